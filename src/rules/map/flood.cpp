@@ -798,17 +798,23 @@ void reset_touched(FloodScratch& s) {
 // less what entering q saves on a diagonal, plus the least cost left from
 // q. The least of these never overstates the cost left, is 0 on the target
 // and falls by at most the cost of a step.
+//
+// A way through q beyond the box of the tile and the target by k columns or
+// rows takes at least 2k steps more than the straight one, so it is less
+// only when 2k x `per` is below all that q saves: only the cheaper tiles
+// within `margin` of the box are looked at, by column.
 struct Guide {
     std::uint32_t per = 0;
     std::uint32_t tx = 0;
     std::uint32_t ty = 0;
-    std::size_t count = 0;  // of the cheaper tiles, a multiple of 4
-    // Per cheaper tile: its column and row times `per`, the least cost left
+    std::size_t count = 0;  // of the cheaper tiles
+    std::int32_t margin = 0;
+    // Per cheaper tile, by column: its column and row, the least cost left
     // from it less the saving (`base`) and the least cost left from it (`low`).
-    alignas(16) std::int32_t qx[CHEAP_TILES];
-    alignas(16) std::int32_t qy[CHEAP_TILES];
-    alignas(16) std::int32_t base[CHEAP_TILES];
-    alignas(16) std::int32_t low[CHEAP_TILES];
+    std::int32_t qx[CHEAP_TILES];
+    std::int32_t qy[CHEAP_TILES];
+    std::int32_t base[CHEAP_TILES];
+    std::int32_t low[CHEAP_TILES];
 
     [[gnu::always_inline]] std::uint32_t plain(std::uint32_t x, std::uint32_t y) const {
         const std::uint32_t dx = x > tx ? x - tx : tx - x;
@@ -816,31 +822,26 @@ struct Guide {
         return per * (2 * std::max(dx, dy) + std::min(dx, dy));
     }
     std::uint32_t at(std::uint32_t x, std::uint32_t y) const {
-        using V4 = std::int32_t __attribute__((vector_size(16)));
-        const V4 px = V4{} + static_cast<std::int32_t>(x * per);
-        const V4 py = V4{} + static_cast<std::int32_t>(y * per);
-        V4 best = V4{} + static_cast<std::int32_t>(plain(x, y));
-        for (std::size_t i = 0; i < count; i += 4) {
-            V4 cx;
-            V4 cy;
-            V4 b;
-            V4 l;
-            std::memcpy(&cx, qx + i, sizeof cx);
-            std::memcpy(&cy, qy + i, sizeof cy);
-            std::memcpy(&b, base + i, sizeof b);
-            std::memcpy(&l, low + i, sizeof l);
-            V4 ax = px - cx;
-            V4 ay = py - cy;
-            ax = ax < 0 ? -ax : ax;
-            ay = ay < 0 ? -ay : ay;
-            const V4 most = ax > ay ? ax : ay;
-            V4 way = ax + ay + most + b;
-            way = way > l ? way : l;
-            best = way < best ? way : best;
+        auto best = static_cast<std::int32_t>(plain(x, y));
+        const auto cx = static_cast<std::int32_t>(x);
+        const auto cy = static_cast<std::int32_t>(y);
+        const auto ox = static_cast<std::int32_t>(tx);
+        const auto oy = static_cast<std::int32_t>(ty);
+        const std::int32_t left = std::min(cx, ox) - margin;
+        const std::int32_t right = std::max(cx, ox) + margin;
+        const std::int32_t top = std::min(cy, oy) - margin;
+        const std::int32_t bottom = std::max(cy, oy) + margin;
+        const auto step = static_cast<std::int32_t>(per);
+        for (std::size_t i = static_cast<std::size_t>(std::lower_bound(qx, qx + count, left) - qx);
+             i < count && qx[i] <= right; ++i) {
+            if (qy[i] < top || qy[i] > bottom) continue;
+            const std::int32_t dx = std::abs(cx - qx[i]);
+            const std::int32_t dy = std::abs(cy - qy[i]);
+            const std::int32_t way =
+                std::max(step * (dx + dy + std::max(dx, dy)) + base[i], low[i]);
+            best = std::min(best, way);
         }
-        std::int32_t out = best[0];
-        for (int k = 1; k < 4; ++k) out = std::min(out, best[k]);
-        return static_cast<std::uint32_t>(out);
+        return static_cast<std::uint32_t>(best);
     }
 };
 
@@ -941,14 +942,27 @@ void make_guide(Guide& g, const Shape& shape, const std::uint16_t* costs,
             std::memcpy(left.data() + i, &l, sizeof l);
         }
     }
-    g.per = top;
-    for (std::size_t i = 0; i < count; ++i) {
-        g.qx[i] = xs[i];
-        g.qy[i] = ys[i];
-        g.base[i] = i < k ? left[i] - saving[i] : FAR;
-        g.low[i] = i < k ? left[i] : FAR;
+    // By column, with the margin of the most any of them saves: the plain
+    // estimate less its least cost left, and the saving.
+    std::array<std::size_t, CHEAP_TILES> order{};
+    for (std::size_t i = 0; i < k; ++i) order[i] = i;
+    std::sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(k),
+              [&](std::size_t a, std::size_t b) { return xs[a] < xs[b]; });
+    std::int32_t most = 0;
+    for (std::size_t i = 0; i < k; ++i) {
+        const std::int32_t straight = steps(i - i % 4, tx, ty)[i % 4];
+        most = std::max(most, straight - left[i] + saving[i]);
     }
-    g.count = count;
+    g.per = top;
+    g.count = k;
+    g.margin = std::max(0, (most + 2 * per_step - 1) / (2 * per_step) - 1);
+    for (std::size_t i = 0; i < k; ++i) {
+        const std::size_t q = order[i];
+        g.qx[i] = xs[q] / per_step;
+        g.qy[i] = ys[q] / per_step;
+        g.base[i] = left[q] - saving[q];
+        g.low[i] = left[q];
+    }
 }
 
 // The guided search of flood_descend on a square grid, in the scratch's
