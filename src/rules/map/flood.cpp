@@ -809,6 +809,8 @@ struct Guide {
     std::uint32_t ty = 0;
     std::size_t count = 0;  // of the cheaper tiles
     std::int32_t margin = 0;
+    // The most the estimate is below the plain one.
+    std::uint32_t slack = 0;
     // Per cheaper tile, by column: its column and row, the least cost left
     // from it less the saving (`base`) and the least cost left from it (`low`).
     std::int32_t qx[CHEAP_TILES];
@@ -956,6 +958,7 @@ void make_guide(Guide& g, const Shape& shape, const std::uint16_t* costs,
     g.per = top;
     g.count = k;
     g.margin = std::max(0, (most + 2 * per_step - 1) / (2 * per_step) - 1);
+    g.slack = static_cast<std::uint32_t>(most);
     for (std::size_t i = 0; i < k; ++i) {
         const std::size_t q = order[i];
         g.qx[i] = xs[q] / per_step;
@@ -1265,10 +1268,20 @@ std::optional<Route> guided_descend(FloodScratch& s, const Shape& shape, const s
         return need;
     };
 
+    // The starts wait by their value plus the least the estimate may be, and
+    // once taken at that level go on at their own if it is higher: most
+    // starts are never taken, and their estimates never worked out.
+    const auto lower = [&](std::uint32_t x, std::uint32_t y) {
+        const std::uint32_t p = guide.plain(x, y);
+        return p > guide.slack ? p - guide.slack : 0;
+    };
     s.guided_used = 1;
     if (!s.accepted.empty()) {
         auto& first = lanes[0].items;
-        for (const HeapEntry& a : s.accepted) first.push_back({a.tile, a.value + estimate(a.tile)});
+        for (const HeapEntry& a : s.accepted) {
+            const std::uint32_t y = geo.row_of(a.tile);
+            first.push_back({a.tile, a.value + lower(a.tile - y * w, y)});
+        }
         std::sort(first.begin(), first.end(),
                   [](const GuidedEntry& a, const GuidedEntry& b) { return a.level < b.level; });
         park(0, first[0].level);
@@ -1311,8 +1324,19 @@ std::optional<Route> guided_descend(FloodScratch& s, const Shape& shape, const s
             const std::uint32_t t = e.tile;
             const std::uint32_t y = geo.row_of(t);
             const std::uint32_t x = t - y * w;
-            const std::uint32_t d = e.level - estimate_at(t, x, y);
-            if (value(t) != d) continue;  // improved since it was queued
+            std::uint32_t d = 0;
+            if (li == 0) {
+                d = e.level - lower(x, y);
+                if (value(t) != d) continue;  // improved since it was queued
+                const std::uint32_t own = d + estimate_at(t, x, y);
+                if (own != e.level) {
+                    push(own - e.level, {t, own});
+                    continue;
+                }
+            } else {
+                d = e.level - estimate_at(t, x, y);
+                if (value(t) != d) continue;
+            }
             // The neighbours in reverse order, as TileMap::neighbour_indices
             // backwards.
             const std::uint32_t* off = geo.offsets(y);
