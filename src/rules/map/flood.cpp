@@ -918,14 +918,16 @@ void make_guide(Guide& g, const Shape& shape, const std::uint16_t* costs,
         std::memcpy(open.data() + i, &v, sizeof v);
     }
     for (std::size_t round = 0; round < k; ++round) {
-        std::size_t u = 0;
-        std::int32_t nearest = open[0];
-        for (std::size_t i = 1; i < k; ++i) {
-            if (open[i] < nearest) {
-                nearest = open[i];
-                u = i;
-            }
+        V4 low;
+        std::memcpy(&low, open.data(), sizeof low);
+        for (std::size_t i = 4; i < count; i += 4) {
+            V4 o;
+            std::memcpy(&o, open.data() + i, sizeof o);
+            low = o < low ? o : low;
         }
+        const std::int32_t nearest = std::min(std::min(low[0], low[1]), std::min(low[2], low[3]));
+        std::size_t u = 0;
+        while (open[u] != nearest) ++u;
         open[u] = FAR;
         const std::int32_t from = left[u];
         const V4 via = V4{} + (from - saving[u]);
