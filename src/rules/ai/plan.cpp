@@ -196,7 +196,7 @@ std::int8_t relation_byte(const world::Army& a, std::size_t faction) {
 void healing_want(game::Game& g, std::size_t i, const Priorities& pri) {
     world::Army& a = g.world.armies[i];
     const Totals t = totals(*g.content, a.troops, a.mind.defence);
-    const std::int32_t spare = spare_gold_raw(g, i);
+    const std::int32_t spare = spare_gold_raw(g, i, t);
     if (spare <= 0 || (t.heal_cost <= 0 && t.revive_cost <= 0)) return;
     const double health = 1.0 - static_cast<double>(t.missing_hp) / static_cast<double>(t.max_hp);
     std::int32_t want = round_want(
