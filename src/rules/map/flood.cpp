@@ -19,10 +19,11 @@ namespace rules::map {
 
 void FloodScratch::begin(std::size_t tiles) {
     if (stamp == std::numeric_limits<std::uint32_t>::max() || start_mark.size() != tiles ||
-        seen_mark.size() != tiles) {
+        seen_mark.size() != tiles || stop_mark.size() != tiles) {
         stamp = 0;
         start_mark.assign(tiles, 0);
         seen_mark.assign(tiles, 0);
+        stop_mark.assign(tiles, 0);
     }
     ++stamp;
     start_low.resize(tiles);
@@ -1019,9 +1020,7 @@ std::optional<Route> guided_descend(FloodScratch& s, const Shape& shape, const s
     };
     const std::uint16_t* dist = field.dist;
     const auto value = [dist](std::uint32_t t) -> std::uint32_t { return dist[t]; };
-    const auto is_stop = [&](std::uint32_t t) {
-        return std::find(s.stop_tiles.begin(), s.stop_tiles.end(), t) != s.stop_tiles.end();
-    };
+    const auto is_stop = [&](std::uint32_t t) { return s.stop_mark[t] == s.stamp; };
 
     // The lanes: FIFO by raise, parked by the level of their first entry.
     auto& lanes = s.guided;
@@ -1385,7 +1384,9 @@ std::optional<Route> descend_first(FloodScratch& s, const Shape& shape, const st
     if (!shape.hex) {
         s.stop_tiles.clear();
         for (const Tile& stop : stops) {
-            if (shape.inside(stop.x, stop.y)) s.stop_tiles.push_back(shape.index(stop.x, stop.y));
+            if (!shape.inside(stop.x, stop.y)) continue;
+            s.stop_tiles.push_back(shape.index(stop.x, stop.y));
+            s.stop_mark[s.stop_tiles.back()] = s.stamp;
         }
         if (std::find(s.stop_tiles.begin(), s.stop_tiles.end(), target) != s.stop_tiles.end()) {
             return Route{};

@@ -80,6 +80,7 @@ struct FloodScratch {
 
     std::vector<std::uint32_t> start_mark;  // stamp of the flood that marked a start tile
     std::vector<std::uint32_t> seen_mark;   // stamp of the flood whose reachability pass saw a tile
+    std::vector<std::uint32_t> stop_mark;   // stamp of the descent that stops before a tile
     std::vector<std::uint32_t> start_low;   // smallest start value accepted on a marked tile
     std::vector<std::uint32_t> queue;       // the reachability pass's queue
     std::vector<HeapEntry> heap;            // the distance queue of the reachability mode

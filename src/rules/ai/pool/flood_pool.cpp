@@ -5,6 +5,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <string>
@@ -117,18 +118,24 @@ LayerFloor floor_of(std::span<const std::uint16_t> layer) {
     LayerFloor f;
     f.tiles = layer.size();
     auto& least = f.least;
-    for (const std::uint16_t c : layer) {
+    // By runs of one cost: most of a layer is a few costs in long runs.
+    for (std::size_t i = 0; i < layer.size();) {
+        const std::uint16_t c = layer[i];
+        std::size_t end = i + 1;
+        while (end < layer.size() && layer[end] == c) ++end;
+        const std::size_t run = end - i;
+        i = end;
         if (c == 0) continue;
         if (f.kinds == FLOOR_COSTS && c > least[FLOOR_COSTS - 1].cost) continue;
         std::size_t k = 0;
         while (k < f.kinds && least[k].cost < c) ++k;
         if (k < f.kinds && least[k].cost == c) {
-            ++least[k].tiles;
+            least[k].tiles += run;
             continue;
         }
         if (f.kinds < FLOOR_COSTS) ++f.kinds;
         for (std::size_t j = f.kinds - 1; j > k; --j) least[j] = least[j - 1];
-        least[k] = {c, 1};
+        least[k] = {c, run};
     }
     std::size_t under = 0;  // tiles below least[j]
     for (std::size_t j = 0; j < f.kinds && under <= CHEAP_LAYER_TILES; ++j) {
@@ -137,7 +144,24 @@ LayerFloor floor_of(std::span<const std::uint16_t> layer) {
     }
     if (f.kinds == 0) return f;
     auto below = std::make_shared<std::vector<std::uint32_t>>();
-    for (std::size_t i = 0; i < layer.size(); ++i) {
+    // Eight tiles at a time: cost - 1 below common - 1 is a nonzero cost
+    // below the common one.
+    using V8 = std::uint16_t __attribute__((vector_size(16)));
+    const auto bar = static_cast<std::uint16_t>(f.common - 1);
+    std::size_t i = 0;
+    for (; i + 8 <= layer.size(); i += 8) {
+        V8 v;
+        std::memcpy(&v, layer.data() + i, sizeof v);
+        const V8 hit = (v - 1) < bar;
+        std::uint64_t halves[2];
+        std::memcpy(halves, &hit, sizeof halves);
+        if ((halves[0] | halves[1]) == 0) continue;
+        for (std::size_t k = i; k < i + 8; ++k) {
+            if (layer[k] != 0 && layer[k] < f.common)
+                below->push_back(static_cast<std::uint32_t>(k));
+        }
+    }
+    for (; i < layer.size(); ++i) {
         if (layer[i] != 0 && layer[i] < f.common) below->push_back(static_cast<std::uint32_t>(i));
     }
     f.below = std::move(below);
