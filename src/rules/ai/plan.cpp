@@ -82,7 +82,12 @@ std::shared_ptr<const std::vector<std::uint16_t>> SharedLayers::layer(bool water
         const auto& source = water ? map_->water_costs : map_->costs;
         auto copy = std::make_shared<std::vector<std::uint16_t>>(source.begin(), source.end());
         copy->resize(n, 0);
-        floors_[water ? 1 : 0] = flood_pool::floor_of(*copy);
+        flood_pool::LayerFloor& f = floors_[water ? 1 : 0];
+        f = flood_pool::floor_of(*copy);
+        if (f.below && f.below->size() <= map::CHEAP_TILES) {
+            f.ways = std::make_shared<const std::vector<std::int32_t>>(
+                map::cheap_ways(map_->width, *f.below, *copy, f.common));
+        }
         held = std::move(copy);
     }
     return held;

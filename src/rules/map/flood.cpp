@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <utility>
+#include <vector>
 
 #include "base/panic.h"
 #include "rules/map/map.h"
@@ -867,16 +868,23 @@ void make_guide(Guide& g, const Shape& shape, const std::uint16_t* costs,
     std::array<std::int32_t, CHEAP_TILES> ys{};
     std::array<std::int32_t, CHEAP_TILES> saving{};  // of entering it on a diagonal
     std::size_t k = 0;
-    for (const std::uint32_t t : cheap->tiles) {
-        if (t >= shape.tiles) continue;
-        const std::uint32_t c = combined(costs, masks, t);
+    // Whether the caller's ways hold: the tiles they were made for come
+    // first, all of them, with their costs of then, and no other.
+    const std::size_t made = top == cheap->common ? cheap->made : 0;
+    bool known = made != 0 && made * made == cheap->ways.size() && made <= cheap->tiles.size();
+    for (std::size_t i = 0; i < cheap->tiles.size(); ++i) {
+        const std::uint32_t t = cheap->tiles[i];
+        const std::uint32_t c = t < shape.tiles ? combined(costs, masks, t) : 0;
+        if (i < made && (c != costs[t < shape.tiles ? t : 0] || c == 0 || c >= top)) known = false;
         if (c == 0 || c >= top) continue;
+        if (i >= made) known = false;
         if (k == CHEAP_TILES) return;
         xs[k] = static_cast<std::int32_t>(t % w);
         ys[k] = static_cast<std::int32_t>(t / w);
         saving[k] = static_cast<std::int32_t>(3 * (top - c));
         ++k;
     }
+    known = known && k == made;
     // Padded to whole vectors with tiles that are never the least.
     const std::size_t count = (k + 3) / 4 * 4;
     const auto per_step = static_cast<std::int32_t>(top);
@@ -904,8 +912,10 @@ void make_guide(Guide& g, const Shape& shape, const std::uint16_t* costs,
         return ax + ay + (ax > ay ? ax : ay);
     };
     // The least cost left from each cheaper tile, over ways through the
-    // others: shortest ways on the complete graph of them. `open` holds the
-    // costs of those not yet settled, FAR for the others.
+    // others: shortest ways on the complete graph of them, from the ways the
+    // caller worked out when they still hold the costs of then, else found
+    // here. `open` holds the costs of those not yet settled, FAR for the
+    // others.
     std::array<std::int32_t, CHEAP_TILES> left{};
     std::array<std::int32_t, CHEAP_TILES> open{};
     const auto tx = static_cast<std::int32_t>(g.tx) * per_step;
@@ -918,7 +928,16 @@ void make_guide(Guide& g, const Shape& shape, const std::uint16_t* costs,
         std::memcpy(left.data() + i, &v, sizeof v);
         std::memcpy(open.data() + i, &v, sizeof v);
     }
-    for (std::size_t round = 0; round < k; ++round) {
+    if (known) {
+        const std::array<std::int32_t, CHEAP_TILES> straight = left;
+        for (std::size_t i = 0; i < k; ++i) {
+            const std::int32_t* row = cheap->ways.data() + i * k;
+            std::int32_t best = straight[i];
+            for (std::size_t j = 0; j < k; ++j) best = std::min(best, row[j] + straight[j]);
+            left[i] = best;
+        }
+    }
+    for (std::size_t round = 0; round < (known ? 0 : k); ++round) {
         V4 low;
         std::memcpy(&low, open.data(), sizeof low);
         for (std::size_t i = 4; i < count; i += 4) {
@@ -1467,6 +1486,36 @@ Route descend_ordered(FloodScratch& s, const Shape& shape, const std::uint16_t* 
 }
 
 }  // namespace
+
+std::vector<std::int32_t> cheap_ways(std::int32_t width, std::span<const std::uint32_t> tiles,
+                                     std::span<const std::uint16_t> costs, std::uint32_t common) {
+    const std::size_t k = tiles.size();
+    const auto w = static_cast<std::uint32_t>(std::max(width, 1));
+    const auto per = static_cast<std::int32_t>(common);
+    std::vector<std::int32_t> ways(k * k, 0);
+    for (std::size_t i = 0; i < k; ++i) {
+        for (std::size_t j = 0; j < k; ++j) {
+            if (i == j) continue;
+            const auto dx =
+                static_cast<std::int32_t>(tiles[i] % w) - static_cast<std::int32_t>(tiles[j] % w);
+            const auto dy =
+                static_cast<std::int32_t>(tiles[i] / w) - static_cast<std::int32_t>(tiles[j] / w);
+            const std::int32_t ax = std::abs(dx);
+            const std::int32_t ay = std::abs(dy);
+            const std::int32_t saving = 3 * (per - std::int32_t{costs[tiles[j]]});
+            ways[i * k + j] = std::max(0, per * (ax + ay + std::max(ax, ay)) - saving);
+        }
+    }
+    for (std::size_t m = 0; m < k; ++m) {
+        for (std::size_t i = 0; i < k; ++i) {
+            const std::int32_t to = ways[i * k + m];
+            for (std::size_t j = 0; j < k; ++j) {
+                ways[i * k + j] = std::min(ways[i * k + j], to + ways[m * k + j]);
+            }
+        }
+    }
+    return ways;
+}
 
 // --- Floods -----------------------------------------------------------------
 

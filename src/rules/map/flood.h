@@ -155,11 +155,22 @@ inline constexpr std::size_t CHEAP_TILES = 64;
 
 // What the caller knows of the tiles cheaper than most: every tile whose
 // combined cost is nonzero and below `common` is among `tiles` (which may
-// hold others and repeats).
+// hold others and repeats). `ways`, when not empty, is cheap_ways of the
+// first `made` tiles, as their costs were then.
 struct CheapTiles {
     std::uint32_t common = 0;
     std::span<const std::uint32_t> tiles;
+    std::span<const std::int32_t> ways;
+    std::size_t made = 0;
 };
+
+// For the guided search's estimate, row by row: from each of the tiles (on a
+// grid of this width, holding these costs, every one nonzero and below
+// `common`) the least way into each other, through any of them, where a step
+// between two costs `common` x its chessboard steps less what entering the
+// second saves on a diagonal.
+std::vector<std::int32_t> cheap_ways(std::int32_t width, std::span<const std::uint32_t> tiles,
+                                     std::span<const std::uint16_t> costs, std::uint32_t common);
 
 // Floods a grid of this shape as TileMap::flood_maps does, gives every stop
 // tile inside the grid the value 0 and returns the route TileMap::descend

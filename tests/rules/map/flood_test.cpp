@@ -835,8 +835,9 @@ TEST(FloodModel, GuidedDescentByTheCommonCostAgreesWithTheField) {
     // estimates by the ground and by ways through those tiles: a few cheap
     // tiles (the target among them now and then), repelled masks whose adds
     // wrap below the ground, stops beside the target and on the way, lists
-    // with repeats and tiles that are not cheaper, and lists too long to use.
-    // Every way descends as the whole field does.
+    // with repeats and tiles that are not cheaper, lists too long to use,
+    // with and without the ways among the layer's cheaper tiles worked out
+    // beforehand. Every way descends as the whole field does.
     FloodLcg r{5151};
     for (int i = 0; i < 500; ++i) {
         const auto w = std::int32_t(8 + r.next(i % 3 == 0 ? 70 : 24));
@@ -882,18 +883,30 @@ TEST(FloodModel, GuidedDescentByTheCommonCostAgreesWithTheField) {
             stops.push_back(
                 {std::int32_t(r.next(std::uint32_t(w))), std::int32_t(r.next(std::uint32_t(h)))});
         }
+        // The layer's cheaper tiles first, with their ways in half the
+        // cases (which hold unless the mask changed one of them or brought
+        // another below the ground); then the mask's, repeats and others.
         std::vector<std::uint32_t> cheap;
         for (std::uint32_t k = 0; k < n; ++k) {
+            if (j.cost[k] != 0 && j.cost[k] < ground) cheap.push_back(k);
+        }
+        const std::size_t made = cheap.size();
+        std::vector<std::int32_t> ways;
+        if (i % 2 == 0 && made <= rules::map::CHEAP_TILES) {
+            ways = rules::map::cheap_ways(w, cheap, j.cost, ground);
+        }
+        for (std::uint32_t k = 0; k < n; ++k) {
             const auto p = std::uint16_t(std::uint32_t{j.cost[k]} * j.mask[k]);
-            if ((p != 0 && p < ground) || r.next(200) == 0) cheap.push_back(k);
-            if (p != 0 && p < ground && r.next(8) == 0) cheap.push_back(k);
+            const bool below = p != 0 && p < ground;
+            if ((below && j.cost[k] >= ground) || r.next(200) == 0) cheap.push_back(k);
+            if (below && r.next(8) == 0) cheap.push_back(k);
         }
         FloodField field = j.map.flood_maps(j.cost, j.mask, j.starts, j.target.x, j.target.y);
         for (const Tile& s : stops) field.dist[std::size_t(s.x + s.y * w)] = 0;
-        EXPECT_EQ(
-            rules::map::flood_descend(j.map.grid, w, h, j.cost, j.mask, j.starts, j.target, stops,
-                                      std::nullopt, rules::map::CheapTiles{ground, cheap}),
-            j.map.descend(field, j.target.x, j.target.y))
+        const rules::map::CheapTiles told{ground, cheap, ways, ways.empty() ? 0 : made};
+        EXPECT_EQ(rules::map::flood_descend(j.map.grid, w, h, j.cost, j.mask, j.starts, j.target,
+                                            stops, std::nullopt, told),
+                  j.map.descend(field, j.target.x, j.target.y))
             << "case " << i;
     }
 }

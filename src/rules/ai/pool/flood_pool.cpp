@@ -281,6 +281,10 @@ PlanOutput compute(const PlanInput& in) {
                     if (p != 0 && p < f.common) tiles.push_back(c.index);
                 }
                 cheap = map::CheapTiles{f.common, tiles};
+                if (f.ways) {
+                    cheap->ways = *f.ways;
+                    cheap->made = f.below->size();
+                }
             }
         }
         return compute_with(in.map, layer, open, in.seeds, in.stops, in.start, in.windowed,

@@ -45,6 +45,8 @@ struct LayerFloor {
     std::size_t kinds = 0;  // of `least` in use
     std::uint16_t common = 0;
     std::shared_ptr<const std::vector<std::uint32_t>> below;  // ascending
+    // map::cheap_ways of `below`, when the layer's width is known.
+    std::shared_ptr<const std::vector<std::int32_t>> ways;
 };
 LayerFloor floor_of(std::span<const std::uint16_t> layer);
 
