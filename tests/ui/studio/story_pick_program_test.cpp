@@ -17,13 +17,13 @@
 #include <thread>
 #include <vector>
 
-#include "../games/test_install.h"
 #include "../shell/task_fixture.h"
 #include "../windows/town/town_program.h"
 #include "gfx/gl_fixture.h"
 #include "gfx/input.h"
 #include "runtime/i18n.h"
 #include "studio/story_drafts.h"
+#include "studio_start.h"
 #include "support/support.h"
 #include "ui/display/display_mode.h"
 #include "ui/shell/app/app.h"
@@ -88,20 +88,7 @@ class StoryPickProgram : public ::testing::TestWithParam<Lang> {
             testing_support::write_file(
                 copy / path,
                 (fs::exists(copy / path) ? testing_support::read_file(copy / path) : "") + text);
-        // The fixture install with the militiaman (unit 4) the example's guards are.
-        auto install = test_install::with_tutorial();
-        install.units.push_back("Ополченец");
-        test_install::write(window.dir / "Kovendar", install);
-        EXPECT_TRUE(window.open(W, H));
-        testing_support::write_file(window.dir / "saves" / "settings.json",
-                                    R"({"language":")" + std::string(lang.code) + "\"}");
-        testing_support::write_file(window.dir / "saves" / "audio.json",
-                                    R"({"studio_package":")" + copy.string() + "\"}");
-        ui::text_probe::detail::FORCE_ON.slot() = true;
-        task.emplace(host, std::vector<std::string>{"morvek"}, ui_test::quiet_hooks());
-        task->startup();
-        ui::display::state().nudges = 2;
-        town_program::settle_size(*task, W, H);
+        EXPECT_TRUE(studio_start::start(window, host, task, copy, lang.code, W, H));
 
         EXPECT_TRUE(task->frame());
         std::optional<gfx::Vec2> editor;

@@ -16,13 +16,13 @@
 #include <thread>
 #include <vector>
 
-#include "../games/test_install.h"
 #include "../shell/task_fixture.h"
 #include "../windows/town/town_program.h"
 #include "gfx/gl_fixture.h"
 #include "gfx/input.h"
 #include "gfx/window.h"
 #include "runtime/i18n.h"
+#include "studio_start.h"
 #include "support/support.h"
 #include "ui/display/display_mode.h"
 #include "ui/shell/app/app.h"
@@ -60,19 +60,7 @@ class StoryTextProgram : public ::testing::TestWithParam<const char*> {
         const fs::path copy = window.dir / "text";
         fs::copy(testing_support::source_dir() / "examples/packs/hello-story", copy,
                  fs::copy_options::recursive);
-        auto install = test_install::with_tutorial();
-        install.units.push_back("Ополченец");
-        test_install::write(window.dir / "Kovendar", install);
-        ASSERT_TRUE(window.open(W, H));
-        testing_support::write_file(window.dir / "saves" / "settings.json",
-                                    R"({"language":")" + std::string(GetParam()) + "\"}");
-        testing_support::write_file(window.dir / "saves" / "audio.json",
-                                    R"({"studio_package":")" + copy.string() + "\"}");
-        ui::text_probe::detail::FORCE_ON.slot() = true;
-        task.emplace(host, std::vector<std::string>{"morvek"}, ui_test::quiet_hooks());
-        task->startup();
-        ui::display::state().nudges = 2;
-        town_program::settle_size(*task, W, H);
+        ASSERT_TRUE(studio_start::start(window, host, task, copy, GetParam(), W, H));
         frames(1);
         click_text(i18n::tr("Editor"));
         ASSERT_EQ(task->app().screen.id(), ScreenId::Studio);
