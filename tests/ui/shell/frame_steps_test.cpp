@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "rules/game/start.h"
 #include "support/child.h"
 #include "ui/core/clock.h"
+#include "ui/display/display_follow.h"
 #include "ui/games/new_game/state.h"
 #include "ui/input/focus.h"
 #include "ui/kit/widgets/popup.h"
@@ -110,14 +112,14 @@ TEST(UpdateHooks, OptionsRowAndMenuLine) {
     view::API.slot().status = [r] { return Status{Status::Installed{r}}; };
     view::API.slot().check = [&] { calls.push_back("check"); };
     ui::clock::fixed::FIXED.store(false);
-    EXPECT_EQ(ui::main_menu::services().update_status(), "1.8.0 starts next time");
-    ui::main_menu::services().update_check();
+    ui::ProgramOptions options;
+    EXPECT_EQ(options.update_status(), "1.8.0 starts next time");
+    options.update_check();
     EXPECT_EQ(calls, std::vector<std::string>{"check"});
     EXPECT_TRUE(view::BY_HAND.slot());
     EXPECT_NE(ui::main_menu::HOOKS.slot().update_line, ui::main_menu::Hooks{}.update_line);
     view::API.slot() = view::Api{};
     view::BY_HAND.slot() = false;
-    ui::main_menu::set_services(nullptr);
     ui::main_menu::HOOKS.slot() = {};
 }
 
@@ -149,7 +151,6 @@ TEST(MenuHooks, AnotherModStartsTheScenarioListFromItsTop) {
     ui::new_game::PICKED.slot() = 0;
     ui::new_game::PICKED_MAP.slot().reset();
     ui::new_game::SCROLL.slot() = 0.0f;
-    ui::main_menu::set_services(nullptr);
     ui::main_menu::HOOKS.slot() = {};
 }
 
@@ -163,8 +164,7 @@ TEST(DepthHooks, TheOptionsRowAsksTheDepthService) {
     const testing_support::Outcome o = testing_support::in_child(
         {{"MORVEK_BUILDING_CARDS", "1"}, {"MORVEK_DEPTH_MODEL", model.string()}},
         [](std::string& out) {
-            ui::use_program_hooks();
-            ui::main_menu::OptionServices& sv = ui::main_menu::services();
+            ui::ProgramOptions sv;
             depth::set_unknown(0);
             out += sv.depth_wanted() ? "wanted" : "not wanted";
             depth::set_unknown(3);
@@ -174,6 +174,31 @@ TEST(DepthHooks, TheOptionsRowAsksTheDepthService) {
         });
     EXPECT_EQ(o.code, 0) << o.err;
     EXPECT_EQ(o.out, "not wanted, wanted, status 3");
+}
+
+// The options' far ground row shows the map's mode in effect: the
+// environment's when it names one, else the switch the settings set.
+// Forked children, for the variable read once.
+TEST(FarGroundHooks, TheOptionsRowShowsTheModeInEffect) {
+    struct Case {
+        std::optional<std::string> env;
+        const char* out;  // the answer with the switch up, horizon, globe
+    };
+    for (const Case& c : {Case{std::nullopt, "012"}, Case{"globe", "222"}, Case{" down ", "111"},
+                          Case{"up", "000"}, Case{"sideways", "012"}}) {
+        SCOPED_TRACE(c.env.value_or("(unset)"));
+        const testing_support::Outcome o =
+            testing_support::in_child({{"MORVEK_VIEW_HORIZON", c.env}}, [](std::string& out) {
+                ui::ProgramOptions sv;
+                for (const std::uint8_t far : {0, 1, 2}) {
+                    ui::display::map_switches().far_ground = far;
+                    out += std::to_string(sv.far_ground());
+                }
+                return 0;
+            });
+        EXPECT_EQ(o.code, 0) << o.err;
+        EXPECT_EQ(o.out, c.out);
+    }
 }
 
 }  // namespace frame_steps_tests

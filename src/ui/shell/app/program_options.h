@@ -1,8 +1,10 @@
 // The options window's services that the screens above it fill: the saves
 // move's offer, the updater's options row and menu line, the depth model's
-// row; and the display follower's questions of the environment.
+// row; the load screen's cloud saves; and the display follower's questions
+// of the environment.
 #pragma once
 
+#include "ui/games/saves/cloud.h"
 #include "ui/menu/options/options_services.h"
 
 namespace ui {
@@ -27,14 +29,28 @@ class ProgramOptions : public main_menu::OptionServices {
     void telemetry_open(std::uint8_t page) override;
     std::string update_status() override;
     void update_check() override;
+    std::uint8_t far_ground() override;
     bool depth_wanted() override;
     std::uint8_t depth_status() override;
     std::uint32_t depth_percent() override;
     void depth_start() override;
 };
 
-// Sets this thread's option services and the main menu's server line to the
-// program's.
+// The load screen's cloud: marks and jobs through the cloud store, the tab
+// through the cloud view.
+class ProgramCloud final : public saves::Cloud {
+  public:
+    bool allowed() override;
+    bool tab_shown() override;
+    std::optional<std::string> side_of(const std::filesystem::path& save) override;
+    saves::CloudMark mark_of(std::string_view path) override;
+    std::uint8_t worker_state() override;
+    std::uint64_t listed() override;
+    std::optional<saves::CloudTab> tab(std::uint64_t token) override;
+    void submit(saves::CloudJob job) override;
+};
+
+// Sets the main menu's server line and the other menu hooks to the program's.
 void use_program_hooks();
 // The main menu's seasonal look questions: the flags, the snowfall, the
 // greeting window and the busy label.
