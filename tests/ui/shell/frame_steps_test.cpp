@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <optional>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -176,28 +177,36 @@ TEST(DepthHooks, TheOptionsRowAsksTheDepthService) {
     EXPECT_EQ(o.out, "not wanted, wanted, status 3");
 }
 
+// In a fresh process (the variable is read once): the program's answers
+// for the far ground with the map's switch up, horizon, globe.
+int far_ground_child(const char* env, const std::string& want) {
+    if (env)
+        ::setenv("MORVEK_VIEW_HORIZON", env, 1);
+    else
+        ::unsetenv("MORVEK_VIEW_HORIZON");
+    ui::ProgramOptions sv;
+    std::string out;
+    for (const std::uint8_t far : {0, 1, 2}) {
+        ui::display::map_switches().far_ground = far;
+        out += std::to_string(sv.far_ground());
+    }
+    std::fprintf(stderr, "answers %s\n", out.c_str());
+    return out == want ? 0 : 1;
+}
+
 // The options' far ground row shows the map's mode in effect: the
 // environment's when it names one, else the switch the settings set.
-// Forked children, for the variable read once.
 TEST(FarGroundHooks, TheOptionsRowShowsTheModeInEffect) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     struct Case {
-        std::optional<std::string> env;
-        const char* out;  // the answer with the switch up, horizon, globe
+        const char* env;
+        const char* want;
     };
-    for (const Case& c : {Case{std::nullopt, "012"}, Case{"globe", "222"}, Case{" down ", "111"},
+    for (const Case& c : {Case{nullptr, "012"}, Case{"globe", "222"}, Case{" down ", "111"},
                           Case{"up", "000"}, Case{"sideways", "012"}}) {
-        SCOPED_TRACE(c.env.value_or("(unset)"));
-        const testing_support::Outcome o =
-            testing_support::in_child({{"MORVEK_VIEW_HORIZON", c.env}}, [](std::string& out) {
-                ui::ProgramOptions sv;
-                for (const std::uint8_t far : {0, 1, 2}) {
-                    ui::display::map_switches().far_ground = far;
-                    out += std::to_string(sv.far_ground());
-                }
-                return 0;
-            });
-        EXPECT_EQ(o.code, 0) << o.err;
-        EXPECT_EQ(o.out, c.out);
+        SCOPED_TRACE(c.env ? c.env : "(unset)");
+        EXPECT_EXIT(std::exit(far_ground_child(c.env, c.want)), ::testing::ExitedWithCode(0),
+                    std::string("answers ") + c.want);
     }
 }
 

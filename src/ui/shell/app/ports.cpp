@@ -237,6 +237,9 @@ ScreenTable::GameFlow game_flow() {
     flow.summary = [](App& app, bool defeat) { return games::summary(app, defeat); };
     flow.hand_over = [](App& app) { return games::hand_over(app); };
     flow.battle = [](AppContext& app) { return games::battle(app); };
+    flow.quick_save = [](App& app) { quick_save(app); };
+    flow.quick_load = [](App& app) { quick_load(app); };
+    flow.load_latest_autosave = [](App& app) { load_latest_autosave(app); };
     return flow;
 }
 

@@ -9,9 +9,11 @@
 #include "ui/cloud/store.h"
 #include "ui/cloud_view/dialogs.h"
 #include "ui/cloud_view/view.h"
+#include "ui/core/snapshot.h"
 #include "ui/core/switches.h"
 #include "ui/dialogs/item_cards.h"
 #include "ui/display/display_follow.h"
+#include "ui/display/display_mode.h"
 #include "ui/games/new_game/state.h"
 #include "ui/games/saves/cloud.h"
 #include "ui/games/saves_move/state.h"
@@ -29,10 +31,10 @@
 #include "ui/session/app_load.h"
 #include "ui/shell/app/app.h"
 #include "ui/shell/app/holiday_start.h"
-#include "ui/shell/app/hotkeys_frame.h"
 #include "ui/staging/staging.h"
 #include "ui/telemetry/analytics.h"
 #include "ui/telemetry/view.h"
+#include "ui/trailer/player.h"
 #include "ui/update/update_view.h"
 
 namespace ui {
@@ -202,11 +204,6 @@ void ProgramCloud::submit(saves::CloudJob job) {
 }
 
 void use_program_hooks() {
-    display::follow_hooks().phone_trailer = trailer::phone_frame;
-    // The quick keys and the key help's page of the options.
-    hotkeys::COMMANDS.slot() = {
-        [](App& app) { quick_save(app); }, [](App& app) { quick_load(app); },
-        [](App& app) { load_latest_autosave(app); }, main_menu::open_keys_from_help};
     // The chrome's spell pictures on this thread.
     spell_badges::install_hook();
     // The cloud client's link code is its published state's (0 while it does not run).
@@ -248,12 +245,32 @@ void use_holiday_hooks() {
     hooks.loader_label = [] { return holiday_start::loader_label(); };
 }
 
-void use_program_follow_hooks() {
-    display::FollowHooks& hooks = display::follow_hooks();
-    hooks.water_env = [] { return water::ENV_ON.get(); };
-    hooks.light_quality_env = [] { return daylight::ENV_QUALITY.get(); };
-    hooks.mist_env = [] { return mist::env_mode::ENV.get(); };
-    hooks.living_env = [] { return living::ENV_ON.get(); };
+std::optional<display::FrameSize> ProgramNeighbours::phone_trailer() {
+    return trailer::phone_frame();
+}
+
+std::optional<mist::MistMode> ProgramNeighbours::mist_env() {
+    return mist::env_mode::ENV.get();
+}
+
+std::optional<lights::Quality> ProgramNeighbours::light_quality_env() {
+    return daylight::ENV_QUALITY.get();
+}
+
+bool ProgramNeighbours::water_env() {
+    return water::ENV_ON.get();
+}
+
+bool ProgramNeighbours::living_env() {
+    return living::ENV_ON.get();
+}
+
+bool ProgramNeighbours::staged() {
+    return snapshot::size().has_value();
+}
+
+void ProgramNeighbours::keep_mode(double now, display::DisplayMode wanted) {
+    display::keep_mode(now, wanted);
 }
 
 }  // namespace ui

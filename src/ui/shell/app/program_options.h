@@ -4,6 +4,7 @@
 // of the environment.
 #pragma once
 
+#include "ui/display/display_follow.h"
 #include "ui/games/saves/cloud.h"
 #include "ui/menu/options/options_services.h"
 
@@ -56,8 +57,19 @@ void use_program_hooks();
 // greeting window and the busy label.
 void use_holiday_hooks();
 
-// Fills the display follower's questions of the map's once-read switches:
-// live water forced on and the light quality.
-void use_program_follow_hooks();
+// The display follower's neighbours in the program: a phone-layout trailer
+// run's frame, the map's once-read environment switches (mist, light
+// quality, live water, the living look), the staged snapshot size and the
+// window-mode keeper.
+class ProgramNeighbours final : public display::Neighbours {
+  public:
+    std::optional<display::FrameSize> phone_trailer() override;
+    std::optional<mist::MistMode> mist_env() override;
+    std::optional<lights::Quality> light_quality_env() override;
+    bool water_env() override;
+    bool living_env() override;
+    bool staged() override;
+    void keep_mode(double now, display::DisplayMode wanted) override;
+};
 
 }  // namespace ui
