@@ -4,7 +4,6 @@
 #include "depth/work.h"
 #include "net/remote_config/config.h"
 #include "net/server_status/status.h"
-#include "ui/battle/badges/badges.h"
 #include "ui/bench/run.h"
 #include "ui/cloud/store.h"
 #include "ui/cloud_view/dialogs.h"
@@ -204,8 +203,6 @@ void ProgramCloud::submit(saves::CloudJob job) {
 }
 
 void use_program_hooks() {
-    // The chrome's spell pictures on this thread.
-    spell_badges::install_hook();
     // The cloud client's link code is its published state's (0 while it does not run).
     main_menu::HOOKS.slot().server_mark = [] {
         const auto shared = cloud_store::snapshot();
