@@ -257,13 +257,29 @@ std::int64_t area(const PixelBox& b) {
     return b.empty() ? 0 : std::int64_t{b.x1 - b.x0} * (b.y1 - b.y0);
 }
 
+// The threads a software renderer rasterises with: LP_NUM_THREADS, else
+// one a processor, as llvmpipe counts them (at most 16).
+std::int64_t raster_threads() {
+    static const std::int64_t threads = [] {
+        if (const char* set = std::getenv("LP_NUM_THREADS")) {
+            const long n = std::strtol(set, nullptr, 10);
+            return std::int64_t{std::clamp<long>(n, 1, 16)};
+        }
+        return std::int64_t{std::clamp<unsigned>(std::thread::hardware_concurrency(), 1, 16)};
+    }();
+    return threads;
+}
+
 // One more draw (a scissored piece, a run of its own) is worth it when it
-// leaves out or unblends at least an eighth of the target's pixels: on a
-// software renderer each draw costs the submitting thread a state record
-// of tens of kilobytes, more than its rasterising threads, which work
-// beside it, spend on a smaller area.
+// leaves out or unblends more pixels than its rasterising threads fill in
+// the time the submitting thread spends on a draw: on llvmpipe a draw
+// costs that thread about 15 us (a state record of 33 KB), the time one
+// thread takes for some 5,000 blended pixels. At most an eighth of the
+// target is asked for.
 std::int64_t pixels_per_draw(const PassGL& t) {
-    return std::max<std::int64_t>(std::int64_t{t.width} * t.height / 8, 1);
+    constexpr std::int64_t PIXELS_A_THREAD = 5000;
+    return std::max<std::int64_t>(
+        std::min(std::int64_t{t.width} * t.height / 8, PIXELS_A_THREAD * raster_threads()), 1);
 }
 
 // `box` less those of the covers worth their pieces, largest first, as at

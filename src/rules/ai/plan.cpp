@@ -82,7 +82,12 @@ std::shared_ptr<const std::vector<std::uint16_t>> SharedLayers::layer(bool water
         const auto& source = water ? map_->water_costs : map_->costs;
         auto copy = std::make_shared<std::vector<std::uint16_t>>(source.begin(), source.end());
         copy->resize(n, 0);
-        floors_[water ? 1 : 0] = flood_pool::floor_of(*copy);
+        flood_pool::LayerFloor& f = floors_[water ? 1 : 0];
+        f = flood_pool::floor_of(*copy);
+        if (f.below && f.below->size() <= map::CHEAP_TILES) {
+            f.ways = std::make_shared<const std::vector<std::int32_t>>(
+                map::cheap_ways(map_->width, *f.below, *copy, f.common));
+        }
         held = std::move(copy);
     }
     return held;
@@ -196,7 +201,7 @@ std::int8_t relation_byte(const world::Army& a, std::size_t faction) {
 void healing_want(game::Game& g, std::size_t i, const Priorities& pri) {
     world::Army& a = g.world.armies[i];
     const Totals t = totals(*g.content, a.troops, a.mind.defence);
-    const std::int32_t spare = spare_gold_raw(g, i);
+    const std::int32_t spare = spare_gold_raw(g, i, t);
     if (spare <= 0 || (t.heal_cost <= 0 && t.revive_cost <= 0)) return;
     const double health = 1.0 - static_cast<double>(t.missing_hp) / static_cast<double>(t.max_hp);
     std::int32_t want = round_want(

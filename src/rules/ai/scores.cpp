@@ -131,6 +131,10 @@ std::int32_t spare_gold_raw(const game::Game& game, std::size_t army) {
     return narrow32(spare_of(game, a, totals(*game.content, a.troops, a.mind.defence)));
 }
 
+std::int32_t spare_gold_raw(const game::Game& game, std::size_t army, const Totals& totals) {
+    return narrow32(spare_of(game, army_at(game, army), totals));
+}
+
 std::int32_t spare_gold(const game::Game& game, std::size_t army) {
     return std::max(spare_gold_raw(game, army), 0);
 }

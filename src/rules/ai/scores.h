@@ -63,6 +63,8 @@ std::vector<SideRef> sides(const game::Game& game);
 std::int32_t spare_gold(const game::Game& game, std::size_t army);
 // The same without the floor at 0.
 std::int32_t spare_gold_raw(const game::Game& game, std::size_t army);
+// spare_gold_raw with the army's totals already at hand.
+std::int32_t spare_gold_raw(const game::Game& game, std::size_t army, const Totals& totals);
 
 // An army's living troops as a battle side; `own` leaves out the unpaid.
 Side army_side(const game::Game& game, std::size_t army, bool own);

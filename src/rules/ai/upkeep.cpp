@@ -116,6 +116,11 @@ void ai_noon(game::Game& game, std::size_t army) {
 void drop_fallen(game::Game& game, std::size_t army) {
     const content::Content& c = *game.content;
     world::Army& a = game.world.armies[army];
+    // Only fallen troops cost a revival.
+    if (std::none_of(a.troops.begin(), a.troops.end(),
+                     [](const world::Troop& t) { return t.died_at.has_value(); })) {
+        return;
+    }
     if (totals(c, a.troops, a.mind.defence).revive_cost < 1) return;
     const double limit = std::max(c.globals().max_time_resurection, 0);
     const double clock = game.clock.minutes;

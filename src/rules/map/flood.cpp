@@ -1,12 +1,15 @@
 #include "rules/map/flood.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <optional>
 #include <span>
 #include <utility>
+#include <vector>
 
 #include "base/panic.h"
 #include "rules/map/map.h"
@@ -17,10 +20,11 @@ namespace rules::map {
 
 void FloodScratch::begin(std::size_t tiles) {
     if (stamp == std::numeric_limits<std::uint32_t>::max() || start_mark.size() != tiles ||
-        seen_mark.size() != tiles) {
+        seen_mark.size() != tiles || stop_mark.size() != tiles) {
         stamp = 0;
         start_mark.assign(tiles, 0);
         seen_mark.assign(tiles, 0);
+        stop_mark.assign(tiles, 0);
     }
     ++stamp;
     start_low.resize(tiles);
@@ -789,13 +793,209 @@ void reset_touched(FloodScratch& s) {
     s.touched_count = 0;
 }
 
+// The estimate of the guided search: the cost left from a tile to the
+// target. Where every tile on the way costs at least `per`, it is at least
+// `per` x the chessboard steps (2 a side step, 3 a diagonal); a way through
+// one of the listed cheaper tiles q is at least the steps to q at `per`,
+// less what entering q saves on a diagonal, plus the least cost left from
+// q. The least of these never overstates the cost left, is 0 on the target
+// and falls by at most the cost of a step.
+//
+// A way through q beyond the box of the tile and the target by k columns or
+// rows takes at least 2k steps more than the straight one, so it is less
+// only when 2k x `per` is below all that q saves: only the cheaper tiles
+// within `margin` of the box are looked at, by column.
+struct Guide {
+    std::uint32_t per = 0;
+    std::uint32_t tx = 0;
+    std::uint32_t ty = 0;
+    std::size_t count = 0;  // of the cheaper tiles
+    std::int32_t margin = 0;
+    // The most the estimate is below the plain one.
+    std::uint32_t slack = 0;
+    // Per cheaper tile, by column: its column and row, the least cost left
+    // from it less the saving (`base`) and the least cost left from it (`low`).
+    std::int32_t qx[CHEAP_TILES];
+    std::int32_t qy[CHEAP_TILES];
+    std::int32_t base[CHEAP_TILES];
+    std::int32_t low[CHEAP_TILES];
+
+    [[gnu::always_inline]] std::uint32_t plain(std::uint32_t x, std::uint32_t y) const {
+        const std::uint32_t dx = x > tx ? x - tx : tx - x;
+        const std::uint32_t dy = y > ty ? y - ty : ty - y;
+        return per * (2 * std::max(dx, dy) + std::min(dx, dy));
+    }
+    std::uint32_t at(std::uint32_t x, std::uint32_t y) const {
+        auto best = static_cast<std::int32_t>(plain(x, y));
+        const auto cx = static_cast<std::int32_t>(x);
+        const auto cy = static_cast<std::int32_t>(y);
+        const auto ox = static_cast<std::int32_t>(tx);
+        const auto oy = static_cast<std::int32_t>(ty);
+        const std::int32_t left = std::min(cx, ox) - margin;
+        const std::int32_t right = std::max(cx, ox) + margin;
+        const std::int32_t top = std::min(cy, oy) - margin;
+        const std::int32_t bottom = std::max(cy, oy) + margin;
+        const auto step = static_cast<std::int32_t>(per);
+        for (std::size_t i = static_cast<std::size_t>(std::lower_bound(qx, qx + count, left) - qx);
+             i < count && qx[i] <= right; ++i) {
+            if (qy[i] < top || qy[i] > bottom) continue;
+            const std::int32_t dx = std::abs(cx - qx[i]);
+            const std::int32_t dy = std::abs(cy - qy[i]);
+            const std::int32_t way =
+                std::max(step * (dx + dy + std::max(dx, dy)) + base[i], low[i]);
+            best = std::min(best, way);
+        }
+        return static_cast<std::uint32_t>(best);
+    }
+};
+
+// The guide by the common cost when the listed cheaper tiles are few enough;
+// else the plain one by `per`.
+void make_guide(Guide& g, const Shape& shape, const std::uint16_t* costs,
+                const std::uint16_t* masks, std::uint32_t per, std::uint32_t target,
+                std::optional<CheapTiles> cheap) {
+    const auto w = static_cast<std::uint32_t>(shape.width);
+    g.per = per;
+    g.ty = target / w;
+    g.tx = target - g.ty * w;
+    g.count = 0;
+    if (!cheap) return;
+    const auto side = static_cast<std::uint32_t>(std::max(shape.width, shape.height));
+    const std::uint32_t top =
+        std::min({cheap->common, FloodScratch::GUIDE_SPAN / (3 * side), FloodScratch::GUIDE_MAX});
+    if (top <= per) return;
+    std::array<std::int32_t, CHEAP_TILES> xs{};
+    std::array<std::int32_t, CHEAP_TILES> ys{};
+    std::array<std::int32_t, CHEAP_TILES> saving{};  // of entering it on a diagonal
+    std::size_t k = 0;
+    // Whether the caller's ways hold: the tiles they were made for come
+    // first, all of them, with their costs of then, and no other.
+    const std::size_t made = top == cheap->common ? cheap->made : 0;
+    bool known = made != 0 && made * made == cheap->ways.size() && made <= cheap->tiles.size();
+    for (std::size_t i = 0; i < cheap->tiles.size(); ++i) {
+        const std::uint32_t t = cheap->tiles[i];
+        const std::uint32_t c = t < shape.tiles ? combined(costs, masks, t) : 0;
+        if (i < made && (c != costs[t < shape.tiles ? t : 0] || c == 0 || c >= top)) known = false;
+        if (c == 0 || c >= top) continue;
+        if (i >= made) known = false;
+        if (k == CHEAP_TILES) return;
+        xs[k] = static_cast<std::int32_t>(t % w);
+        ys[k] = static_cast<std::int32_t>(t / w);
+        saving[k] = static_cast<std::int32_t>(3 * (top - c));
+        ++k;
+    }
+    known = known && k == made;
+    // Padded to whole vectors with tiles that are never the least.
+    const std::size_t count = (k + 3) / 4 * 4;
+    const auto per_step = static_cast<std::int32_t>(top);
+    constexpr std::int32_t FAR = 1 << 30;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i >= k) {
+            xs[i] = 0;
+            ys[i] = 0;
+            saving[i] = 0;
+        }
+        xs[i] *= per_step;
+        ys[i] *= per_step;
+    }
+    using V4 = std::int32_t __attribute__((vector_size(16)));
+    // The chessboard steps x `per` from each of four tiles to (x, y) x `per`.
+    const auto steps = [&](std::size_t i, std::int32_t x, std::int32_t y) {
+        V4 ax;
+        V4 ay;
+        std::memcpy(&ax, xs.data() + i, sizeof ax);
+        std::memcpy(&ay, ys.data() + i, sizeof ay);
+        ax -= x;
+        ay -= y;
+        ax = ax < 0 ? -ax : ax;
+        ay = ay < 0 ? -ay : ay;
+        return ax + ay + (ax > ay ? ax : ay);
+    };
+    // The least cost left from each cheaper tile, over ways through the
+    // others: shortest ways on the complete graph of them, from the ways the
+    // caller worked out when they still hold the costs of then, else found
+    // here. `open` holds the costs of those not yet settled, FAR for the
+    // others.
+    std::array<std::int32_t, CHEAP_TILES> left{};
+    std::array<std::int32_t, CHEAP_TILES> open{};
+    const auto tx = static_cast<std::int32_t>(g.tx) * per_step;
+    const auto ty = static_cast<std::int32_t>(g.ty) * per_step;
+    for (std::size_t i = 0; i < count; i += 4) {
+        V4 v = steps(i, tx, ty);
+        for (std::size_t j = 0; j < 4; ++j) {
+            if (i + j >= k) v[j] = FAR;
+        }
+        std::memcpy(left.data() + i, &v, sizeof v);
+        std::memcpy(open.data() + i, &v, sizeof v);
+    }
+    if (known) {
+        const std::array<std::int32_t, CHEAP_TILES> straight = left;
+        for (std::size_t i = 0; i < k; ++i) {
+            const std::int32_t* row = cheap->ways.data() + i * k;
+            std::int32_t best = straight[i];
+            for (std::size_t j = 0; j < k; ++j) best = std::min(best, row[j] + straight[j]);
+            left[i] = best;
+        }
+    }
+    for (std::size_t round = 0; round < (known ? 0 : k); ++round) {
+        V4 low;
+        std::memcpy(&low, open.data(), sizeof low);
+        for (std::size_t i = 4; i < count; i += 4) {
+            V4 o;
+            std::memcpy(&o, open.data() + i, sizeof o);
+            low = o < low ? o : low;
+        }
+        const std::int32_t nearest = std::min(std::min(low[0], low[1]), std::min(low[2], low[3]));
+        std::size_t u = 0;
+        while (open[u] != nearest) ++u;
+        open[u] = FAR;
+        const std::int32_t from = left[u];
+        const V4 via = V4{} + (from - saving[u]);
+        const V4 least = V4{} + from;
+        for (std::size_t i = 0; i < count; i += 4) {
+            V4 way = steps(i, xs[u], ys[u]) + via;
+            way = way > least ? way : least;
+            V4 o;
+            std::memcpy(&o, open.data() + i, sizeof o);
+            const V4 better = (o != FAR) & (way < o);
+            o = better ? way : o;
+            std::memcpy(open.data() + i, &o, sizeof o);
+            V4 l;
+            std::memcpy(&l, left.data() + i, sizeof l);
+            l = better ? way : l;
+            std::memcpy(left.data() + i, &l, sizeof l);
+        }
+    }
+    // By column, with the margin of the most any of them saves: the plain
+    // estimate less its least cost left, and the saving.
+    std::array<std::size_t, CHEAP_TILES> order{};
+    for (std::size_t i = 0; i < k; ++i) order[i] = i;
+    std::sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(k),
+              [&](std::size_t a, std::size_t b) { return xs[a] < xs[b]; });
+    std::int32_t most = 0;
+    for (std::size_t i = 0; i < k; ++i) {
+        const std::int32_t straight = steps(i - i % 4, tx, ty)[i % 4];
+        most = std::max(most, straight - left[i] + saving[i]);
+    }
+    g.per = top;
+    g.count = k;
+    g.margin = std::max(0, (most + 2 * per_step - 1) / (2 * per_step) - 1);
+    g.slack = static_cast<std::uint32_t>(most);
+    for (std::size_t i = 0; i < k; ++i) {
+        const std::size_t q = order[i];
+        g.qx[i] = xs[q] / per_step;
+        g.qy[i] = ys[q] / per_step;
+        g.base[i] = left[q] - saving[q];
+        g.low[i] = left[q];
+    }
+}
+
 // The guided search of flood_descend on a square grid, in the scratch's
 // field holding the starts, so that only the tiles it reaches are written:
 // tiles are expanded by level, their value plus an estimate of the cost
-// left to the target that is never above it and falls
-// by at most the cost of a step (`per` x the step's multiplier x the
-// chessboard moves), so that when level L is reached every tile whose value
-// plus estimate is below L holds its final value. The search runs until the
+// left to the target (the guide's) that is never above it and falls by at
+// most the cost of a step, so that when level L is reached every tile whose
+// value plus estimate is below L holds its final value. The search runs until the
 // descent it gives reads only such values, or values it can tell are not
 // below the ones compared; then that descent is the one the ordered flood
 // gives (see descend_first). When stops take the target's cheapest
@@ -805,29 +1005,41 @@ void reset_touched(FloodScratch& s) {
 // `replay` is set, as only the ordered flood gives the route.
 std::optional<Route> guided_descend(FloodScratch& s, const Shape& shape, const std::uint16_t* costs,
                                     const std::uint16_t* masks, Field<true>& field,
-                                    std::uint32_t per, std::uint32_t floor, std::uint32_t target,
+                                    const Guide& guide, std::uint32_t floor, std::uint32_t target,
                                     bool& replay) {
     using Level = std::uint64_t;
     constexpr Level ALL = std::numeric_limits<Level>::max();
     const Geometry<false> geo(shape);
     const std::uint32_t w = geo.width();
     const auto h = static_cast<std::uint32_t>(shape.height);
-    const std::uint32_t ty = geo.row_of(target);
-    const std::uint32_t tx = target - ty * w;
-    const auto estimate_at = [&](std::uint32_t x, std::uint32_t y) -> std::uint32_t {
-        const std::uint32_t dx = x > tx ? x - tx : tx - x;
-        const std::uint32_t dy = y > ty ? y - ty : ty - y;
-        return per * (2 * std::max(dx, dy) + std::min(dx, dy));
+    // With cheaper tiles the estimate is worked out once a tile, kept
+    // under this search's stamp.
+    std::uint64_t* kept = nullptr;
+    std::uint64_t tag = 0;
+    if (guide.count != 0) {
+        if (s.estimates.size() != shape.tiles || s.estimate_stamp == 0xFFFFFFFFu) {
+            s.estimates.assign(shape.tiles, 0);
+            s.estimate_stamp = 0;
+        }
+        kept = s.estimates.data();
+        tag = std::uint64_t{++s.estimate_stamp} << 32;
+    }
+    const auto estimate_at = [&](std::uint32_t t, std::uint32_t x,
+                                 std::uint32_t y) -> std::uint32_t {
+        if (!kept) return guide.plain(x, y);
+        const std::uint64_t k = kept[t];
+        if ((k & ~std::uint64_t{0xFFFFFFFFu}) == tag) return static_cast<std::uint32_t>(k);
+        const std::uint32_t e = guide.at(x, y);
+        kept[t] = tag | e;
+        return e;
     };
     const auto estimate = [&](std::uint32_t t) -> std::uint32_t {
         const std::uint32_t y = geo.row_of(t);
-        return estimate_at(t - y * w, y);
+        return estimate_at(t, t - y * w, y);
     };
     const std::uint16_t* dist = field.dist;
     const auto value = [dist](std::uint32_t t) -> std::uint32_t { return dist[t]; };
-    const auto is_stop = [&](std::uint32_t t) {
-        return std::find(s.stop_tiles.begin(), s.stop_tiles.end(), t) != s.stop_tiles.end();
-    };
+    const auto is_stop = [&](std::uint32_t t) { return s.stop_mark[t] == s.stamp; };
 
     // The lanes: FIFO by raise, parked by the level of their first entry.
     auto& lanes = s.guided;
@@ -1076,10 +1288,20 @@ std::optional<Route> guided_descend(FloodScratch& s, const Shape& shape, const s
         return need;
     };
 
+    // The starts wait by their value plus the least the estimate may be, and
+    // once taken at that level go on at their own if it is higher: most
+    // starts are never taken, and their estimates never worked out.
+    const auto lower = [&](std::uint32_t x, std::uint32_t y) {
+        const std::uint32_t p = guide.plain(x, y);
+        return p > guide.slack ? p - guide.slack : 0;
+    };
     s.guided_used = 1;
     if (!s.accepted.empty()) {
         auto& first = lanes[0].items;
-        for (const HeapEntry& a : s.accepted) first.push_back({a.tile, a.value + estimate(a.tile)});
+        for (const HeapEntry& a : s.accepted) {
+            const std::uint32_t y = geo.row_of(a.tile);
+            first.push_back({a.tile, a.value + lower(a.tile - y * w, y)});
+        }
         std::sort(first.begin(), first.end(),
                   [](const GuidedEntry& a, const GuidedEntry& b) { return a.level < b.level; });
         park(0, first[0].level);
@@ -1122,8 +1344,19 @@ std::optional<Route> guided_descend(FloodScratch& s, const Shape& shape, const s
             const std::uint32_t t = e.tile;
             const std::uint32_t y = geo.row_of(t);
             const std::uint32_t x = t - y * w;
-            const std::uint32_t d = e.level - estimate_at(x, y);
-            if (value(t) != d) continue;  // improved since it was queued
+            std::uint32_t d = 0;
+            if (li == 0) {
+                d = e.level - lower(x, y);
+                if (value(t) != d) continue;  // improved since it was queued
+                const std::uint32_t own = d + estimate_at(t, x, y);
+                if (own != e.level) {
+                    push(own - e.level, {t, own});
+                    continue;
+                }
+            } else {
+                d = e.level - estimate_at(t, x, y);
+                if (value(t) != d) continue;
+            }
             // The neighbours in reverse order, as TileMap::neighbour_indices
             // backwards.
             const std::uint32_t* off = geo.offsets(y);
@@ -1144,7 +1377,7 @@ std::optional<Route> guided_descend(FloodScratch& s, const Shape& shape, const s
                 if (v >= old) continue;
                 field.set(n, old, v);
                 reached |= n == target;
-                const std::uint32_t to = v + estimate_at(nx, ny);
+                const std::uint32_t to = v + estimate_at(n, nx, ny);
                 push(to - e.level, {n, to});
             }
         }
@@ -1159,7 +1392,8 @@ std::optional<Route> guided_descend(FloodScratch& s, const Shape& shape, const s
 std::optional<Route> descend_first(FloodScratch& s, const Shape& shape, const std::uint16_t* costs,
                                    const std::uint16_t* masks, std::span<const FloodStart> starts,
                                    std::uint32_t target, std::span<const Tile> stops,
-                                   std::optional<std::uint32_t> known_least) {
+                                   std::optional<std::uint32_t> known_least,
+                                   std::optional<CheapTiles> cheap) {
     const std::size_t n = shape.tiles;
     s.begin(n);
     accept_starts(s, shape, costs, starts, target);
@@ -1169,7 +1403,9 @@ std::optional<Route> descend_first(FloodScratch& s, const Shape& shape, const st
     if (!shape.hex) {
         s.stop_tiles.clear();
         for (const Tile& stop : stops) {
-            if (shape.inside(stop.x, stop.y)) s.stop_tiles.push_back(shape.index(stop.x, stop.y));
+            if (!shape.inside(stop.x, stop.y)) continue;
+            s.stop_tiles.push_back(shape.index(stop.x, stop.y));
+            s.stop_mark[s.stop_tiles.back()] = s.stamp;
         }
         if (std::find(s.stop_tiles.begin(), s.stop_tiles.end(), target) != s.stop_tiles.end()) {
             return Route{};
@@ -1184,8 +1420,10 @@ std::optional<Route> descend_first(FloodScratch& s, const Shape& shape, const st
             Field<true> guided{s.dist.data(), s.touched.data(), &s.touched_count};
             for (const HeapEntry& a : s.accepted) guided.set(a.tile, guided.get(a.tile), a.value);
             bool replay = false;
+            Guide guide;
+            make_guide(guide, shape, costs, masks, per, target, cheap);
             std::optional<Route> route =
-                guided_descend(s, shape, costs, masks, guided, per, least, target, replay);
+                guided_descend(s, shape, costs, masks, guided, guide, least, target, replay);
             reset_touched(s);
             if (route) return route;
             if (replay) return std::nullopt;
@@ -1249,6 +1487,36 @@ Route descend_ordered(FloodScratch& s, const Shape& shape, const std::uint16_t* 
 
 }  // namespace
 
+std::vector<std::int32_t> cheap_ways(std::int32_t width, std::span<const std::uint32_t> tiles,
+                                     std::span<const std::uint16_t> costs, std::uint32_t common) {
+    const std::size_t k = tiles.size();
+    const auto w = static_cast<std::uint32_t>(std::max(width, 1));
+    const auto per = static_cast<std::int32_t>(common);
+    std::vector<std::int32_t> ways(k * k, 0);
+    for (std::size_t i = 0; i < k; ++i) {
+        for (std::size_t j = 0; j < k; ++j) {
+            if (i == j) continue;
+            const auto dx =
+                static_cast<std::int32_t>(tiles[i] % w) - static_cast<std::int32_t>(tiles[j] % w);
+            const auto dy =
+                static_cast<std::int32_t>(tiles[i] / w) - static_cast<std::int32_t>(tiles[j] / w);
+            const std::int32_t ax = std::abs(dx);
+            const std::int32_t ay = std::abs(dy);
+            const std::int32_t saving = 3 * (per - std::int32_t{costs[tiles[j]]});
+            ways[i * k + j] = std::max(0, per * (ax + ay + std::max(ax, ay)) - saving);
+        }
+    }
+    for (std::size_t m = 0; m < k; ++m) {
+        for (std::size_t i = 0; i < k; ++i) {
+            const std::int32_t to = ways[i * k + m];
+            for (std::size_t j = 0; j < k; ++j) {
+                ways[i * k + j] = std::min(ways[i * k + j], to + ways[m * k + j]);
+            }
+        }
+    }
+    return ways;
+}
+
 // --- Floods -----------------------------------------------------------------
 
 FloodField TileMap::flood_field(TileValue cost, TileValue mask, std::span<const FloodStart> starts,
@@ -1288,7 +1556,7 @@ FloodField TileMap::flood_maps(std::span<const std::uint16_t> costs,
 Route flood_descend(Grid grid, std::int32_t width, std::int32_t height,
                     std::span<const std::uint16_t> costs, std::span<const std::uint16_t> masks,
                     std::span<const FloodStart> starts, Tile target, std::span<const Tile> stops,
-                    std::optional<std::uint32_t> least) {
+                    std::optional<std::uint32_t> least, std::optional<CheapTiles> cheap) {
     const Shape shape = shape_of(grid, width, height);
     if (!shape.inside(target.x, target.y)) return {};
     const std::size_t n = shape.tiles;
@@ -1297,8 +1565,8 @@ Route flood_descend(Grid grid, std::int32_t width, std::int32_t height,
         Taken taken(s);
         const std::uint32_t t = shape.index(target.x, target.y);
         if (combined(costs.data(), masks.data(), t) != 0) {
-            if (auto route =
-                    descend_first(s, shape, costs.data(), masks.data(), starts, t, stops, least)) {
+            if (auto route = descend_first(s, shape, costs.data(), masks.data(), starts, t, stops,
+                                           least, cheap)) {
                 return std::move(*route);
             }
             ++s.replays;

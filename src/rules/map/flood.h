@@ -80,6 +80,7 @@ struct FloodScratch {
 
     std::vector<std::uint32_t> start_mark;  // stamp of the flood that marked a start tile
     std::vector<std::uint32_t> seen_mark;   // stamp of the flood whose reachability pass saw a tile
+    std::vector<std::uint32_t> stop_mark;   // stamp of the descent that stops before a tile
     std::vector<std::uint32_t> start_low;   // smallest start value accepted on a marked tile
     std::vector<std::uint32_t> queue;       // the reachability pass's queue
     std::vector<HeapEntry> heap;            // the distance queue of the reachability mode
@@ -134,16 +135,42 @@ struct FloodScratch {
     std::size_t guided_parked = 0;
     std::vector<std::uint32_t> guided_candidates;
     std::vector<std::uint32_t> stop_tiles;  // the descent's stops inside the grid
-    std::uint32_t unguided = 0;             // guided descents that could not tell the route
-    std::uint32_t relabels = 0;             // how many times the keys were renewed
-    std::uint32_t replays = 0;              // descents that needed the ordered flood
-    std::uint32_t ended = 0;  // guided descents that read where the ordered flood would end
+    // The guided search's estimates per tile, valid under its stamp in the
+    // high half.
+    std::vector<std::uint64_t> estimates;
+    std::uint32_t estimate_stamp = 0;
+    std::uint32_t unguided = 0;  // guided descents that could not tell the route
+    std::uint32_t relabels = 0;  // how many times the keys were renewed
+    std::uint32_t replays = 0;   // descents that needed the ordered flood
+    std::uint32_t ended = 0;     // guided descents that read where the ordered flood would end
 
     std::uint32_t stamp = 0;
     bool busy = false;  // a flood is running on this scratch
 };
 
 inline constinit local::Local<FloodScratch> SCRATCH{[] { return FloodScratch{}; }};
+
+// The most tiles CheapTiles may list for the guided search to use them.
+inline constexpr std::size_t CHEAP_TILES = 64;
+
+// What the caller knows of the tiles cheaper than most: every tile whose
+// combined cost is nonzero and below `common` is among `tiles` (which may
+// hold others and repeats). `ways`, when not empty, is cheap_ways of the
+// first `made` tiles, as their costs were then.
+struct CheapTiles {
+    std::uint32_t common = 0;
+    std::span<const std::uint32_t> tiles;
+    std::span<const std::int32_t> ways;
+    std::size_t made = 0;
+};
+
+// For the guided search's estimate, row by row: from each of the tiles (on a
+// grid of this width, holding these costs, every one nonzero and below
+// `common`) the least way into each other, through any of them, where a step
+// between two costs `common` x its chessboard steps less what entering the
+// second saves on a diagonal.
+std::vector<std::int32_t> cheap_ways(std::int32_t width, std::span<const std::uint32_t> tiles,
+                                     std::span<const std::uint16_t> costs, std::uint32_t common);
 
 // Floods a grid of this shape as TileMap::flood_maps does, gives every stop
 // tile inside the grid the value 0 and returns the route TileMap::descend
@@ -158,10 +185,12 @@ inline constinit local::Local<FloodScratch> SCRATCH{[] { return FloodScratch{}; 
 // the scratch's field, where only the tiles it wrote are put back).
 // `least`, when given, is the least nonzero combined cost (cost x mask, 16
 // bits wrapping) of the grid's tiles, 65535 when there is none, as the caller
-// knows it without a pass over the grid.
+// knows it without a pass over the grid. `cheap`, when given, lets the
+// guided search estimate by the common cost, a closer estimate than the least.
 Route flood_descend(Grid grid, std::int32_t width, std::int32_t height,
                     std::span<const std::uint16_t> costs, std::span<const std::uint16_t> masks,
                     std::span<const FloodStart> starts, Tile target, std::span<const Tile> stops,
-                    std::optional<std::uint32_t> least = std::nullopt);
+                    std::optional<std::uint32_t> least = std::nullopt,
+                    std::optional<CheapTiles> cheap = std::nullopt);
 
 }  // namespace rules::map

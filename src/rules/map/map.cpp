@@ -82,6 +82,13 @@ std::size_t tile_count_of(std::int32_t width, std::int32_t height) {
 }
 
 std::int32_t round_to_int(float v) {
+    // Below 2^23 the whole part and the rest are exact: halves away from
+    // zero without a library call.
+    if (std::fabs(v) < 8388608.0f) {
+        const auto whole = static_cast<std::int32_t>(v);
+        const float rest = v - static_cast<float>(whole);
+        return rest >= 0.5f ? whole + 1 : rest <= -0.5f ? whole - 1 : whole;
+    }
     return base::sat_cast<std::int32_t>(base::round_half_away(v));
 }
 

@@ -830,6 +830,87 @@ TEST(FloodModel, GuidedDescentSeesTheCheapestTileAnywhere) {
     }
 }
 
+TEST(FloodModel, GuidedDescentByTheCommonCostAgreesWithTheField) {
+    // Told the tiles cheaper than the common ground, the guided search
+    // estimates by the ground and by ways through those tiles: a few cheap
+    // tiles (the target among them now and then), repelled masks whose adds
+    // wrap below the ground, stops beside the target and on the way, lists
+    // with repeats and tiles that are not cheaper, lists too long to use,
+    // with and without the ways among the layer's cheaper tiles worked out
+    // beforehand. Every way descends as the whole field does.
+    FloodLcg r{5151};
+    for (int i = 0; i < 500; ++i) {
+        const auto w = std::int32_t(8 + r.next(i % 3 == 0 ? 70 : 24));
+        const auto h = std::int32_t(8 + r.next(i % 3 == 0 ? 70 : 24));
+        const auto n = std::uint32_t(w * h);
+        FloodJob j{grass(Grid::Square, w, h), {}, {}, {}, {}};
+        const auto ground = std::uint16_t(2 + r.next(30));
+        const std::uint32_t crowd = i % 10 == 0 ? 80 : r.next(40);
+        j.cost.assign(n, ground);
+        j.mask.assign(n, 1);
+        for (std::uint32_t k = 0; k < n / 30; ++k) j.cost[r.next(n)] = 0;
+        for (std::uint32_t k = 0; k < n / 40; ++k)
+            j.cost[r.next(n)] = std::uint16_t(ground + 1 + r.next(20));
+        for (std::uint32_t k = 0; k < crowd; ++k)
+            j.cost[r.next(n)] = std::uint16_t(1 + r.next(ground - 1));
+        for (std::uint32_t k = 0, patches = r.next(3); k < patches; ++k) {
+            const auto cx = std::int32_t(r.next(std::uint32_t(w)));
+            const auto cy = std::int32_t(r.next(std::uint32_t(h)));
+            const auto add = std::uint16_t(r.next(3) ? 1 + r.next(30) : 65535 - r.next(3));
+            for (std::int32_t y = std::max(0, cy - 4); y < std::min(h, cy + 5); ++y) {
+                for (std::int32_t x = std::max(0, cx - 4); x < std::min(w, cx + 5); ++x) {
+                    auto& m = j.mask[std::size_t(x + y * w)];
+                    m = std::uint16_t(m + add);
+                }
+            }
+        }
+        for (std::uint32_t k = 0, count = 1 + r.next(i % 4 == 1 ? 40 : 6); k < count; ++k) {
+            j.starts.push_back({std::int32_t(r.next(std::uint32_t(w))),
+                                std::int32_t(r.next(std::uint32_t(h))),
+                                r.next(3) ? r.next(40 * ground) : r.next(2000)});
+        }
+        j.target = {std::int32_t(r.next(std::uint32_t(w))), std::int32_t(r.next(std::uint32_t(h)))};
+        const auto t = std::uint32_t(j.target.x + j.target.y * w);
+        j.cost[t] = r.next(4) == 0 ? std::uint16_t(1 + r.next(ground - 1)) : ground;
+        j.mask[t] = 1;
+        std::vector<Tile> stops;
+        for (const auto& nb : j.map.neighbour_indices(t)) {
+            if (nb && r.next(5) == 0)
+                stops.push_back(
+                    {std::int32_t(*nb % std::uint32_t(w)), std::int32_t(*nb / std::uint32_t(w))});
+        }
+        for (std::uint32_t k = 0, count = r.next(4); k < count; ++k) {
+            stops.push_back(
+                {std::int32_t(r.next(std::uint32_t(w))), std::int32_t(r.next(std::uint32_t(h)))});
+        }
+        // The layer's cheaper tiles first, with their ways in half the
+        // cases (which hold unless the mask changed one of them or brought
+        // another below the ground); then the mask's, repeats and others.
+        std::vector<std::uint32_t> cheap;
+        for (std::uint32_t k = 0; k < n; ++k) {
+            if (j.cost[k] != 0 && j.cost[k] < ground) cheap.push_back(k);
+        }
+        const std::size_t made = cheap.size();
+        std::vector<std::int32_t> ways;
+        if (i % 2 == 0 && made <= rules::map::CHEAP_TILES) {
+            ways = rules::map::cheap_ways(w, cheap, j.cost, ground);
+        }
+        for (std::uint32_t k = 0; k < n; ++k) {
+            const auto p = std::uint16_t(std::uint32_t{j.cost[k]} * j.mask[k]);
+            const bool below = p != 0 && p < ground;
+            if ((below && j.cost[k] >= ground) || r.next(200) == 0) cheap.push_back(k);
+            if (below && r.next(8) == 0) cheap.push_back(k);
+        }
+        FloodField field = j.map.flood_maps(j.cost, j.mask, j.starts, j.target.x, j.target.y);
+        for (const Tile& s : stops) field.dist[std::size_t(s.x + s.y * w)] = 0;
+        const rules::map::CheapTiles told{ground, cheap, ways, ways.empty() ? 0 : made};
+        EXPECT_EQ(rules::map::flood_descend(j.map.grid, w, h, j.cost, j.mask, j.starts, j.target,
+                                            stops, std::nullopt, told),
+                  j.map.descend(field, j.target.x, j.target.y))
+            << "case " << i;
+    }
+}
+
 TEST(FloodModel, RenewedKeysKeepTheOrder) {
     // Children split their parent's key interval, so floods across a whole
     // map run out of key space and renew the keys on the way.

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "neighbours_fake.h"
 #include "ui/core/display.h"
 #include "ui/display/display_follow.h"
+#include "ui/display/neighbours_fake.h"
 
 namespace {
 

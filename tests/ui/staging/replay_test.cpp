@@ -11,7 +11,7 @@
 #include "rules/save/load_helpers.h"
 #include "ui/battle/view.h"
 #include "ui/games/watch/watch.h"
-#include "ui/games/watch_fixture.h"
+#include "ui/games/watch/watch_fixture.h"
 #include "ui/staging/scenes.h"
 #include "ui/staging/staging_fixture.h"
 

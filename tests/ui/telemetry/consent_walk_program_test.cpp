@@ -39,6 +39,7 @@
 #include "ui/shell/app/app.h"
 #include "ui/shell/window.h"
 #include "ui/text/text_probe.h"
+#include "ui/update/update_view.h"
 #include "wire/analytics.h"
 
 extern char** environ;
@@ -316,6 +317,44 @@ TEST_P(ConsentWalk, ACrashIsReportedOnTheNextStartWithConsent) {
 
 TEST_P(ConsentWalk, ACrashIsNeitherAskedNorSentWithoutConsent) {
     crash_walk(false);
+}
+
+// An update offer at the first start: the question waits, neither drawn over
+// the offer, whose window takes the clicks, nor answered through it; once the
+// offer is put off the question shows and its No is kept.
+TEST_P(ConsentWalk, TheQuestionWaitsForAnUpdateOffer) {
+    namespace view = ui::update_view;
+    struct Offer {
+        Offer() {
+            update::Release release;
+            release.version = {1, 8, 0};
+            view::API.slot().status = [release] {
+                return update::Status{update::Status::Available{release}};
+            };
+            view::API.slot().check = [] {};
+        }
+        ~Offer() {
+            view::API.slot() = view::Api{};
+            view::STARTED.slot() = false;
+            view::LATER.slot() = false;
+        }
+    } offer;
+    ui::GfxHost host;
+    ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
+    task.startup();
+    ui::display::state().nudges = 2;
+    const std::string title(i18n::tr("A new version of Morvek"));
+    const std::string question(i18n::tr("Help Morvek?"));
+    ASSERT_TRUE(frames_until(task, [&] { return drawn(title).has_value(); }));
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(task.frame());
+    EXPECT_TRUE(drawn(title));
+    EXPECT_FALSE(drawn(question)) << "drawn over the offer";
+    click_text(task, "Later");
+    ASSERT_TRUE(frames_until(task, [&] { return drawn(question).has_value(); }));
+    EXPECT_FALSE(drawn(title));
+    click_text(task, "No");
+    EXPECT_EQ(telemetry::state::load(dir / "xdg" / "morvek" / "telemetry").consent,
+              telemetry::state::Consent::No);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ConsentWalk, ::testing::Values("en", "ru"));

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <string>
@@ -58,7 +59,8 @@ std::optional<map::Route> flood_path(const MapShape& shape, std::span<const std:
                                      std::span<const std::uint16_t> mask,
                                      std::span<const Seed> seeds, std::span<const map::Tile> stops,
                                      map::Tile start, bool windowed, std::int32_t radius,
-                                     std::optional<std::uint32_t> least) {
+                                     std::optional<std::uint32_t> least,
+                                     std::optional<map::CheapTiles> cheap) {
     map::Route route;
     if (windowed) {
         const window::Window win = window::around(shape, start, radius);
@@ -70,7 +72,7 @@ std::optional<map::Route> flood_path(const MapShape& shape, std::span<const std:
                                    flood_starts(moved), start, stops);
     } else {
         route = map::flood_descend(shape.grid, shape.width, shape.height, costs, mask,
-                                   flood_starts(seeds), start, stops, least);
+                                   flood_starts(seeds), start, stops, least, cheap);
     }
     if (route.empty()) return std::nullopt;
     return route;
@@ -82,7 +84,7 @@ PlanOutput compute_with(const MapShape& map, std::span<const std::uint16_t> cost
                         std::span<const std::uint16_t> mask, std::span<const Seed> seeds,
                         std::span<const map::Tile> stops, map::Tile start, bool windowed,
                         std::int32_t window, bool direct, std::int32_t countdown,
-                        std::optional<std::uint32_t> least) {
+                        std::optional<std::uint32_t> least, std::optional<map::CheapTiles> cheap) {
     const std::size_t n = map.tile_count();
     base::check(costs.size() >= n && mask.size() >= n, "plan grids shorter than the map");
     std::optional<map::Route> path;
@@ -93,7 +95,9 @@ PlanOutput compute_with(const MapShape& map, std::span<const std::uint16_t> cost
             if (!found.empty()) path = std::move(found);
         }
     }
-    if (!path) path = flood_path(map, costs, mask, seeds, stops, start, windowed, window, least);
+    if (!path) {
+        path = flood_path(map, costs, mask, seeds, stops, start, windowed, window, least, cheap);
+    }
 
     PlanOutput out;
     out.countdown = countdown;
@@ -114,19 +118,53 @@ LayerFloor floor_of(std::span<const std::uint16_t> layer) {
     LayerFloor f;
     f.tiles = layer.size();
     auto& least = f.least;
-    for (const std::uint16_t c : layer) {
+    // By runs of one cost: most of a layer is a few costs in long runs.
+    for (std::size_t i = 0; i < layer.size();) {
+        const std::uint16_t c = layer[i];
+        std::size_t end = i + 1;
+        while (end < layer.size() && layer[end] == c) ++end;
+        const std::size_t run = end - i;
+        i = end;
         if (c == 0) continue;
         if (f.kinds == FLOOR_COSTS && c > least[FLOOR_COSTS - 1].cost) continue;
         std::size_t k = 0;
         while (k < f.kinds && least[k].cost < c) ++k;
         if (k < f.kinds && least[k].cost == c) {
-            ++least[k].tiles;
+            least[k].tiles += run;
             continue;
         }
         if (f.kinds < FLOOR_COSTS) ++f.kinds;
         for (std::size_t j = f.kinds - 1; j > k; --j) least[j] = least[j - 1];
-        least[k] = {c, 1};
+        least[k] = {c, run};
     }
+    std::size_t under = 0;  // tiles below least[j]
+    for (std::size_t j = 0; j < f.kinds && under <= CHEAP_LAYER_TILES; ++j) {
+        f.common = least[j].cost;
+        under += least[j].tiles;
+    }
+    if (f.kinds == 0) return f;
+    auto below = std::make_shared<std::vector<std::uint32_t>>();
+    // Eight tiles at a time: cost - 1 below common - 1 is a nonzero cost
+    // below the common one.
+    using V8 = std::uint16_t __attribute__((vector_size(16)));
+    const auto bar = static_cast<std::uint16_t>(f.common - 1);
+    std::size_t i = 0;
+    for (; i + 8 <= layer.size(); i += 8) {
+        V8 v;
+        std::memcpy(&v, layer.data() + i, sizeof v);
+        const V8 hit = (v - 1) < bar;
+        std::uint64_t halves[2];
+        std::memcpy(halves, &hit, sizeof halves);
+        if ((halves[0] | halves[1]) == 0) continue;
+        for (std::size_t k = i; k < i + 8; ++k) {
+            if (layer[k] != 0 && layer[k] < f.common)
+                below->push_back(static_cast<std::uint32_t>(k));
+        }
+    }
+    for (; i < layer.size(); ++i) {
+        if (layer[i] != 0 && layer[i] < f.common) below->push_back(static_cast<std::uint32_t>(i));
+    }
+    f.below = std::move(below);
     return f;
 }
 
@@ -157,6 +195,10 @@ namespace {
 // tiles are set for its computation and opened again after it.
 constinit local::Local<std::vector<std::uint16_t>> OPEN_MASK{
     [] { return std::vector<std::uint16_t>{}; }};
+
+// Per thread, the tiles below the common cost of a plan being computed.
+constinit local::Local<std::vector<std::uint32_t>> CHEAP{
+    [] { return std::vector<std::uint32_t>{}; }};
 
 // Per thread, one bit a tile, clear between plans: the tiles of a patch.
 constinit local::Local<std::vector<std::uint64_t>> PATCHED{
@@ -223,11 +265,30 @@ PlanOutput compute(const PlanInput& in) {
         }
         const auto layer = in.cost_layer();
         std::optional<std::uint32_t> least;
+        std::optional<map::CheapTiles> cheap;
         if (in.floor && in.floor->tiles == n && layer.size() >= n && !in.windowed) {
             least = patched_least(*in.floor, layer, open, *in.mask_patch);
+            // The layer's tiles below its common cost and the patched ones
+            // the mask brings below it.
+            const LayerFloor& f = *in.floor;
+            if (f.common != 0 && f.below) {
+                std::vector<std::uint32_t>& tiles = CHEAP.slot();
+                tiles.assign(f.below->begin(), f.below->end());
+                for (const MaskCell& c : *in.mask_patch) {
+                    if (c.index >= n || layer[c.index] < f.common) continue;
+                    const auto p =
+                        static_cast<std::uint16_t>(std::uint32_t{layer[c.index]} * open[c.index]);
+                    if (p != 0 && p < f.common) tiles.push_back(c.index);
+                }
+                cheap = map::CheapTiles{f.common, tiles};
+                if (f.ways) {
+                    cheap->ways = *f.ways;
+                    cheap->made = f.below->size();
+                }
+            }
         }
         return compute_with(in.map, layer, open, in.seeds, in.stops, in.start, in.windowed,
-                            in.window, in.direct, in.countdown, least);
+                            in.window, in.direct, in.countdown, least, cheap);
     }
     return compute_with(in.map, in.cost_layer(), in.mask, in.seeds, in.stops, in.start, in.windowed,
                         in.window, in.direct, in.countdown);

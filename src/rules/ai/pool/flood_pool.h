@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "rules/ai/pool/window.h"
+#include "rules/map/flood.h"
 #include "rules/map/map.h"
 
 namespace rules::ai::flood_pool {
@@ -30,6 +31,10 @@ inline constexpr std::uint32_t MAX_THREADS = 7;
 // with how many tiles hold each: the FLOOR_COSTS least or, when the layer
 // has fewer, all of them.
 inline constexpr std::size_t FLOOR_COSTS = 4;
+// With them, the layer's common cost: the largest of those costs that at most
+// CHEAP_LAYER_TILES tiles undercut, and those tiles (0 and none when even the
+// least is held by more).
+inline constexpr std::size_t CHEAP_LAYER_TILES = 48;
 struct LayerFloor {
     struct Cost {
         std::uint16_t cost = 0;
@@ -38,6 +43,10 @@ struct LayerFloor {
     std::size_t tiles = 0;
     std::array<Cost, FLOOR_COSTS> least{};
     std::size_t kinds = 0;  // of `least` in use
+    std::uint16_t common = 0;
+    std::shared_ptr<const std::vector<std::uint32_t>> below;  // ascending
+    // map::cheap_ways of `below`, when the layer's width is known.
+    std::shared_ptr<const std::vector<std::int32_t>> ways;
 };
 LayerFloor floor_of(std::span<const std::uint16_t> layer);
 
@@ -102,7 +111,8 @@ PlanOutput compute_with(const MapShape& map, std::span<const std::uint16_t> cost
                         std::span<const std::uint16_t> mask, std::span<const Seed> seeds,
                         std::span<const map::Tile> stops, map::Tile start, bool windowed,
                         std::int32_t window, bool direct, std::int32_t countdown,
-                        std::optional<std::uint32_t> least = std::nullopt);
+                        std::optional<std::uint32_t> least = std::nullopt,
+                        std::optional<map::CheapTiles> cheap = std::nullopt);
 PlanOutput compute(const PlanInput& input);
 
 // Grids of finished plans, kept for the inputs of later plans so that a new

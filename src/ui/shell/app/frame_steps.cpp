@@ -41,8 +41,8 @@ void update_window(App& app) {
     if (update_view::frame(app.settings.updates, restart_here).quit) app.quit_requested = true;
 }
 
-bool telemetry_windows_allowed(const App&) {
-    return !trailer::working() && !bench::window_open();
+bool telemetry_windows_allowed(const App& app) {
+    return !trailer::working() && !bench::window_open() && !app.update_window;
 }
 
 void modals(App& app) {

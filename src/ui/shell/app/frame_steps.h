@@ -14,8 +14,9 @@ namespace frame_steps {
 bool update_window_allowed(App& app);
 bool update_window_up(App& app);
 void update_window(App& app);
-// The telemetry windows stand aside while the trailer plays or plans and
-// while the performance test runs.
+// The telemetry windows stand aside while the trailer plays or plans, while
+// the performance test runs and while the update window is up: drawn first,
+// it takes the frame's clicks.
 bool telemetry_windows_allowed(const App& app);
 // The telemetry consent and cloud windows, and whether one is up this frame
 // (the screen below then takes no input).

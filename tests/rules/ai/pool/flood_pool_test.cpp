@@ -517,6 +517,34 @@ TEST(FloodPool, LayerFloorsAndPatchedLeastCosts) {
         EXPECT_EQ(f.least[k].cost, want[k].first) << k;
         EXPECT_EQ(f.least[k].tiles, want[k].second) << k;
     }
+
+    // The common cost: the dearest of those at most 48 tiles undercut, with
+    // the tiles below it.
+    struct Common {
+        const char* name;
+        std::vector<std::uint16_t> costs;
+        std::uint16_t common;
+        std::vector<std::uint32_t> below;
+    };
+    std::vector<std::uint16_t> villages(4000, 5);
+    for (std::uint32_t k = 0; k < 40; ++k) villages[k * 97] = 3;
+    villages[5] = 0;
+    std::vector<std::uint32_t> village_tiles;
+    for (std::uint32_t k = 0; k < 40; ++k) village_tiles.push_back(k * 97);
+    std::vector<std::uint16_t> crowd(4000, 5);
+    for (std::uint32_t k = 0; k < 49; ++k) crowd[k * 7] = 3;
+    const std::vector<Common> commons{
+        {"four kinds, few tiles", {9, 0, 4, 7, 4, 2, 8, 7, 12, 2, 4}, 8, {2, 3, 4, 5, 7, 9, 10}},
+        {"one kind", {0, 6, 6, 0, 6}, 6, {}},
+        {"every tile closed", {0, 0}, 0, {}},
+        {"forty cheaper tiles", villages, 5, village_tiles},
+        {"too many cheaper tiles", crowd, 3, {}},
+    };
+    for (const Common& c : commons) {
+        const fp::LayerFloor floor = fp::floor_of(c.costs);
+        EXPECT_EQ(floor.common, c.common) << c.name;
+        EXPECT_EQ(floor.below ? *floor.below : std::vector<std::uint32_t>{}, c.below) << c.name;
+    }
 }
 
 // A plan on a known layer floor with a patched mask plans as without it.

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "../../display/neighbours_fake.h"
 #include "ui/display/display_follow.h"
+#include "ui/display/neighbours_fake.h"
 #include "ui/shell/app/program_options.h"
 
 namespace {

@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "../../display/neighbours_fake.h"
 #include "gfx/gfx.h"
 #include "gfx/gl_fixture.h"
 #include "gfx/texture_factory.h"
@@ -16,6 +15,7 @@
 #include "ui/core/display.h"
 #include "ui/display/display_follow.h"
 #include "ui/display/map_anim.h"
+#include "ui/display/neighbours_fake.h"
 #include "ui/map/ground/square_map.h"
 #include "ui/map/ground/terrain_layer.h"
 #include "ui/map/sky/mist.h"

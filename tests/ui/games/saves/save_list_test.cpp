@@ -13,7 +13,6 @@
 #include <memory>
 #include <string>
 
-#include "cloud_fake.h"
 #include "rules/content/content.h"
 #include "rules/game/start.h"
 #include "rules/save/folders.h"
@@ -27,6 +26,7 @@
 #include "ui/core/frame_state.h"
 #include "ui/core/scale.h"
 #include "ui/games/saves/book.h"
+#include "ui/games/saves/cloud_fake.h"
 #include "ui/games/saves/save_list.h"
 
 namespace {

@@ -36,7 +36,7 @@
 #include "ui/core/frame_state.h"
 #include "ui/display/display_follow.h"
 #include "ui/draw/sharp_fixture.h"
-#include "ui/games/watch_fixture.h"
+#include "ui/games/watch/watch_fixture.h"
 #include "ui/input/focus.h"
 #include "ui/input/input.h"
 #include "ui/input/pointer.h"

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "cloud_fake.h"
 #include "ui/core/clock.h"
 #include "ui/core/frame_state.h"
 #include "ui/games/saves/book.h"
+#include "ui/games/saves/cloud_fake.h"
 #include "ui/games/saves/save_list.h"
 
 namespace save_list_bench {

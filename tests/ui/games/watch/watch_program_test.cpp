@@ -10,7 +10,6 @@
 #include <optional>
 #include <string>
 
-#include "../shell/task_fixture.h"
 #include "gfx/gl_fixture.h"
 #include "gfx/input.h"
 #include "rules/content/content.h"
@@ -26,13 +25,14 @@
 #include "ui/draw/sharp_fixture.h"
 #include "ui/games/scenario_list.h"
 #include "ui/games/watch/watch.h"
-#include "ui/games/watch_fixture.h"
+#include "ui/games/watch/watch_fixture.h"
 #include "ui/install/game_import.h"
 #include "ui/kit/chrome/chrome_fixture.h"
 #include "ui/menu/main_menu.h"
 #include "ui/menu/menu_backdrop.h"
 #include "ui/shell/app/app.h"
 #include "ui/shell/task.h"
+#include "ui/shell/task_fixture.h"
 #include "ui/shell/window.h"
 #include "ui/text/language.h"
 #include "ui/text/text_probe.h"

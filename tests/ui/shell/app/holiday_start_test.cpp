@@ -13,7 +13,6 @@
 #include <string>
 #include <thread>
 
-#include "holiday_hub.h"
 #include "hub/holiday.h"
 #include "hub/installed.h"
 #include "hub/mods/store.h"
@@ -30,6 +29,7 @@
 #include "ui/map/sky/holiday.h"
 #include "ui/menu/holiday_windows.h"
 #include "ui/shell/app/app.h"
+#include "ui/shell/holiday_hub.h"
 
 namespace {
 namespace holiday_start_tests {

@@ -14,8 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "../shell/sdl_events.h"
-#include "cloud_fake.h"
 #include "gfx/gfx.h"
 #include "gfx/gl_fixture.h"
 #include "gfx/image.h"
@@ -37,6 +35,7 @@
 #include "ui/draw/sharp_fixture.h"
 #include "ui/games/saves/book.h"
 #include "ui/games/saves/cloud.h"
+#include "ui/games/saves/cloud_fake.h"
 #include "ui/games/saves/failure_box.h"
 #include "ui/games/saves/load_screen.h"
 #include "ui/input/focus.h"
@@ -47,6 +46,7 @@
 #include "ui/kit/chrome/text_effects.h"
 #include "ui/kit/text_edit.h"
 #include "ui/kit/widgets/button.h"
+#include "ui/shell/sdl_events.h"
 #include "ui/text/font_slots.h"
 #include "ui/text/fonts.h"
 #include "ui/text/ka_font.h"
