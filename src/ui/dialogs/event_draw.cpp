@@ -13,6 +13,7 @@
 #include "runtime/i18n.h"
 #include "ui/art/assets.h"
 #include "ui/audio/cue.h"
+#include "ui/battle/badges/badges.h"
 #include "ui/core/display.h"
 #include "ui/core/frame_state.h"
 #include "ui/core/scale.h"
@@ -640,7 +641,7 @@ std::uint8_t draw_content(Dialog& d, assets::Assets& assets, const rules::game::
                 const ka::data::SpellDef* spell =
                     (game && game->content) ? game->content->spell(d.spells[i]) : nullptr;
                 if (spell) {
-                    chrome::spell_icon(*spell, r);
+                    spell_badges::spell_icon(*spell, r);
                     chrome::silver_frame(r, s);
                 }
                 targets.push_back({d.spells[i], 1, r});

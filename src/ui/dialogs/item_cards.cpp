@@ -5,6 +5,7 @@
 #include "rules/content/content.h"
 #include "rules/day/casting.h"
 #include "rules/game/game.h"
+#include "ui/battle/badges/badges.h"
 #include "ui/core/display.h"
 #include "ui/core/frame_state.h"
 #include "ui/core/scale.h"
@@ -88,7 +89,8 @@ void ItemCards::draw(const Tip& tip, const rules::game::Game& game, gfx::Rect re
     const float i = icon_side(s);
     ka_font::with_face(Face::Sans, [&] {
         if (margin <= 0) {
-            chrome::spell_icon(*spell, gfx::Rect{rect.x + 6 * k, rect.y + (rect.h - i) / 2, i, i});
+            spell_badges::spell_icon(*spell,
+                                     gfx::Rect{rect.x + 6 * k, rect.y + (rect.h - i) / 2, i, i});
             const float tx = rect.x + 8 * k + i;
             spellbook::card_text(game, *spell, gfx::Rect{tx, rect.y, rect.x + rect.w - tx, rect.h},
                                  false, t);
@@ -100,8 +102,8 @@ void ItemCards::draw(const Tip& tip, const rules::game::Game& game, gfx::Rect re
         const float block = std::min(widest(laid) + 16 * k, room);
         const float gap = std::max(0.0f, (rect.w - big - block) / 3);
         const float inner = rect.h - 2 * margin;
-        chrome::spell_icon(*spell,
-                           gfx::Rect{rect.x + gap, rect.y + margin + (inner - big) / 2, big, big});
+        spell_badges::spell_icon(
+            *spell, gfx::Rect{rect.x + gap, rect.y + margin + (inner - big) / 2, big, big});
         spellbook::card_text(game, *spell,
                              gfx::Rect{rect.x + 2 * gap + big, rect.y + margin, block, inner},
                              false, t);

@@ -10,7 +10,6 @@
 #include "base/text_case.h"
 #include "ui/core/clock.h"
 #include "ui/core/display.h"
-#include "ui/core/snapshot.h"
 #include "ui/display/display_mode.h"
 #include "ui/display/map_anim.h"
 #include "ui/text/ka_font.h"
@@ -52,19 +51,10 @@ float home_zoom(float zoom) {
     return std::isfinite(zoom) ? std::clamp(zoom, 0.4f, 2.0f) : 1.0f;
 }
 
-template <class T>
-std::optional<T> ask(const std::function<std::optional<T>()>& hook) {
-    return hook ? hook() : std::nullopt;
-}
-bool ask(const std::function<bool()>& hook) {
-    return hook && hook();
-}
-
-void settings_path(const audio::Settings& s) {
+void settings_path(const audio::Settings& s, Neighbours& near) {
     MapSwitches& m = map_switches();
-    FollowHooks& hooks = follow_hooks();
     // 1: the display values; a phone-layout trailer run sets the density.
-    if (auto frame = ask(hooks.phone_trailer)) {
+    if (auto frame = near.phone_trailer()) {
         const float dp = std::min(frame->width, frame->height) / 393.0f;
         DP.store(dp > 0.0f ? dp : 0.0f);
         SCALE.store(s.ui_scale);
@@ -90,9 +80,9 @@ void settings_path(const audio::Settings& s) {
     m.shadows = s.map_shadows;
     m.steady = s.map_steady;
     // 6-14.
-    m.mist = ask(hooks.mist_env).value_or(s.map_mist);
+    m.mist = near.mist_env().value_or(s.map_mist);
     map_anim::PREF.store(static_cast<std::uint8_t>(s.map_anim));
-    m.live_water = s.map_live_water || ask(hooks.water_env);
+    m.live_water = s.map_live_water || near.water_env();
     m.ground_blend = s.map_ground_blend;
     m.natural = s.map_natural_ground;
     m.cloud_shadows = env_switch("MORVEK_CLOUD_SHADOWS").value_or(s.map_cloud_shadows);
@@ -104,21 +94,20 @@ void settings_path(const audio::Settings& s) {
     m.water_rate = s.map_water_rate;
     m.water_quality = s.map_water_quality;
     m.weather = s.map_weather;
-    m.living = s.map_living || ask(hooks.living_env);
+    m.living = s.map_living || near.living_env();
     // 15-16: the seasonal look.
-    const lights::Quality effective = ask(hooks.light_quality_env).value_or(m.light_quality);
+    const lights::Quality effective = near.light_quality_env().value_or(m.light_quality);
     m.holiday_wish = s.map_holiday;
     m.holiday_lite = effective == lights::Quality::Low || s.battery_saver;
     m.snowfall = s.map_snowfall;
     // 17: the window mode.
     DisplayMode wanted = s.display;
     if (wanted == DisplayMode::Borderless && DP.load() > 0.0f) wanted = DisplayMode::Fullscreen;
-    if (hooks.keep_mode) hooks.keep_mode(clock::now(), wanted);
+    near.keep_mode(clock::now(), wanted);
 }
 
-void env_path() {
+void env_path(Neighbours& near) {
     MapSwitches& m = map_switches();
-    FollowHooks& hooks = follow_hooks();
     SCALE.store(positive_or_zero(env_float("MORVEK_UI_SCALE")));
     float text = 1.0f;
     if (auto v = env_float("MORVEK_TEXT_SIZE")) {
@@ -145,17 +134,17 @@ void env_path() {
     m.extend_edge = exactly("MORVEK_MAP_EDGE", "1");
     m.menu_frame = exactly("MORVEK_MENU_FRAME", "cropped") ? main_menu::MenuFrame::Cropped
                                                            : main_menu::MenuFrame::Stretched;
-    m.mist = ask(hooks.mist_env).value_or(mist::MistMode::Off);
+    m.mist = near.mist_env().value_or(mist::MistMode::Off);
     m.ground_blend = !exactly("MORVEK_GROUND_BLEND", "0");
-    m.live_water = ask(hooks.water_env);
+    m.live_water = near.water_env();
     m.water_rate = water::FrameRate::EveryFrame;
     m.water_quality = water::Quality::High;
     m.weather = exactly("MORVEK_WEATHER", "1");
     m.cloud_shadows = env_switch("MORVEK_CLOUD_SHADOWS").value_or(false);
     m.decor_on = env_switch("MORVEK_DECOR").value_or(false);
     m.decor_density = std::clamp(env_density().value_or(1.0f), 0.0f, 3.0f);
-    m.living = ask(hooks.living_env);
-    const lights::Quality effective = ask(hooks.light_quality_env).value_or(m.light_quality);
+    m.living = near.living_env();
+    const lights::Quality effective = near.light_quality_env().value_or(m.light_quality);
     m.holiday_wish = false;
     m.holiday_lite = effective == lights::Quality::Low;
     m.snowfall = env_switch("MORVEK_SNOWFALL").value_or(true);
@@ -178,19 +167,6 @@ void env_path() {
 MapSwitches& map_switches() {
     thread_local MapSwitches switches;
     return switches;
-}
-
-FollowHooks& follow_hooks() {
-    static FollowHooks hooks{
-        .phone_trailer = {},
-        .mist_env = {},
-        .light_quality_env = {},
-        .water_env = {},
-        .living_env = {},
-        .staged = [] { return snapshot::size().has_value(); },
-        .keep_mode = keep_mode,
-    };
-    return hooks;
 }
 
 std::optional<float> parse_float(std::string_view text) {
@@ -237,12 +213,12 @@ std::optional<float> env_density() {
     return std::nullopt;
 }
 
-void follow_settings(const audio::Settings& settings) {
+void follow_settings(const audio::Settings& settings, Neighbours& near) {
     ka_font::MODE.slot() = ka_font::font_mode_from_env().value_or(settings.font);
-    if (ask(follow_hooks().staged))
-        env_path();
+    if (near.staged())
+        env_path(near);
     else
-        settings_path(settings);
+        settings_path(settings, near);
 }
 
 }  // namespace ui::display

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -59,22 +58,22 @@ struct FrameSize {
     float height = 0;
 };
 
-// What the follower asks of its neighbours; each answers none by default.
-struct FollowHooks {
+// What the follower asks of its neighbours.
+struct Neighbours {
+    virtual ~Neighbours() = default;
     // A fixed-step trailer run with the phone layout: its frame size.
-    std::function<std::optional<FrameSize>()> phone_trailer;
+    virtual std::optional<FrameSize> phone_trailer() = 0;
     // The environment overrides of the mist mode, the light quality, and the
     // water's and living look's own switches.
-    std::function<std::optional<mist::MistMode>()> mist_env;
-    std::function<std::optional<lights::Quality>()> light_quality_env;
-    std::function<bool()> water_env;
-    std::function<bool()> living_env;
+    virtual std::optional<mist::MistMode> mist_env() = 0;
+    virtual std::optional<lights::Quality> light_quality_env() = 0;
+    virtual bool water_env() = 0;
+    virtual bool living_env() = 0;
     // Whether this is a staged snapshot run (a fixed snapshot size is set).
-    std::function<bool()> staged;
+    virtual bool staged() = 0;
     // The window-mode keeper's step.
-    std::function<void(double now, DisplayMode wanted)> keep_mode;
+    virtual void keep_mode(double now, DisplayMode wanted) = 0;
 };
-FollowHooks& follow_hooks();
 
 // A trimmed decimal float: a leading "+" is allowed; infinities and NaN
 // that parse count as parsed (an overflowing exponent reads as an infinity).
@@ -87,8 +86,8 @@ std::optional<bool> env_switch(const char* name);
 // MORVEK_DECOR_DENSITY when it parses and is finite.
 std::optional<float> env_density();
 
-// Fills the display values and the map switches; runs once a frame on the
-// UI thread.
-void follow_settings(const audio::Settings& settings);
+// Fills the display values and the map switches, asking `near` what lies
+// outside the settings; runs once a frame on the UI thread.
+void follow_settings(const audio::Settings& settings, Neighbours& near);
 
 }  // namespace ui::display

@@ -180,7 +180,8 @@ Screen closed(const screens::Save& screen) {
     return Screen(screens::WorldMap{});
 }
 
-std::optional<Screen> frame(AppContext& app, const FrameContext& ctx, screens::Save& screen) {
+std::optional<Screen> frame(AppContext& app, const FrameContext& ctx, screens::Save& screen,
+                            saves::Cloud& cloud) {
     if (!gfx::window_open()) return std::nullopt;
     app.calls.menu_backdrop();
     View& view = view_of(screen);
@@ -227,7 +228,7 @@ std::optional<Screen> frame(AppContext& app, const FrameContext& ctx, screens::S
     name_row.time = saves::time_line(wall_time());
     name_row.detail = app.game ? app.game->world.title : std::string();
     rows.push_back(std::move(name_row));
-    for (const auto& r : view.rows) rows.push_back(saves::row_of(r));
+    for (const auto& r : view.rows) rows.push_back(saves::row_of(r, cloud));
     const saves::Book::Clicks clicks = book.rows(rows, marked, view.scroll, false);
     if (clicks.clicked) click_row(screen, view, *clicks.clicked);
 

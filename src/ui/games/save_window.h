@@ -14,6 +14,7 @@
 
 #include "rules/save/listing.h"
 #include "ui/core/screen.h"
+#include "ui/games/saves/cloud.h"
 #include "ui/kit/text_edit.h"
 
 namespace rules::game {
@@ -98,7 +99,9 @@ std::optional<Screen> quick_save(AppContext& app);
 // Cancel, Esc or the book's close control.
 Screen closed(const screens::Save& screen);
 
-// The window, once a frame: none to stay, else WorldMap or MainMenu.
-std::optional<Screen> frame(AppContext& app, const FrameContext& ctx, screens::Save& screen);
+// The window, once a frame: none to stay, else WorldMap or MainMenu. The
+// save lines' cloud marks are asked of `cloud`.
+std::optional<Screen> frame(AppContext& app, const FrameContext& ctx, screens::Save& screen,
+                            saves::Cloud& cloud);
 
 }  // namespace ui::save_window

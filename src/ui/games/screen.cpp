@@ -62,10 +62,11 @@ std::optional<Screen> frame(AppContext& app, FrameContext&, screens::ClassSelect
     return new_game::class_select(app.game, app.builtin, entry, app.content, app.assets);
 }
 
-std::optional<Screen> frame(AppContext& app, FrameContext&, screens::Load& state) {
+std::optional<Screen> frame(AppContext& app, FrameContext&, screens::Load& state,
+                            saves::Cloud& cloud) {
     if (!state.view)
         state.view = std::make_shared<saves::LoadView>(saves::LoadView::make(!state.from_game));
-    saves::LoadBehind behind;
+    saves::LoadBehind behind{cloud};
     behind.game = app.game ? &*app.game : nullptr;
     behind.map_backdrop = [&app] { app.calls.load_backdrop(); };
     behind.content = app.content;
@@ -97,8 +98,9 @@ std::optional<Screen> frame(AppContext& app, FrameContext&, screens::Watch& stat
     return Screen(screens::WorldMap{});
 }
 
-std::optional<Screen> frame(AppContext& app, FrameContext& ctx, screens::Save& state) {
-    return save_window::frame(app, ctx, state);
+std::optional<Screen> frame(AppContext& app, FrameContext& ctx, screens::Save& state,
+                            saves::Cloud& cloud) {
+    return save_window::frame(app, ctx, state, cloud);
 }
 
 std::optional<Screen> frame(AppContext& app, FrameContext& ctx, screens::CustomBattleSetup&) {

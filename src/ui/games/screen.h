@@ -23,19 +23,27 @@ struct AppContext;
 struct FrameContext;
 }  // namespace ui
 
+namespace ui::saves {
+struct Cloud;
+}  // namespace ui::saves
+
 namespace ui::games {
 
 std::optional<Screen> frame(AppContext& app, FrameContext& ctx, screens::ScenarioSelect& state);
 std::optional<Screen> frame(AppContext& app, FrameContext& ctx, screens::TutorialOffer& state);
 // Refuses a scenario whose map needs units or items the install lacks.
 std::optional<Screen> frame(AppContext& app, FrameContext& ctx, screens::ClassSelect& state);
-std::optional<Screen> frame(AppContext& app, FrameContext& ctx, screens::Load& state);
+// The load screen asks `cloud` for the cloud saves.
+std::optional<Screen> frame(AppContext& app, FrameContext& ctx, screens::Load& state,
+                            saves::Cloud& cloud);
 std::optional<Screen> frame(AppContext& app, FrameContext& ctx, screens::Victory& state);
 // Leaves its answer in the frame context.
 std::optional<Screen> frame(AppContext& app, FrameContext& ctx, screens::Summary& state);
 // The replay's next screen once it finished: the one it holds, else the map.
 std::optional<Screen> frame(AppContext& app, FrameContext& ctx, screens::Watch& state);
-std::optional<Screen> frame(AppContext& app, FrameContext& ctx, screens::Save& state);
+// The save window asks `cloud` for the save lines' marks.
+std::optional<Screen> frame(AppContext& app, FrameContext& ctx, screens::Save& state,
+                            saves::Cloud& cloud);
 // A round to fight sets the frame's custom-round request.
 std::optional<Screen> frame(AppContext& app, FrameContext& ctx, screens::CustomBattleSetup& state);
 

@@ -56,20 +56,23 @@ std::optional<Screen> frame(AppContext&, FrameContext&, screens::Authors& shown)
     return std::nullopt;
 }
 
-std::optional<Screen> frame(AppContext& app, FrameContext& ctx, screens::Options&) {
+std::optional<Screen> frame(AppContext& app, FrameContext& ctx, screens::Options&,
+                            OptionServices& services) {
     window_layout::KeepScale keep;
     (void)window_layout::window_scale(false, 774,
                                       484 + 32 * std::max(1.0f, display::TEXT_SIZE.load()));
-    if (options_window(app.settings, ctx.options_flag, false)) return Screen(screens::MainMenu{});
+    if (options_window(app.settings, ctx.options_flag, false, services))
+        return Screen(screens::MainMenu{});
     return std::nullopt;
 }
 
-std::optional<Screen> frame(AppContext& app, FrameContext& ctx, screens::Settings&) {
+std::optional<Screen> frame(AppContext& app, FrameContext& ctx, screens::Settings&,
+                            OptionServices& services) {
     if (settings_backdrop_closes(app)) {
         close_options_kept();
         return Screen(screens::WorldMap{});
     }
-    if (!options_window(app.settings, ctx.options_flag, true)) return std::nullopt;
+    if (!options_window(app.settings, ctx.options_flag, true, services)) return std::nullopt;
     if (std::exchange(BACK_TO_HELP.slot(), false)) {
         app.help_open = true;
         app.help_opened_now = true;

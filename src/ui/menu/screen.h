@@ -14,6 +14,8 @@
 
 namespace ui::main_menu {
 
+struct OptionServices;
+
 // The main menu's answer: what was chosen (Exit also for Esc), or nothing.
 enum class Answer : std::uint8_t {
     NewGame = 0,
@@ -31,9 +33,12 @@ enum class Answer : std::uint8_t {
 Answer frame(AppContext& app, FrameContext& ctx, screens::MainMenu& shown);
 // The main menu once the window closed.
 std::optional<Screen> frame(AppContext& app, FrameContext& ctx, screens::Authors& shown);
-std::optional<Screen> frame(AppContext& app, FrameContext& ctx, screens::Options& shown);
+// The options window asks `services` for what lies outside the settings.
+std::optional<Screen> frame(AppContext& app, FrameContext& ctx, screens::Options& shown,
+                            OptionServices& services);
 // The in-game settings: the world map once they closed.
-std::optional<Screen> frame(AppContext& app, FrameContext& ctx, screens::Settings& shown);
+std::optional<Screen> frame(AppContext& app, FrameContext& ctx, screens::Settings& shown,
+                            OptionServices& services);
 
 // The frozen map and the bar behind the in-game menu and the save window
 // (lit on the main menu's screen id only, frozen elsewhere).

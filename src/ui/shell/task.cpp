@@ -123,10 +123,7 @@ TaskHooks TaskHooks::real() {
 }
 
 Task::Task(Host& host, std::vector<std::string> args, TaskHooks hooks)
-    : host_(host), args_(std::move(args)), hooks_(std::move(hooks)) {
-    // The display follower's questions of the map's environment switches.
-    use_program_follow_hooks();
-}
+    : host_(host), args_(std::move(args)), hooks_(std::move(hooks)) {}
 
 void Task::first_black_frame() {
     // The window only records a close request; the loop acts on it. First
@@ -271,7 +268,8 @@ void Task::wait_frame(Instant& previous) {
     }
     store_screen(host_);
     host_.clear(Rgba{0, 0, 0, 1});
-    display::follow_settings(app_->settings);
+    ProgramNeighbours near;
+    display::follow_settings(app_->settings, near);
     widgets::BLOCKED.slot() = true;
     FrameContext ctx;
     screens::MainMenu shown;

@@ -12,6 +12,7 @@
 
 #include "ui/core/display.h"
 #include "ui/display/display_follow.h"
+#include "ui/display/neighbours_fake.h"
 
 namespace {
 
@@ -26,15 +27,11 @@ const char* const VARS[] = {
     "MORVEK_LIGHT_CYCLE",
 };
 
-// Clears the variables and the display values; `staged` picks the path.
+// Clears the variables and the display values; `near.is_staged` picks the
+// path.
 class Follow : public testing::Test {
   protected:
-    void SetUp() override {
-        reset();
-        saved_ = d::follow_hooks();
-        d::follow_hooks().staged = [this] { return staged; };
-        d::follow_hooks().keep_mode = [this](double, DisplayMode m) { wanted = m; };
-    }
+    void SetUp() override { reset(); }
     static void reset() {
         for (const char* v : VARS) unsetenv(v);
         d::DP.store(0.0f);
@@ -43,20 +40,15 @@ class Follow : public testing::Test {
     }
     void TearDown() override {
         for (const char* v : VARS) unsetenv(v);
-        d::follow_hooks() = saved_;
         d::DP.store(0.0f);
         d::KEYBOARD.store(0.0f);
         d::KEYBOARD_CLOSED.store(false);
         d::map_switches() = d::MapSwitches{};
     }
-    void follow() { d::follow_settings(settings); }
+    void follow() { d::follow_settings(settings, near); }
 
-    bool staged = false;
+    display_test::FakeNeighbours near;
     ui::audio::Settings settings;
-    std::optional<DisplayMode> wanted;
-
-  private:
-    d::FollowHooks saved_;
 };
 
 struct EnvRow {
@@ -67,7 +59,7 @@ struct EnvRow {
 };
 
 TEST_F(Follow, EnvironmentRows) {
-    staged = true;
+    near.is_staged = true;
     const auto& m = d::map_switches();
     const std::vector<EnvRow> rows = {
         {"MORVEK_TEXT_SIZE", "1.2501", [] { return d::TEXT_SIZE.load() == 1.25f; }, "1.2501"},
@@ -104,7 +96,7 @@ TEST_F(Follow, EnvironmentRows) {
 }
 
 TEST_F(Follow, EnvironmentLightCycle) {
-    staged = true;
+    near.is_staged = true;
     const auto& m = d::map_switches();
     for (const char* bad : {"-5", "", "4294967296", "1.5"}) {
         setenv("MORVEK_LIGHT_MODE", " Cycle ", 1);
@@ -126,7 +118,7 @@ TEST_F(Follow, EnvironmentLightCycle) {
 }
 
 TEST_F(Follow, EnvironmentKeyboardClosesForOneStep) {
-    staged = true;
+    near.is_staged = true;
     setenv("MORVEK_KEYBOARD", "300", 1);
     follow();
     EXPECT_EQ(d::KEYBOARD.load(), 300.0f);
@@ -139,10 +131,10 @@ TEST_F(Follow, EnvironmentKeyboardClosesForOneStep) {
 }
 
 TEST_F(Follow, StagedRunLeavesTheWindowAlone) {
-    staged = true;
+    near.is_staged = true;
     settings.display = DisplayMode::Fullscreen;
     follow();
-    EXPECT_FALSE(wanted);
+    EXPECT_FALSE(near.wanted);
 }
 
 TEST_F(Follow, SettingsPath) {
@@ -160,7 +152,7 @@ TEST_F(Follow, SettingsPath) {
     EXPECT_TRUE(m.decor_on);
     EXPECT_FLOAT_EQ(m.decor_density, 0.6f);
     EXPECT_EQ(m.light_quality, ui::lights::Quality::High) << "automatic on a desktop";
-    EXPECT_EQ(wanted, DisplayMode::Windowed);
+    EXPECT_EQ(near.wanted, DisplayMode::Windowed);
 
     settings.map_zoom = 0.1f;
     setenv("MORVEK_DECOR_DENSITY", "7", 1);
@@ -175,15 +167,15 @@ TEST_F(Follow, SettingsPath) {
 TEST_F(Follow, BorderlessOnAHandheldAsksForFullscreen) {
     settings.display = DisplayMode::Borderless;
     follow();
-    EXPECT_EQ(wanted, DisplayMode::Borderless);
+    EXPECT_EQ(near.wanted, DisplayMode::Borderless);
     d::DP.store(2.0f);
     follow();
-    EXPECT_EQ(wanted, DisplayMode::Fullscreen);
+    EXPECT_EQ(near.wanted, DisplayMode::Fullscreen);
     EXPECT_EQ(d::map_switches().light_quality, ui::lights::Quality::Medium);
 }
 
 TEST_F(Follow, PhoneTrailerSetsTheDensity) {
-    d::follow_hooks().phone_trailer = [] { return d::FrameSize{1179, 2556}; };
+    near.phone = d::FrameSize{1179, 2556};
     settings.text_size = 1.0f;
     follow();
     EXPECT_FLOAT_EQ(d::DP.load(), 3.0f);

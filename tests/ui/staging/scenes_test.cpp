@@ -375,7 +375,6 @@ TEST_F(StagingScenes, CustomBattleWatchSpeedIsTrimmedWithFour) {
         EXPECT_EQ(shown->view->watching, c.watching) << c.text;
         EXPECT_EQ(shown->view->speed, c.speed) << c.text;
     }
-    ui::main_menu::set_services(nullptr);
 }
 
 TEST_F(StagingScenes, StudioAndHubPassTheirArgumentsToTheSeams) {

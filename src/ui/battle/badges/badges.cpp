@@ -215,7 +215,7 @@ void flush() {
     chrome::surface_alpha(r, chrome::SurfaceKind::BrownPaper, 0.95f);
     chrome::silver_frame(r, 1.0f);
     const gfx::Rect sq{r.x + p, r.y + (r.h - icon) / 2.0f, icon, icon};
-    if (!draw_large(hint->spell, sq)) chrome::spell_icon(hint->spell, sq);
+    spell_icon(hint->spell, sq);
     const float top = r.y + (r.h - c) / 2.0f;
     const float x = r.x + icon + 2.0f * p;
     chrome::shadow_text(hint->spell.name, x, top + 0.85f * t, t, PARCHMENT);
@@ -384,8 +384,8 @@ bool draw_picture_lit(const ka::data::SpellDef& spell, gfx::Rect rect) {
     return true;
 }
 
-void install_hook() {
-    DRAW_PICTURE.slot() = &draw_large;
+void spell_icon(const ka::data::SpellDef& spell, gfx::Rect rect) {
+    if (!draw_large(spell, rect)) chrome::spell_icon(spell, rect);
 }
 
 }  // namespace ui::spell_badges

@@ -100,12 +100,12 @@ void brighten(ka::gfx::Image& image);
 void darken(ka::gfx::Image& image, const std::array<std::int32_t, 3>& colour);
 
 // The large picture stretched to the rectangle (white); false, drawing
-// nothing, without pictures. The chrome's draw_picture asks it through
-// DRAW_PICTURE once install_hook ran.
+// nothing, without pictures.
 bool draw_large(const ka::data::SpellDef& spell, gfx::Rect rect);
 bool draw_picture_lit(const ka::data::SpellDef& spell, gfx::Rect rect);
 
-// Fills the chrome's spell-icon hook with draw_picture.
-void install_hook();
+// A spell's icon on the screens: the composed badge (`draw_large`), else
+// the chrome's layered or lettered icon.
+void spell_icon(const ka::data::SpellDef& spell, gfx::Rect rect);
 
 }  // namespace ui::spell_badges

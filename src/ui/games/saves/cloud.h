@@ -1,6 +1,5 @@
-// What the load screen and the save lines ask of cloud saves. The default
-// stands for a build without them: the Cloud tab is hidden, no save carries
-// a mark and no job is taken. The cloud subsystem puts its own in place.
+// What the load screen and the save lines ask of cloud saves; the screen's
+// owner hands the cloud subsystem's answers.
 #pragma once
 
 #include <cstdint>
@@ -44,24 +43,17 @@ struct CloudJob {
 struct Cloud {
     virtual ~Cloud() = default;
     // Cloud saves are allowed at all.
-    virtual bool allowed() { return false; }
-    virtual bool tab_shown() { return false; }
+    virtual bool allowed() = 0;
+    virtual bool tab_shown() = 0;
     // The device a save came from; none for this device's own.
-    virtual std::optional<std::string> side_of(const std::filesystem::path&) {
-        return std::nullopt;
-    }
-    virtual CloudMark mark_of(std::string_view /*path*/) { return CloudMark::Unknown; }
+    virtual std::optional<std::string> side_of(const std::filesystem::path& save) = 0;
+    virtual CloudMark mark_of(std::string_view path) = 0;
     // The worker's state; 2 while it sends.
-    virtual std::uint8_t worker_state() { return 0; }
+    virtual std::uint8_t worker_state() = 0;
     // The listing's token, bumped with every new cloud listing.
-    virtual std::uint64_t listed() { return 0; }
-    virtual std::optional<CloudTab> tab(std::uint64_t /*token*/) { return std::nullopt; }
-    virtual void submit(CloudJob) {}
+    virtual std::uint64_t listed() = 0;
+    virtual std::optional<CloudTab> tab(std::uint64_t token) = 0;
+    virtual void submit(CloudJob job) = 0;
 };
-
-// This thread's cloud; the default until one is set.
-Cloud& cloud();
-// Replaces this thread's cloud (none: the default again).
-void set_cloud(Cloud* cloud);
 
 }  // namespace ui::saves

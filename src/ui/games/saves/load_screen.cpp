@@ -5,6 +5,7 @@
 #include <system_error>
 #include <vector>
 
+#include "net/http/browser.h"
 #include "rules/recording/session.h"
 #include "rules/save/folders.h"
 #include "rules/save/format.h"
@@ -36,7 +37,6 @@
 #include "ui/kit/widgets/button.h"
 #include "ui/kit/widgets/wrap.h"
 #include "ui/menu/menu_backdrop.h"
-#include "ui/menu/options/options_services.h"
 #include "ui/text/ka_font.h"
 #include "ui/text/text.h"
 
@@ -79,8 +79,8 @@ void relist(LoadView& view) {
     view.first_row = 0;
 }
 
-std::string shown_name(const rules::save::ListedSave& save) {
-    if (save.meta) return row_of(save).title;
+std::string shown_name(const rules::save::ListedSave& save, Cloud& cloud) {
+    if (save.meta) return row_of(save, cloud).title;
     return save.path.stem().string();
 }
 
@@ -116,10 +116,10 @@ std::vector<Row> cloud_rows(const CloudTab& tab, const LoadView& view) {
 }
 
 std::vector<Row> page_of_saves(const std::vector<rules::save::ListedSave>& saves, std::size_t first,
-                               std::size_t n) {
+                               std::size_t n, Cloud& cloud) {
     std::vector<Row> page;
     for (std::size_t i = first; i < saves.size() && i < first + n; ++i)
-        page.push_back(row_of(saves[i]));
+        page.push_back(row_of(saves[i], cloud));
     return page;
 }
 
@@ -322,8 +322,8 @@ bool clear_all_enabled(const LoadView& view) {
                        [](const auto& s) { return !s.pinned; });
 }
 
-void start_download(LoadView& view, std::string_view id) {
-    cloud().submit({CloudJob::Kind::Download, std::string(id)});
+void start_download(LoadView& view, std::string_view id, Cloud& cloud) {
+    cloud.submit({CloudJob::Kind::Download, std::string(id)});
     view.downloading = std::string(id);
 }
 
@@ -356,7 +356,7 @@ std::optional<Screen> load_screen(const LoadBehind& behind, LoadView& view,
     fill_metas(view.saves, view.asked_from, view.metas_done, view.first_row, &view.selected);
 
     // 5. The cloud.
-    Cloud& c = cloud();
+    Cloud& c = behind.cloud;
     std::optional<CloudTab> tab;
     if (c.tab_shown()) {
         tab = c.tab(view.cloud_token);
@@ -406,9 +406,9 @@ std::optional<Screen> load_screen(const LoadBehind& behind, LoadView& view,
         }
     } else {
         book.scroll(view.first_row, total);
-        const std::vector<Row> page = view.cloud_tab
-                                          ? page_of_rows(cloud_lines, view.first_row, book.shown())
-                                          : page_of_saves(view.saves, view.first_row, book.shown());
+        const std::vector<Row> page =
+            view.cloud_tab ? page_of_rows(cloud_lines, view.first_row, book.shown())
+                           : page_of_saves(view.saves, view.first_row, book.shown(), c);
         clicks = book.page_rows(page, view.first_row, view.selected, true);
     }
 
@@ -435,7 +435,7 @@ std::optional<Screen> load_screen(const LoadBehind& behind, LoadView& view,
             if (!view.cloud_tab) {
                 if (row < view.saves.size()) load_request = view.saves[row].path.string();
             } else if (const CloudLine* line = readable_line(tab, row); line && !view.downloading) {
-                start_download(view, line->id);
+                start_download(view, line->id, c);
             }
         }
         view.selected = row;
@@ -443,7 +443,7 @@ std::optional<Screen> load_screen(const LoadBehind& behind, LoadView& view,
     if (!box_open && !pinned_now && !view.cloud_tab && clicks.deleted &&
         *clicks.deleted < view.saves.size()) {
         const auto& s = view.saves[*clicks.deleted];
-        view.pending_delete = std::make_pair(s.path, shown_name(s));
+        view.pending_delete = std::make_pair(s.path, shown_name(s, c));
     }
 
     // 8. The tabs, the shown one last.
@@ -494,7 +494,7 @@ std::optional<Screen> load_screen(const LoadBehind& behind, LoadView& view,
             std::error_code ec;
             std::filesystem::create_directories(*dir, ec);
             if (ec) log_failure(*dir, ec.message());
-            if (!main_menu::services().open_path(*dir)) {
+            if (!update::open_in_browser(dir->string())) {
                 view.folder_note =
                     i18n::fill(i18n::tr("Could not open the folder. It is here: {path}"),
                                {{"path", dir->string()}});
@@ -536,7 +536,7 @@ std::optional<Screen> load_screen(const LoadBehind& behind, LoadView& view,
         if (!view.cloud_tab) {
             load_request = view.saves[view.selected].path.string();
         } else if (const CloudLine* line = readable_line(tab, view.selected)) {
-            start_download(view, line->id);
+            start_download(view, line->id, c);
         }
     }
 

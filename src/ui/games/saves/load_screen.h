@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "ui/core/screen.h"
+#include "ui/games/saves/cloud.h"
 #include "ui/games/saves/failure_box.h"
 #include "ui/games/saves/save_list.h"
 
@@ -27,6 +28,7 @@ namespace ui::saves {
 
 // What lies behind the screen.
 struct LoadBehind {
+    Cloud& cloud;                             // the cloud saves' marks, tab and jobs
     const rules::game::Game* game = nullptr;  // the running game, if any
     // Draws the world map behind the window, lit at level 8.
     std::function<void()> map_backdrop;
@@ -72,7 +74,7 @@ std::optional<std::filesystem::path> record_of(const LoadView& view);
 bool clear_all_enabled(const LoadView& view);
 
 // Hands the cloud worker the download and remembers it.
-void start_download(LoadView& view, std::string_view id);
+void start_download(LoadView& view, std::string_view id, Cloud& cloud);
 
 // One frame: none to stay, else the main menu, the world map or the watch
 // screen.

@@ -153,7 +153,7 @@ void fill_metas(std::vector<rules::save::ListedSave>& saves, std::optional<std::
     }
 }
 
-Row row_of(const rules::save::ListedSave& save) {
+Row row_of(const rules::save::ListedSave& save, Cloud& c) {
     Row r;
     r.pinned = save.pinned;
     if (!save.meta) {
@@ -170,7 +170,6 @@ Row row_of(const rules::save::ListedSave& save) {
     }
     r.detail = m.cheats ? i18n::fill(i18n::tr("{title} (cheats)"), {{"title", m.title}}) : m.title;
     r.time = time_line(m.saved_at);
-    Cloud& c = cloud();
     if (!c.allowed()) return r;
     if (auto side = c.side_of(save.path); side && !side->empty()) {
         r.detail += " \u2014 " + *side + ", " + hhmm(m.saved_at);

@@ -15,6 +15,7 @@
 
 #include "rules/save/listing.h"
 #include "runtime/local.h"
+#include "ui/games/saves/cloud.h"
 
 namespace ui::saves {
 
@@ -76,7 +77,8 @@ void fill_metas(std::vector<rules::save::ListedSave>& saves, std::optional<std::
 // from `first_row`, then the rows after it, then those before.
 std::vector<std::size_t> ask_order(std::size_t count, std::size_t first_row);
 
-Row row_of(const rules::save::ListedSave& save);
+// The save's row, its cloud mark asked of `cloud`.
+Row row_of(const rules::save::ListedSave& save, Cloud& cloud);
 
 // "Time: {date}" of seconds since 1970, in local time unless the UI clock
 // is fixed.

@@ -16,15 +16,6 @@
 #include "ui/text/ka_font.h"
 #include "ui/text/text.h"
 
-namespace ui::spell_badges {
-
-bool draw_picture(const ka::data::SpellDef& spell, gfx::Rect rect) {
-    const DrawPicture hook = DRAW_PICTURE.slot();
-    return hook && hook(spell, rect);
-}
-
-}  // namespace ui::spell_badges
-
 namespace ui::chrome {
 
 namespace {
@@ -136,7 +127,6 @@ std::optional<gfx::Texture> spell_layer(const SpellLayer& layer) {
 }
 
 void spell_icon(const ka::data::SpellDef& spell, gfx::Rect r) {
-    if (spell_badges::draw_picture(spell, r)) return;
     bool drew = false;
     for (const SpellLayer& layer : spell_layers(spell)) {
         if (const std::optional<gfx::Texture> t = spell_layer(layer)) {

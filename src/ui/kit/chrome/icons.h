@@ -17,18 +17,6 @@
 #include "ka/gfx.h"
 #include "runtime/local.h"
 
-namespace ui::spell_badges {
-
-// The unit sheets' composed effect badge of a spell drawn into the
-// rectangle; answers whether it drew. Filled by the unit sheets; until
-// then it draws nothing.
-using DrawPicture = bool (*)(const ka::data::SpellDef& spell, gfx::Rect rect);
-inline constinit local::Local<DrawPicture> DRAW_PICTURE{
-    [] { return DrawPicture{[](const ka::data::SpellDef&, gfx::Rect) { return false; }}; }};
-bool draw_picture(const ka::data::SpellDef& spell, gfx::Rect rect);
-
-}  // namespace ui::spell_badges
-
 namespace ui::chrome {
 
 using Rgb = std::array<std::int32_t, 3>;
@@ -54,6 +42,9 @@ void spell_layer_pixels(ka::gfx::Image& image, const Rgb& colour);
 // plain file name inside the spells folder is never looked up.
 std::optional<gfx::Texture> spell_layer(const SpellLayer& layer);
 
+// The spell's layered pictures, else its first letter on brown paper, in a
+// silver frame (the screens draw `spell_badges::spell_icon`, which puts the
+// composed badge first).
 void spell_icon(const ka::data::SpellDef& spell, gfx::Rect rect);
 void trait_icon(std::string_view name, float x, float y, float size);
 // Row 0 front, 1 back, 2 reserve.

@@ -797,7 +797,7 @@ std::string row_value(Row row, const Settings& s, const RowContext& c) {
         case Row::SpriteSize:
             return sprite_size_label(s.map_sprite_size);
         case Row::FarGround:
-            return far_ground_label(sv.far_ground().value_or(far_stored(s)));
+            return far_ground_label(sv.far_ground());
         case Row::CurveReset:
             return text(i18n::tr("Defaults"));
         case Row::Lighting:

@@ -1,5 +1,9 @@
 #include "ui/menu/options/options_services.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+
 #include "net/http/browser.h"
 #include "ui/install/game_import.h"
 #include "ui/map/minimap_window/window.h"
@@ -12,11 +16,6 @@ namespace {
 
 inline constinit local::Local<OptionServices*> SERVICES{
     [] { return static_cast<OptionServices*>(nullptr); }};
-
-OptionServices& defaults() {
-    thread_local OptionServices plain;
-    return plain;
-}
 
 }  // namespace
 
@@ -51,11 +50,18 @@ bool OptionServices::open_path(const std::filesystem::path& path) {
 
 OptionServices& services() {
     OptionServices* s = SERVICES.slot();
-    return s ? *s : defaults();
+    if (!s) {
+        std::fputs("The options' services were asked for with none handed\n", stderr);
+        std::abort();
+    }
+    return *s;
 }
 
-void set_services(OptionServices* s) {
-    SERVICES.slot() = s;
+UseServices::UseServices(OptionServices& services)
+    : before_(std::exchange(SERVICES.slot(), &services)) {}
+
+UseServices::~UseServices() {
+    SERVICES.slot() = before_;
 }
 
 }  // namespace ui::main_menu

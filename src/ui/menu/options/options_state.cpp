@@ -1,5 +1,7 @@
 #include "ui/menu/options/options_state.h"
 
+#include <utility>
+
 #include "ui/input/hotkeys.h"
 #include "ui/menu/options/options_rows.h"
 
@@ -14,6 +16,7 @@ void reset_options_state() {
     TAB_SCROLL.slot() = 0.0f;
     HELP_HOVER.slot().reset();
     HELP_PINNED.slot().reset();
+    HELP_ASKED.slot().reset();
     HELP_SPOTS.slot().clear();
     CHECK_LABEL.slot().reset();
     KEYS_OPEN.slot() = false;
@@ -41,9 +44,15 @@ void scene_help(std::string_view row_name) {
     for (std::size_t i = 0; i < ROW_COUNT; ++i) {
         const Row row = static_cast<Row>(i);
         if (name(row) != row_name) continue;
-        if (auto help = help_text(row)) HELP_PINNED.slot() = std::move(*help);
+        HELP_ASKED.slot() = row;
         return;
     }
+}
+
+void pin_asked_help() {
+    const std::optional<Row> row = std::exchange(HELP_ASKED.slot(), std::nullopt);
+    if (!row) return;
+    if (auto help = help_text(*row)) HELP_PINNED.slot() = std::move(*help);
 }
 
 void open_keys() {

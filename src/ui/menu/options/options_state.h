@@ -32,6 +32,8 @@ inline constinit local::Local<std::optional<std::string>> HELP_HOVER{
     [] { return std::optional<std::string>{}; }};
 inline constinit local::Local<std::optional<std::string>> HELP_PINNED{
     [] { return std::optional<std::string>{}; }};
+// The row whose help a staged scene asked for, pinned by the window's next frame.
+inline constinit local::Local<std::optional<Row>> HELP_ASKED{[] { return std::optional<Row>{}; }};
 inline constinit local::Local<std::vector<gfx::Rect>> HELP_SPOTS{
     [] { return std::vector<gfx::Rect>{}; }};
 // Row labels in face 2 at this size in yellow (around the language row).
@@ -52,9 +54,12 @@ void open_group(Group group);
 // Leaves the options keeping the edits: the snapshot dropped, General open,
 // the key window's flags cleared; the scroll and a pinned help stay.
 void close_options_kept();
-// Pins the help of the row of that printed name; nothing for an unknown
-// row or one without help.
+// Asks for the help of the row of that printed name to be pinned; nothing
+// for an unknown row.
 void scene_help(std::string_view row_name);
+// Pins the asked row's help, if it has one (the window's frame, its
+// services held).
+void pin_asked_help();
 // Opens the key bindings window on the Other tab (from a staged scene, or
 // from the help overlay).
 void open_keys();

@@ -216,7 +216,8 @@ void check_box(float x, float y, float side, bool ticked) {
     }
 }
 
-bool options_window(Settings& settings, bool wide_default, bool in_game) {
+bool options_window(Settings& settings, bool wide_default, bool in_game, OptionServices& services) {
+    const UseServices use(services);
     // 1: the key bindings window in the options' place.
     if (KEYS_OPEN.slot()) {
         if (!keys_window(settings, in_game)) return false;
@@ -229,6 +230,7 @@ bool options_window(Settings& settings, bool wide_default, bool in_game) {
         return true;
     }
     // 2-3: help housekeeping, the snapshot.
+    pin_asked_help();
     help_frame_start();
     if (!OPENED_WITH.slot()) OPENED_WITH.slot() = settings;
     // 4-7: the touch or desktop layout.

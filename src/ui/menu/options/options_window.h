@@ -10,14 +10,17 @@
 
 #include "settings/settings.h"
 #include "ui/menu/options/options_controls.h"
+#include "ui/menu/options/options_services.h"
 
 namespace ui::main_menu {
 
 // What one frame of the window ends in.
 enum class Outcome : std::uint8_t { Apply, Cancel, Stay };
 
-// True when the window closed in this frame.
-bool options_window(audio::Settings& settings, bool wide_default, bool in_game);
+// True when the window closed in this frame. The rows ask `services` for
+// what lies outside the settings.
+bool options_window(audio::Settings& settings, bool wide_default, bool in_game,
+                    OptionServices& services);
 
 // The window's height in units for a text size.
 float window_units_high(float text_size);

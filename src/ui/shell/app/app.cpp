@@ -76,6 +76,7 @@
 #include "ui/shell/app/frame_steps.h"
 #include "ui/shell/app/holiday_start.h"
 #include "ui/shell/app/hotkeys_frame.h"
+#include "ui/shell/app/program_options.h"
 #include "ui/text/font_slots.h"
 #include "ui/text/ka_font.h"
 #include "ui/text/language.h"
@@ -400,7 +401,8 @@ pan::FrameInput pan_frame(bool enabled, std::uint64_t key, std::uint64_t dialogs
 void App::frame_content(Host& host) {
     cursor::begin_frame();
     // 1-3: settings followers, minimap placement, key bindings.
-    display::follow_settings(settings);
+    ProgramNeighbours near;
+    display::follow_settings(settings, near);
     holiday::set_pref(display::map_switches().holiday_wish, display::map_switches().holiday_lite);
     map_freeze::note_settings(settings);
     minimap_placement();

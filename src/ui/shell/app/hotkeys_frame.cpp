@@ -140,7 +140,7 @@ bool global_keys(App& app, std::optional<Screen>& next) {
         if (!help_overlay(place, frame.context, opened_now)) return false;
         app.help_open = false;
         if (std::exchange(hotkeys::KEYS_ASKED.slot(), false)) {
-            if (const auto open = COMMANDS.slot().open_keys_from_help) open();
+            main_menu::open_keys_from_help();
             widgets::SWALLOWED.slot() = true;
             next = Screen(screens::Settings{});
         }
@@ -155,17 +155,17 @@ bool global_keys(App& app, std::optional<Screen>& next) {
         app.menu.cycle_language();
         return false;
     }
-    const Commands& run = COMMANDS.slot();
+    ScreenTable::GameFlow& run = app.table.games;
     if (quick_key(frame.place, HotkeyKind::QuickSave, frame.context, false)) {
-        if (run.quick_save) run.quick_save(app);
+        run.quick_save(app);
         return false;
     }
     if (quick_key(frame.place, HotkeyKind::QuickLoad, frame.context, false)) {
-        if (run.quick_load) run.quick_load(app);
+        run.quick_load(app);
         return true;
     }
     if (quick_key(frame.place, HotkeyKind::LatestAutosave, frame.context, false)) {
-        if (run.load_latest_autosave) run.load_latest_autosave(app);
+        run.load_latest_autosave(app);
         return true;
     }
     return false;

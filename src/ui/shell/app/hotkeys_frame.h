@@ -15,17 +15,6 @@ class Screen;
 
 namespace ui::hotkeys {
 
-// What the frame's keys run of the game-loading and options subsystems; an
-// empty entry does nothing.
-struct Commands {
-    void (*quick_save)(App&) = nullptr;
-    void (*quick_load)(App&) = nullptr;
-    void (*load_latest_autosave)(App&) = nullptr;
-    // Opens the options window on its keys page, marked as opened from the help.
-    void (*open_keys_from_help)() = nullptr;
-};
-inline constinit local::Local<Commands> COMMANDS{[] { return Commands{}; }};
-
 // The help place of a screen; the game summary counts as the game's end
 // when its view leads to the victory or the defeat.
 HelpPlace place_of(const Screen& screen);

@@ -32,6 +32,7 @@
 #include "ui/shell/app/analytics_glue.h"
 #include "ui/shell/app/app.h"
 #include "ui/shell/app/perf_log.h"
+#include "ui/shell/app/program_options.h"
 #include "ui/studio/screen.h"
 #include "ui/telemetry/analytics.h"
 #include "ui/trailer/screen.h"
@@ -236,6 +237,9 @@ ScreenTable::GameFlow game_flow() {
     flow.summary = [](App& app, bool defeat) { return games::summary(app, defeat); };
     flow.hand_over = [](App& app) { return games::hand_over(app); };
     flow.battle = [](AppContext& app) { return games::battle(app); };
+    flow.quick_save = [](App& app) { quick_save(app); };
+    flow.quick_load = [](App& app) { quick_load(app); };
+    flow.load_latest_autosave = [](App& app) { load_latest_autosave(app); };
     return flow;
 }
 
@@ -331,7 +335,8 @@ ScreenTable program_table() {
         return games::frame(app, ctx, s);
     };
     table.load = [](AppContext& app, FrameContext& ctx, screens::Load& s) {
-        return games::frame(app, ctx, s);
+        ProgramCloud cloud;
+        return games::frame(app, ctx, s, cloud);
     };
     table.victory = [](AppContext& app, FrameContext& ctx, screens::Victory& s) {
         return games::frame(app, ctx, s);
@@ -343,7 +348,8 @@ ScreenTable program_table() {
         return games::frame(app, ctx, s);
     };
     table.save = [](AppContext& app, FrameContext& ctx, screens::Save& s) {
-        return games::frame(app, ctx, s);
+        ProgramCloud cloud;
+        return games::frame(app, ctx, s, cloud);
     };
     table.custom_setup = [](AppContext& app, FrameContext& ctx, screens::CustomBattleSetup& s) {
         return games::frame(app, ctx, s);
@@ -356,10 +362,12 @@ ScreenTable program_table() {
         return main_menu::frame(app, ctx, shown);
     };
     table.options = [](AppContext& app, FrameContext& ctx, screens::Options& shown) {
-        return main_menu::frame(app, ctx, shown);
+        ProgramOptions services;
+        return main_menu::frame(app, ctx, shown, services);
     };
     table.settings = [](AppContext& app, FrameContext& ctx, screens::Settings& shown) {
-        return main_menu::frame(app, ctx, shown);
+        ProgramOptions services;
+        return main_menu::frame(app, ctx, shown, services);
     };
     table.battle = [](AppContext& app, FrameContext& ctx, screens::Battle& shown) {
         BattleUp up(app);

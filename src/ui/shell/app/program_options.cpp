@@ -4,18 +4,20 @@
 #include "depth/work.h"
 #include "net/remote_config/config.h"
 #include "net/server_status/status.h"
-#include "ui/battle/badges/badges.h"
 #include "ui/bench/run.h"
 #include "ui/cloud/store.h"
 #include "ui/cloud_view/dialogs.h"
 #include "ui/cloud_view/view.h"
+#include "ui/core/snapshot.h"
 #include "ui/core/switches.h"
 #include "ui/dialogs/item_cards.h"
 #include "ui/display/display_follow.h"
+#include "ui/display/display_mode.h"
 #include "ui/games/new_game/state.h"
 #include "ui/games/saves/cloud.h"
 #include "ui/games/saves_move/state.h"
 #include "ui/hub/ads.h"
+#include "ui/map/camera/camera.h"
 #include "ui/map/ground/water.h"
 #include "ui/map/living.h"
 #include "ui/map/sky/daylight.h"
@@ -28,10 +30,10 @@
 #include "ui/session/app_load.h"
 #include "ui/shell/app/app.h"
 #include "ui/shell/app/holiday_start.h"
-#include "ui/shell/app/hotkeys_frame.h"
 #include "ui/staging/staging.h"
 #include "ui/telemetry/analytics.h"
 #include "ui/telemetry/view.h"
+#include "ui/trailer/player.h"
 #include "ui/update/update_view.h"
 
 namespace ui {
@@ -110,6 +112,11 @@ void ProgramOptions::update_check() {
     update_view::check_by_hand();
 }
 
+// MORVEK_VIEW_HORIZON when set, else the map's switch the settings last set.
+std::uint8_t ProgramOptions::far_ground() {
+    return world_view::far_ground_mode();
+}
+
 bool ProgramOptions::depth_wanted() {
     return ka_art::building_cards_on::ON.get() && depth::unknown() != 0;
 }
@@ -126,82 +133,76 @@ void ProgramOptions::depth_start() {
     depth::fetch::start();
 }
 
-namespace {
+bool ProgramCloud::allowed() {
+    return cloud_view::staged().has_value() || remote_config::cloud_allowed();
+}
 
-// The load screen's cloud: marks and jobs through the cloud store, the tab
-// through the cloud view.
-struct ProgramCloud final : saves::Cloud {
-    bool allowed() override {
-        return cloud_view::staged().has_value() || remote_config::cloud_allowed();
-    }
-    bool tab_shown() override { return cloud_view::cloud_tab_shown(); }
-    std::optional<std::string> side_of(const std::filesystem::path& save) override {
-        auto side = cloud_store::side_of(save);
-        if (side.device.empty()) return std::nullopt;
-        return side.device;
-    }
-    saves::CloudMark mark_of(std::string_view path) override {
-        switch (cloud_store::mark_of(std::string(path)).first) {
-            case 0:
-                return saves::CloudMark::InCloud;
-            case 1:
-                return saves::CloudMark::Waiting;
-            case 2:
-                return saves::CloudMark::OnlyHere;
-            default:
-                return saves::CloudMark::Unknown;
-        }
-    }
-    std::uint8_t worker_state() override { return cloud_store::mark_of({}).second; }
-    std::uint64_t listed() override { return cloud_store::listed(); }
-    std::optional<saves::CloudTab> tab(std::uint64_t token) override {
-        const cloud_view::CloudTab from = cloud_view::cloud_tab(token);
-        saves::CloudTab to;
-        for (const auto& line : from.lines) {
-            saves::CloudLine out;
-            if (const auto* device = std::get_if<cloud_view::Device>(&line)) {
-                out.heading = true;
-                out.title = device->heading;
-            } else {
-                const auto& save = std::get<cloud_view::Save>(line);
-                out.id = save.id;
-                out.title = save.title;
-                out.detail = save.map;
-                out.saved_at = save.saved_at;
-                out.needs_newer = save.too_new;
-            }
-            to.lines.push_back(std::move(out));
-        }
-        to.reading = from.loading;
-        to.no_link = from.offline;
-        if (from.downloaded) to.finished = {from.downloaded->first, from.downloaded->second};
-        to.failed = from.download_failed;
-        to.downloading = from.downloading;
-        return to;
-    }
-    void submit(saves::CloudJob job) override {
-        if (cloud_view::staged()) return;
-        cloud_store::submit(job.kind == saves::CloudJob::Kind::Download
-                                ? cloud::Job::download(job.id)
-                                : cloud::Job(cloud::Job::Kind::Refresh),
-                            true);
-    }
-};
+bool ProgramCloud::tab_shown() {
+    return cloud_view::cloud_tab_shown();
+}
 
-}  // namespace
+std::optional<std::string> ProgramCloud::side_of(const std::filesystem::path& save) {
+    auto side = cloud_store::side_of(save);
+    if (side.device.empty()) return std::nullopt;
+    return side.device;
+}
+
+saves::CloudMark ProgramCloud::mark_of(std::string_view path) {
+    switch (cloud_store::mark_of(std::string(path)).first) {
+        case 0:
+            return saves::CloudMark::InCloud;
+        case 1:
+            return saves::CloudMark::Waiting;
+        case 2:
+            return saves::CloudMark::OnlyHere;
+        default:
+            return saves::CloudMark::Unknown;
+    }
+}
+
+std::uint8_t ProgramCloud::worker_state() {
+    return cloud_store::mark_of({}).second;
+}
+
+std::uint64_t ProgramCloud::listed() {
+    return cloud_store::listed();
+}
+
+std::optional<saves::CloudTab> ProgramCloud::tab(std::uint64_t token) {
+    const cloud_view::CloudTab from = cloud_view::cloud_tab(token);
+    saves::CloudTab to;
+    for (const auto& line : from.lines) {
+        saves::CloudLine out;
+        if (const auto* device = std::get_if<cloud_view::Device>(&line)) {
+            out.heading = true;
+            out.title = device->heading;
+        } else {
+            const auto& save = std::get<cloud_view::Save>(line);
+            out.id = save.id;
+            out.title = save.title;
+            out.detail = save.map;
+            out.saved_at = save.saved_at;
+            out.needs_newer = save.too_new;
+        }
+        to.lines.push_back(std::move(out));
+    }
+    to.reading = from.loading;
+    to.no_link = from.offline;
+    if (from.downloaded) to.finished = {from.downloaded->first, from.downloaded->second};
+    to.failed = from.download_failed;
+    to.downloading = from.downloading;
+    return to;
+}
+
+void ProgramCloud::submit(saves::CloudJob job) {
+    if (cloud_view::staged()) return;
+    cloud_store::submit(job.kind == saves::CloudJob::Kind::Download
+                            ? cloud::Job::download(job.id)
+                            : cloud::Job(cloud::Job::Kind::Refresh),
+                        true);
+}
 
 void use_program_hooks() {
-    display::follow_hooks().phone_trailer = trailer::phone_frame;
-    // The quick keys and the key help's page of the options.
-    hotkeys::COMMANDS.slot() = {
-        [](App& app) { quick_save(app); }, [](App& app) { quick_load(app); },
-        [](App& app) { load_latest_autosave(app); }, main_menu::open_keys_from_help};
-    // The chrome's spell pictures on this thread.
-    spell_badges::install_hook();
-    thread_local ProgramOptions options;
-    thread_local ProgramCloud cloud;
-    main_menu::set_services(&options);
-    saves::set_cloud(&cloud);
     // The cloud client's link code is its published state's (0 while it does not run).
     main_menu::HOOKS.slot().server_mark = [] {
         const auto shared = cloud_store::snapshot();
@@ -241,12 +242,32 @@ void use_holiday_hooks() {
     hooks.loader_label = [] { return holiday_start::loader_label(); };
 }
 
-void use_program_follow_hooks() {
-    display::FollowHooks& hooks = display::follow_hooks();
-    hooks.water_env = [] { return water::ENV_ON.get(); };
-    hooks.light_quality_env = [] { return daylight::ENV_QUALITY.get(); };
-    hooks.mist_env = [] { return mist::env_mode::ENV.get(); };
-    hooks.living_env = [] { return living::ENV_ON.get(); };
+std::optional<display::FrameSize> ProgramNeighbours::phone_trailer() {
+    return trailer::phone_frame();
+}
+
+std::optional<mist::MistMode> ProgramNeighbours::mist_env() {
+    return mist::env_mode::ENV.get();
+}
+
+std::optional<lights::Quality> ProgramNeighbours::light_quality_env() {
+    return daylight::ENV_QUALITY.get();
+}
+
+bool ProgramNeighbours::water_env() {
+    return water::ENV_ON.get();
+}
+
+bool ProgramNeighbours::living_env() {
+    return living::ENV_ON.get();
+}
+
+bool ProgramNeighbours::staged() {
+    return snapshot::size().has_value();
+}
+
+void ProgramNeighbours::keep_mode(double now, display::DisplayMode wanted) {
+    display::keep_mode(now, wanted);
 }
 
 }  // namespace ui

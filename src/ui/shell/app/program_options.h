@@ -1,8 +1,11 @@
 // The options window's services that the screens above it fill: the saves
 // move's offer, the updater's options row and menu line, the depth model's
-// row; and the display follower's questions of the environment.
+// row; the load screen's cloud saves; and the display follower's questions
+// of the environment.
 #pragma once
 
+#include "ui/display/display_follow.h"
+#include "ui/games/saves/cloud.h"
 #include "ui/menu/options/options_services.h"
 
 namespace ui {
@@ -27,21 +30,46 @@ class ProgramOptions : public main_menu::OptionServices {
     void telemetry_open(std::uint8_t page) override;
     std::string update_status() override;
     void update_check() override;
+    std::uint8_t far_ground() override;
     bool depth_wanted() override;
     std::uint8_t depth_status() override;
     std::uint32_t depth_percent() override;
     void depth_start() override;
 };
 
-// Sets this thread's option services and the main menu's server line to the
-// program's.
+// The load screen's cloud: marks and jobs through the cloud store, the tab
+// through the cloud view.
+class ProgramCloud final : public saves::Cloud {
+  public:
+    bool allowed() override;
+    bool tab_shown() override;
+    std::optional<std::string> side_of(const std::filesystem::path& save) override;
+    saves::CloudMark mark_of(std::string_view path) override;
+    std::uint8_t worker_state() override;
+    std::uint64_t listed() override;
+    std::optional<saves::CloudTab> tab(std::uint64_t token) override;
+    void submit(saves::CloudJob job) override;
+};
+
+// Sets the main menu's server line and the other menu hooks to the program's.
 void use_program_hooks();
 // The main menu's seasonal look questions: the flags, the snowfall, the
 // greeting window and the busy label.
 void use_holiday_hooks();
 
-// Fills the display follower's questions of the map's once-read switches:
-// live water forced on and the light quality.
-void use_program_follow_hooks();
+// The display follower's neighbours in the program: a phone-layout trailer
+// run's frame, the map's once-read environment switches (mist, light
+// quality, live water, the living look), the staged snapshot size and the
+// window-mode keeper.
+class ProgramNeighbours final : public display::Neighbours {
+  public:
+    std::optional<display::FrameSize> phone_trailer() override;
+    std::optional<mist::MistMode> mist_env() override;
+    std::optional<lights::Quality> light_quality_env() override;
+    bool water_env() override;
+    bool living_env() override;
+    bool staged() override;
+    void keep_mode(double now, display::DisplayMode wanted) override;
+};
 
 }  // namespace ui

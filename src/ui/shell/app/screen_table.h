@@ -107,6 +107,10 @@ struct ScreenTable {
         std::function<std::optional<rules::game::Game>(App&)> hand_over;
         // The battle of the pending contact on the map.
         std::function<std::optional<Screen>(AppContext&)> battle;
+        // The quick keys: quick save, quick load, the latest autosave.
+        std::function<void(App&)> quick_save;
+        std::function<void(App&)> quick_load;
+        std::function<void(App&)> load_latest_autosave;
     };
     GameFlow games;
     std::function<main_menu::Answer(AppContext&, FrameContext&, screens::MainMenu&)> main_menu;

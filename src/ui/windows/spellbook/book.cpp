@@ -344,7 +344,7 @@ std::optional<Screen> frame(BookFrame in, screens::SpellBook& book) {
         card_paper(card, short_of_mana ? Paper::ShortOfMana : hovered ? Paper::Lit : Paper::Plain);
         const gfx::Rect icon{card.x + 4 * k, card.y + 4 * k, side, side};
         if (!(hovered && !short_of_mana && spell_badges::draw_picture_lit(spell, icon)))
-            chrome::spell_icon(spell, icon);
+            spell_badges::spell_icon(spell, icon);
         const float tx = card.x + 4 * k + side;
         ka_font::with_face(Face::Sans, [&] {
             card_text(game, spell, gfx::Rect{tx, card.y, card.x + card.w - tx, card.h}, true,

@@ -11,6 +11,7 @@
 #include "rules/items/pack_order.h"
 #include "runtime/i18n.h"
 #include "ui/audio/cue.h"
+#include "ui/battle/badges/badges.h"
 #include "ui/core/display.h"
 #include "ui/core/scale.h"
 #include "ui/dialogs/spellbook_cards.h"
@@ -144,7 +145,7 @@ std::optional<Screen> spell_shop(Frame& in, const gfx::Rect& W, BuildingView& vi
                                 gfx::Color{24 / 255.0f, 32 / 255.0f, 24 / 255.0f, 1});
                 });
             const float side = std::min(100 * rh / 104, 100 * 42 * u / 108);
-            chrome::spell_icon(
+            spell_badges::spell_icon(
                 spell, gfx::Rect{L.x + 4 * (42 * u / 108), yi + 4 * (rh / 104), side, side});
             const gfx::Color colour =
                 rules::town::knows_spell(game, spell.id) ? SHOP_KNOWN : SHOP_NEW;
@@ -202,7 +203,7 @@ std::optional<Screen> spell_shop(Frame& in, const gfx::Rect& W, BuildingView& vi
     if (chosen) {
         spellbook::card_paper(D, spellbook::Paper::Plain);
         const float s = std::min(100 * k, D.h - 12 * k);
-        chrome::spell_icon(*chosen, gfx::Rect{D.x + 6 * k, D.y + (D.h - s) / 2, s, s});
+        spell_badges::spell_icon(*chosen, gfx::Rect{D.x + 6 * k, D.y + (D.h - s) / 2, s, s});
         const float tx = D.x + 6 * k + s + 2 * k;
         ka_font::with_face(Face::Sans, [&] {
             spellbook::card_text(game, *chosen, gfx::Rect{tx, D.y, D.x + D.w - tx, D.h}, false, k);

@@ -240,11 +240,7 @@ TEST_F(BadgeDraw, TheSpellIconShowsTheComposedPicture) {
     put(install.path(), "Spells/Flame.lit", chrome_test::bmp(8, 8, {200, 0, 0, 255}));
     ka::data::SpellDef s = spell(5, 5);
     s.icons[0].icon = "Flame";
-    sb::install_hook();
-    ui::chrome::spell_icon(s, {0, 0, 50, 50});
-    ui::spell_badges::DRAW_PICTURE.slot() = [](const ka::data::SpellDef&, gfx::Rect) {
-        return false;
-    };
+    sb::spell_icon(s, {0, 0, 50, 50});
     const auto images = of(Kind::Image);
     ASSERT_EQ(images.size(), 1u);
     EXPECT_EQ(images[0].rect, (gfx::Rect{0, 0, 50, 50}));
@@ -252,6 +248,12 @@ TEST_F(BadgeDraw, TheSpellIconShowsTheComposedPicture) {
     ASSERT_TRUE(pics);
     EXPECT_EQ(images[0].texture, pics->second.id());
     EXPECT_EQ(sb::COMPOSED.slot(), 1u);
+    // A layer missing, so no composed picture: the chrome's lettered icon.
+    clear_log();
+    ka::data::SpellDef missing = spell(6, 5);
+    missing.icons[0].icon = "Missing";
+    sb::spell_icon(missing, {0, 0, 50, 50});
+    EXPECT_FALSE(of(Kind::Surface).empty()) << "the brown paper under the letter";
 }
 
 TEST_F(BadgeDraw, ThePanelDrawsTheNameAndTheTimeLeft) {

@@ -35,6 +35,7 @@
 #include "ui/draw/sharp_fixture.h"
 #include "ui/games/saves/book.h"
 #include "ui/games/saves/cloud.h"
+#include "ui/games/saves/cloud_fake.h"
 #include "ui/games/saves/failure_box.h"
 #include "ui/games/saves/load_screen.h"
 #include "ui/input/focus.h"
@@ -67,18 +68,7 @@ namespace w = ui::widgets;
 constexpr int SW = 1024;
 constexpr int SH = 768;
 
-class FakeCloud : public saves::Cloud {
-  public:
-    bool tab_shown() override { return true; }
-    std::uint64_t listed() override { return 7; }
-    std::optional<saves::CloudTab> tab(std::uint64_t token) override {
-        if (token != 7) return std::nullopt;
-        return shown;
-    }
-    void submit(saves::CloudJob job) override { jobs.push_back(std::move(job)); }
-    saves::CloudTab shown;
-    std::vector<saves::CloudJob> jobs;
-};
+using saves_test::FakeCloud;
 
 class LoadScreen : public chrome_test::WindowSuite<SW, SH> {
   protected:
@@ -102,7 +92,6 @@ class LoadScreen : public chrome_test::WindowSuite<SW, SH> {
     }
     void TearDown() override {
         clean();
-        saves::set_cloud(nullptr);
         rules::save::finish_pending_writes();
         rules::save::forget_claims();
         chrome_test::reset_chrome();
@@ -215,7 +204,8 @@ class LoadScreen : public chrome_test::WindowSuite<SW, SH> {
     testing_support::TempDir dir;
     testing_support::EnvVar save_dir;
     std::optional<rules::game::Game> game;
-    saves::LoadBehind behind;
+    saves_test::FakeCloud cloud;
+    saves::LoadBehind behind{cloud};
     saves::LoadView view;
     std::optional<std::string> request;
     std::optional<std::string> error;
@@ -295,7 +285,7 @@ TEST_F(LoadScreen, DeleteAsksDeletesAndCapsTheSelection) {
     (void)click(delete_button(1));
     ASSERT_TRUE(view.pending_delete);
     EXPECT_EQ(view.pending_delete->first, last);
-    EXPECT_EQ(view.pending_delete->second, saves::row_of(view.saves[1]).title);
+    EXPECT_EQ(view.pending_delete->second, saves::row_of(view.saves[1], cloud).title);
     EXPECT_TRUE(fs::exists(last)) << "nothing is deleted before the answer";
     (void)tap_key(SDLK_RETURN);
     EXPECT_FALSE(view.pending_delete);
@@ -355,15 +345,14 @@ TEST_F(LoadScreen, AFinishedDownloadSelectsTheFileAndAFailedOneOnlyNotes) {
     write("Alpha", 3);
     const fs::path fetched = write("Fetched", 2);
     write("Gamma", 1, true);
-    FakeCloud cloud;
-    saves::set_cloud(&cloud);
+    cloud.on = true;
     saves::LAST_TAB.slot() = true;
     open();
     ASSERT_TRUE(view.auto_tab);
     // On the Cloud tab, a download under way.
     view.cloud_tab = true;
     view.cloud_token = 7;
-    saves::start_download(view, "abc");
+    saves::start_download(view, "abc", cloud);
     ASSERT_EQ(cloud.jobs.size(), 1u);
     EXPECT_EQ(cloud.jobs[0].kind, saves::CloudJob::Kind::Download);
     cloud.shown.finished = std::make_pair(std::string("abc"), fetched);
@@ -590,7 +579,8 @@ TEST_F(LoadScreenPortrait, RowsFollowTheHandheldLayout) {
     for (const char* name : {"Alpha", "Beta"})
         ASSERT_TRUE(rules::save::write(dir.path(), false, name, game));
     saves::LoadView view = saves::LoadView::make(true);
-    saves::LoadBehind behind;
+    saves_test::FakeCloud cloud;
+    saves::LoadBehind behind{cloud};
     std::optional<std::string> request;
     std::optional<std::string> error;
     saves::LackingBox lacking;

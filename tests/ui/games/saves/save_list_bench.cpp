@@ -9,6 +9,7 @@
 #include "ui/core/clock.h"
 #include "ui/core/frame_state.h"
 #include "ui/games/saves/book.h"
+#include "ui/games/saves/cloud_fake.h"
 #include "ui/games/saves/save_list.h"
 
 namespace save_list_bench {
@@ -28,6 +29,7 @@ std::vector<rules::save::ListedSave> listed(std::size_t n) {
 }
 
 void frame_model(benchmark::State& state) {
+    saves_test::FakeCloud cloud;
     ui::clock::SHOT.store(true);
     ui::frame_state::SCREEN.slot() = {1280.0f, 800.0f, 1.0f};
     std::vector<rules::save::ListedSave> saves = listed(static_cast<std::size_t>(state.range(0)));
@@ -40,7 +42,7 @@ void frame_model(benchmark::State& state) {
         const ui::saves::Book book = ui::saves::Book::place(false, false, 1);
         float y = 0;
         for (std::size_t i = first; i < saves.size() && i < first + book.shown(); ++i) {
-            const ui::saves::Row row = ui::saves::row_of(saves[i]);
+            const ui::saves::Row row = ui::saves::row_of(saves[i], cloud);
             y += book.row_rect(i - first).y + static_cast<float>(row.time.size());
         }
         benchmark::DoNotOptimize(y);

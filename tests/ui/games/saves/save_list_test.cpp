@@ -26,6 +26,7 @@
 #include "ui/core/frame_state.h"
 #include "ui/core/scale.h"
 #include "ui/games/saves/book.h"
+#include "ui/games/saves/cloud_fake.h"
 #include "ui/games/saves/save_list.h"
 
 namespace {
@@ -90,21 +91,22 @@ rules::save::ListedSave read_save(std::string name, bool cheats = false) {
 
 TEST(SaveRow, NamesCheatsAndUnreadRows) {
     FixedClock fixed;
+    saves_test::FakeCloud cloud;
     i18n::set_lang(i18n::Lang::En);
-    const saves::Row stored = saves::row_of(read_save("Quick save 2"));
+    const saves::Row stored = saves::row_of(read_save("Quick save 2"), cloud);
     EXPECT_EQ(stored.title, "Quick save 2");
     EXPECT_EQ(stored.detail, "The Ford");
     EXPECT_EQ(stored.time, "Time: 1970 y, 1 m, 1 d, 00:00");
     EXPECT_FALSE(stored.busy);
     EXPECT_EQ(stored.cloud, 3) << "no cloud in this build";
 
-    EXPECT_EQ(saves::row_of(read_save("x", true)).detail, "The Ford (cheats)");
+    EXPECT_EQ(saves::row_of(read_save("x", true), cloud).detail, "The Ford (cheats)");
 
     rules::save::ListedSave unread;
     unread.path = "/nowhere/b.mvsave";
     unread.modified_secs = 1715072700;
     unread.pinned = true;
-    const saves::Row row = saves::row_of(unread);
+    const saves::Row row = saves::row_of(unread, cloud);
     EXPECT_EQ(row.title, "\u2026");
     EXPECT_TRUE(row.detail.empty());
     EXPECT_EQ(row.time, "Time: 2024 y, 5 m, 7 d, 09:05") << "the file's time";
@@ -112,12 +114,48 @@ TEST(SaveRow, NamesCheatsAndUnreadRows) {
     EXPECT_TRUE(row.pinned);
 
     i18n::set_lang(i18n::Lang::Ru);
-    EXPECT_EQ(saves::row_of(read_save("Quick save")).title, "Быстрое сохранение");
-    EXPECT_EQ(saves::row_of(read_save("Last session")).title, "Последний сеанс");
-    EXPECT_EQ(saves::row_of(read_save("Quick save 2")).title, "Quick save 2");
-    EXPECT_EQ(saves::row_of(read_save("x", true)).detail, "The Ford (читы)");
+    EXPECT_EQ(saves::row_of(read_save("Quick save"), cloud).title, "Быстрое сохранение");
+    EXPECT_EQ(saves::row_of(read_save("Last session"), cloud).title, "Последний сеанс");
+    EXPECT_EQ(saves::row_of(read_save("Quick save 2"), cloud).title, "Quick save 2");
+    EXPECT_EQ(saves::row_of(read_save("x", true), cloud).detail, "The Ford (читы)");
     EXPECT_EQ(saves::time_line(1715072700), "Время: 7.5.2024, 09:05");
     i18n::set_lang(i18n::Lang::En);
+}
+
+// A save's cloud mark and its device come from the cloud handed in, and only
+// while cloud saves are allowed.
+TEST(SaveRow, CloudMarksFromTheCloudHandedIn) {
+    FixedClock fixed;
+    i18n::set_lang(i18n::Lang::En);
+    using M = saves::CloudMark;
+    struct Case {
+        bool allowed;
+        M mark;
+        std::uint8_t worker;
+        std::optional<std::string> side;
+        std::uint8_t cloud;
+        const char* time;
+        const char* detail;
+    };
+    const std::string at = "Time: 1970 y, 1 m, 1 d, 00:00";
+    for (const Case& c :
+         {Case{false, M::InCloud, 0, "Phone", 3, "", "The Ford"},
+          Case{true, M::InCloud, 0, std::nullopt, 0, "", "The Ford"},
+          Case{true, M::Waiting, 2, std::nullopt, 1, "", "The Ford"},
+          Case{true, M::Waiting, 0, std::nullopt, 3, "", "The Ford"},
+          Case{true, M::OnlyHere, 0, std::nullopt, 3, " \u00b7 not in the cloud", "The Ford"},
+          Case{true, M::Unknown, 0, "Phone", 3, "", "The Ford \u2014 Phone, 00:00"}}) {
+        SCOPED_TRACE(static_cast<int>(c.mark));
+        saves_test::FakeCloud cloud;
+        cloud.allow = c.allowed;
+        cloud.mark = c.mark;
+        cloud.worker = c.worker;
+        cloud.side = c.side;
+        const saves::Row row = saves::row_of(read_save("A"), cloud);
+        EXPECT_EQ(row.cloud, c.cloud);
+        EXPECT_EQ(row.time, at + c.time);
+        EXPECT_EQ(row.detail, c.detail);
+    }
 }
 
 TEST(SaveListOrder, ThePageIsAskedFirstThenAfterThenBefore) {

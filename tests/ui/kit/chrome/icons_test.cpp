@@ -23,12 +23,6 @@ ka::data::SpellDef spell(std::string name, std::vector<ka::data::SpellIcon> icon
 
 class Icons : public piece_test::Pieces {
   protected:
-    void TearDown() override {
-        ui::spell_badges::DRAW_PICTURE.slot() = [](const ka::data::SpellDef&, gfx::Rect) {
-            return false;
-        };
-        Pieces::TearDown();
-    }
     void spell_art(const std::string& name, Px px) {
         put(install.path(), "Spells/" + name + ".lit", chrome_test::bmp(8, 8, px));
     }
@@ -119,14 +113,6 @@ TEST_F(Icons, NamesLeavingTheSpellsFolderAreNotLookedUp) {
     EXPECT_EQ(seam->decodes("Secret.lit"), 0);
     EXPECT_EQ(err.find("Spells/"), std::string::npos) << err;
     EXPECT_EQ(log().front().kind, Painted::Surface);  // the letter fallback
-}
-
-TEST_F(Icons, BadgePictureOfTheUnitSheetsComesFirst) {
-    ui::spell_badges::DRAW_PICTURE.slot() = [](const ka::data::SpellDef&, gfx::Rect) {
-        return true;
-    };
-    chrome::spell_icon(spell("Fire", {}), {0, 0, 20, 20});
-    EXPECT_TRUE(log().empty());
 }
 
 TEST_F(Icons, EmptyCells) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ui/display/display_follow.h"
+#include "ui/display/neighbours_fake.h"
 #include "ui/shell/app/program_options.h"
 
 namespace {
@@ -264,23 +265,23 @@ TEST_F(WaterMirrors, IntervalScaleAndPictures) {
     }
 }
 
-// In a child: with the program's hooks the environment puts live water on
+// In a child: with the program's neighbours the environment puts live water on
 // (and the light quality low) although the settings have both otherwise.
 int hooked_child() {
     ::setenv("MORVEK_LIVE_WATER", " 1 ", 1);
     ::setenv("MORVEK_LIGHT_QUALITY", "LOW", 1);
-    ui::display::follow_hooks().staged = [] { return false; };
     ui::audio::Settings settings;
     settings.map_live_water = false;
     settings.map_light_quality = ui::lights::Quality::High;
-    ui::display::follow_settings(settings);
-    if (ui::display::map_switches().live_water) return 3;  // no hook yet
-    ui::use_program_follow_hooks();
-    ui::display::follow_settings(settings);
+    display_test::FakeNeighbours plain;
+    ui::display::follow_settings(settings, plain);
+    if (ui::display::map_switches().live_water) return 3;  // not the program's
+    ui::ProgramNeighbours program;
+    ui::display::follow_settings(settings, program);
     if (!ui::display::map_switches().live_water || !water::live()) return 4;
     if (!ui::display::map_switches().holiday_lite) return 5;  // the low light quality
     ::setenv("MORVEK_LIVE_WATER", "yes", 1);
-    ui::display::follow_settings(settings);
+    ui::display::follow_settings(settings, program);
     return ui::display::map_switches().live_water ? 0 : 6;  // read once
 }
 

@@ -15,6 +15,7 @@
 #include "ui/core/display.h"
 #include "ui/display/display_follow.h"
 #include "ui/display/map_anim.h"
+#include "ui/display/neighbours_fake.h"
 #include "ui/map/ground/square_map.h"
 #include "ui/map/ground/terrain_layer.h"
 #include "ui/map/sky/mist.h"
@@ -45,10 +46,8 @@ TEST(MistWords, TrimmedAnyCase) {
 // The follower takes the environment's word over the setting `map_mist`.
 TEST(MistWords, TheFollowerTakesTheWordOverTheSetting) {
     namespace d = ui::display;
-    const d::FollowHooks saved = d::follow_hooks();
     const d::MapSwitches switches = d::map_switches();
-    d::follow_hooks().staged = [] { return false; };
-    d::follow_hooks().keep_mode = [](double, ui::display::DisplayMode) {};
+    display_test::FakeNeighbours near;
     ui::audio::Settings settings;
     settings.map_mist = MistMode::Clouds;
     struct Case {
@@ -60,11 +59,10 @@ TEST(MistWords, TheFollowerTakesTheWordOverTheSetting) {
           Case{"", MistMode::Off}, Case{std::nullopt, MistMode::Clouds}}) {
         SCOPED_TRACE(c.word.value_or("unset"));
         const ui::env::Raw raw = c.word ? ui::env::Raw{std::string_view(*c.word)} : ui::env::Raw{};
-        d::follow_hooks().mist_env = [raw] { return mist::env_mode::parse_env(raw); };
-        d::follow_settings(settings);
+        near.mist = mist::env_mode::parse_env(raw);
+        d::follow_settings(settings, near);
         EXPECT_EQ(d::map_switches().mist, c.mode);
     }
-    d::follow_hooks() = saved;
     d::map_switches() = switches;
 }
 

@@ -29,6 +29,7 @@
 #include "ui/menu/options/options_controls.h"
 #include "ui/menu/options/options_services.h"
 #include "ui/menu/options/options_state.h"
+#include "ui/menu/options/services_fake.h"
 #include "ui/text/language.h"
 
 namespace {
@@ -292,14 +293,14 @@ TEST(OptionsOpener, TheFolderIsOneArgumentAndNoShellSeesIt) {
     testing_support::TempDir tmp;
     const std::filesystem::path folder = tmp.path() / "a b; touch $(echo hacked)";
     std::filesystem::create_directories(folder);
-    mm::OptionServices plain;
+    options_test::QuietServices plain;
     ASSERT_TRUE(plain.open_path(folder));
     EXPECT_EQ(opener.calls(1), (std::vector<std::vector<std::string>>{{"1", folder.string()}}));
     EXPECT_FALSE(std::filesystem::exists("hacked"));
     EXPECT_FALSE(std::filesystem::exists(tmp.path() / "hacked"));
 }
 
-struct Opener : mm::OptionServices {
+struct Opener : options_test::QuietServices {
     std::vector<std::filesystem::path> opened;
     bool open_path(const std::filesystem::path& p) override {
         opened.push_back(p);
@@ -309,9 +310,10 @@ struct Opener : mm::OptionServices {
 
 TEST(OptionsOpener, TheLogFolderIsTheLogsParent) {
     Opener opener;
-    mm::set_services(&opener);
-    const bool done = mm::open_log_folder();
-    mm::set_services(nullptr);
+    const bool done = [&] {
+        const mm::UseServices use(opener);
+        return mm::open_log_folder();
+    }();
     const std::optional<std::filesystem::path> log = diag::log_path();
     if (!log || log->parent_path().empty()) {
         EXPECT_FALSE(done);

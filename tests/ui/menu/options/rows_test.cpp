@@ -14,6 +14,7 @@
 #include "ui/draw/map_scale.h"
 #include "ui/menu/options/options_services.h"
 #include "ui/menu/options/options_state.h"
+#include "ui/menu/options/services_fake.h"
 
 namespace {
 namespace options_rows_tests {
@@ -23,7 +24,7 @@ using mm::Group;
 using mm::Row;
 using ui::audio::Settings;
 
-struct CloudServices : mm::OptionServices {
+struct CloudServices : options_test::QuietServices {
     bool allowed = true;
     bool cloud_allowed() override { return allowed; }
 };
@@ -32,17 +33,18 @@ class OptionRows : public ::testing::Test {
   protected:
     void SetUp() override {
         mm::reset_options_state();
-        mm::set_services(&services);
+        use = std::make_unique<mm::UseServices>(services);
         ui::display::DP.store(0.0f);
         ui::frame_state::SCREEN.slot() = {800.0f, 600.0f, 1.0f};
     }
     void TearDown() override {
-        mm::set_services(nullptr);
+        use.reset();
         mm::reset_options_state();
         ui::display::DP.store(0.0f);
         ui::frame_state::SCREEN.slot() = {};
     }
     CloudServices services;
+    std::unique_ptr<mm::UseServices> use;
 };
 
 TEST_F(OptionRows, NamesPrintAsTheVariants) {
@@ -174,10 +176,6 @@ TEST_F(OptionRows, EveryChoiceRowStepsFromEachValueAndOneOffIt) {
          [](const Settings& s) { return s.map_light == ui::daylight::LightMode::Off; }},
         {"mist billows", Row::Mist, [](Settings& s) { s.map_mist = ui::mist::MistMode::Billows; },
          "Billows", [](const Settings& s) { return s.map_mist == ui::mist::MistMode::Off; }},
-        {"far up", Row::FarGround, [](Settings&) {}, "Up",
-         [](const Settings& s) { return s.map_horizon && !s.map_globe; }},
-        {"far globe", Row::FarGround, [](Settings& s) { s.map_globe = s.map_horizon = true; },
-         "Globe", [](const Settings& s) { return !s.map_horizon && !s.map_globe; }},
         {"ai original", Row::AiStrength, [](Settings& s) { s.expert_ai.reset(); },
          "As in the original", [](const Settings& s) { return s.expert_ai == true && !s.max_ai; }},
         {"ai improved", Row::AiStrength, [](Settings& s) { s.expert_ai = true; }, "Improved",
@@ -216,6 +214,32 @@ TEST_F(OptionRows, EveryChoiceRowStepsFromEachValueAndOneOffIt) {
         EXPECT_EQ(mm::row_value(step.row, s, c), step.before) << step.what;
         mm::row_click(step.row, s, c);
         EXPECT_TRUE(step.after(s)) << step.what << " after one click";
+    }
+}
+
+// The far ground's text is the mode in effect (MORVEK_VIEW_HORIZON may
+// override the stored one); a click steps from the stored mode.
+TEST_F(OptionRows, FarGroundShowsTheModeInEffectAndStepsFromTheStored) {
+    struct Case {
+        bool horizon, globe;
+        std::uint8_t in_effect;
+        const char* text;
+        bool horizon_after, globe_after;
+    };
+    for (const Case c :
+         {Case{false, false, 0, "Up", true, false}, Case{true, false, 1, "Horizon", false, true},
+          Case{true, true, 2, "Globe", false, false}, Case{false, false, 2, "Globe", true, false},
+          Case{false, true, 1, "Horizon", false, false}}) {
+        SCOPED_TRACE(c.text);
+        Settings s;
+        s.map_horizon = c.horizon;
+        s.map_globe = c.globe;
+        services.far = c.in_effect;
+        const mm::RowContext ctx;
+        EXPECT_EQ(mm::row_value(Row::FarGround, s, ctx), c.text);
+        mm::row_click(Row::FarGround, s, ctx);
+        EXPECT_EQ(s.map_horizon, c.horizon_after);
+        EXPECT_EQ(s.map_globe, c.globe_after);
     }
 }
 
@@ -348,11 +372,18 @@ TEST_F(OptionRows, HelpTexts) {
 
 TEST_F(OptionRows, SceneHelpPinsByPrintedName) {
     mm::scene_help("FrameCap");  // no help
+    mm::pin_asked_help();
     EXPECT_FALSE(mm::HELP_PINNED.slot());
     mm::scene_help("NoSuchRow");
+    mm::pin_asked_help();
     EXPECT_FALSE(mm::HELP_PINNED.slot());
     mm::scene_help("Mist");
+    EXPECT_FALSE(mm::HELP_PINNED.slot()) << "pinned by the window's frame";
+    mm::pin_asked_help();
     EXPECT_EQ(mm::HELP_PINNED.slot(), mm::help_text(Row::Mist));
+    mm::HELP_PINNED.slot().reset();
+    mm::pin_asked_help();
+    EXPECT_FALSE(mm::HELP_PINNED.slot()) << "asked once";
 }
 
 }  // namespace options_rows_tests

@@ -30,6 +30,7 @@
 #include "ui/menu/options/options_state.h"
 #include "ui/menu/options/options_touch.h"
 #include "ui/menu/options/options_window.h"
+#include "ui/menu/options/services_fake.h"
 #include "ui/shell/forget_window.h"
 #include "ui/text/font_slots.h"
 #include "ui/text/fonts.h"
@@ -45,7 +46,7 @@ using ui::audio::Settings;
 constexpr int SW = 1000;
 constexpr int SH = 700;
 
-struct Services : mm::OptionServices {
+struct Services : options_test::QuietServices {
     bool cloud = true;
     bool cloud_allowed() override { return cloud; }
     bool cloud_on() override { return true; }
@@ -69,7 +70,7 @@ class OptionsWindow : public chrome_test::WindowSuite<SW, SH> {
         ui::display::TEXT_SIZE.store(1.0f);
         ui::frame_state::SCREEN.slot() = {float(SW), float(SH), 1.0f};
         mm::reset_options_state();
-        mm::set_services(&services);
+        use = std::make_unique<mm::UseServices>(services);
         ui::game_import::TARGET.slot().reset();  // the Other tab's import row: its note
         ui::keymap::reset();
         ui::keymap::LISTENING.slot().reset();
@@ -85,7 +86,7 @@ class OptionsWindow : public chrome_test::WindowSuite<SW, SH> {
         ui::display::DP.store(0.0f);
         ui::display::TEXT_SIZE.store(1.0f);
         ui_test::forget_faces();
-        mm::set_services(nullptr);
+        use.reset();
         mm::reset_options_state();
         ui::keymap::reset();
         i18n::set_lang(i18n::Lang::En);
@@ -127,7 +128,7 @@ class OptionsWindow : public chrome_test::WindowSuite<SW, SH> {
         ui::widgets::OUTSIDE_TAP.slot() = act.outside_tap;
         ui::widgets::SWALLOWED.slot() = false;
         ui::chrome::DRAWN_WINDOWS.slot().clear();
-        const bool closed = mm::options_window(settings, true, in_game);
+        const bool closed = mm::options_window(settings, true, in_game, *handed);
         shot = gfx::read_screen();
         return closed;
     }
@@ -158,6 +159,8 @@ class OptionsWindow : public chrome_test::WindowSuite<SW, SH> {
     std::shared_ptr<chrome_test::CountingSeam> seam = std::make_shared<chrome_test::CountingSeam>();
     ka::preload::Preloader store{seam, false};
     Services services;
+    mm::OptionServices* handed = &services;  // what the window is handed
+    std::unique_ptr<mm::UseServices> use;
     Settings settings;
     gfx::Image shot;
 };
@@ -276,14 +279,14 @@ TEST_F(OptionsWindow, LargeTextFitsTheWindowToTheScreenForTheFrame) {
         }
     } peek;
     peek.seen = &seen;
-    mm::set_services(&peek);
+    handed = &peek;
     EXPECT_FALSE(frame());
     EXPECT_NEAR(seen, 700.0f / 562.0f, 1e-4f);
     EXPECT_EQ(ui::display::WINDOW_K.load(), 1.3f);
     ui::display::TEXT_SIZE.store(1.0f);
     EXPECT_FALSE(frame());
     EXPECT_EQ(seen, 1.3f);
-    mm::set_services(&services);
+    handed = &services;
 }
 
 TEST_F(OptionsWindow, ReopeningAfterApplyAndAfterKeptClosing) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -8,6 +10,7 @@
 #include "rules/game/start.h"
 #include "support/child.h"
 #include "ui/core/clock.h"
+#include "ui/display/display_follow.h"
 #include "ui/games/new_game/state.h"
 #include "ui/input/focus.h"
 #include "ui/kit/widgets/popup.h"
@@ -110,14 +113,14 @@ TEST(UpdateHooks, OptionsRowAndMenuLine) {
     view::API.slot().status = [r] { return Status{Status::Installed{r}}; };
     view::API.slot().check = [&] { calls.push_back("check"); };
     ui::clock::fixed::FIXED.store(false);
-    EXPECT_EQ(ui::main_menu::services().update_status(), "1.8.0 starts next time");
-    ui::main_menu::services().update_check();
+    ui::ProgramOptions options;
+    EXPECT_EQ(options.update_status(), "1.8.0 starts next time");
+    options.update_check();
     EXPECT_EQ(calls, std::vector<std::string>{"check"});
     EXPECT_TRUE(view::BY_HAND.slot());
     EXPECT_NE(ui::main_menu::HOOKS.slot().update_line, ui::main_menu::Hooks{}.update_line);
     view::API.slot() = view::Api{};
     view::BY_HAND.slot() = false;
-    ui::main_menu::set_services(nullptr);
     ui::main_menu::HOOKS.slot() = {};
 }
 
@@ -149,7 +152,6 @@ TEST(MenuHooks, AnotherModStartsTheScenarioListFromItsTop) {
     ui::new_game::PICKED.slot() = 0;
     ui::new_game::PICKED_MAP.slot().reset();
     ui::new_game::SCROLL.slot() = 0.0f;
-    ui::main_menu::set_services(nullptr);
     ui::main_menu::HOOKS.slot() = {};
 }
 
@@ -163,8 +165,7 @@ TEST(DepthHooks, TheOptionsRowAsksTheDepthService) {
     const testing_support::Outcome o = testing_support::in_child(
         {{"MORVEK_BUILDING_CARDS", "1"}, {"MORVEK_DEPTH_MODEL", model.string()}},
         [](std::string& out) {
-            ui::use_program_hooks();
-            ui::main_menu::OptionServices& sv = ui::main_menu::services();
+            ui::ProgramOptions sv;
             depth::set_unknown(0);
             out += sv.depth_wanted() ? "wanted" : "not wanted";
             depth::set_unknown(3);
@@ -174,6 +175,39 @@ TEST(DepthHooks, TheOptionsRowAsksTheDepthService) {
         });
     EXPECT_EQ(o.code, 0) << o.err;
     EXPECT_EQ(o.out, "not wanted, wanted, status 3");
+}
+
+// In a fresh process (the variable is read once): the program's answers
+// for the far ground with the map's switch up, horizon, globe.
+int far_ground_child(const char* env, const std::string& want) {
+    if (env)
+        ::setenv("MORVEK_VIEW_HORIZON", env, 1);
+    else
+        ::unsetenv("MORVEK_VIEW_HORIZON");
+    ui::ProgramOptions sv;
+    std::string out;
+    for (const std::uint8_t far : {0, 1, 2}) {
+        ui::display::map_switches().far_ground = far;
+        out += std::to_string(sv.far_ground());
+    }
+    std::fprintf(stderr, "answers %s\n", out.c_str());
+    return out == want ? 0 : 1;
+}
+
+// The options' far ground row shows the map's mode in effect: the
+// environment's when it names one, else the switch the settings set.
+TEST(FarGroundHooks, TheOptionsRowShowsTheModeInEffect) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Case {
+        const char* env;
+        const char* want;
+    };
+    for (const Case& c : {Case{nullptr, "012"}, Case{"globe", "222"}, Case{" down ", "111"},
+                          Case{"up", "000"}, Case{"sideways", "012"}}) {
+        SCOPED_TRACE(c.env ? c.env : "(unset)");
+        EXPECT_EXIT(std::exit(far_ground_child(c.env, c.want)), ::testing::ExitedWithCode(0),
+                    std::string("answers ") + c.want);
+    }
 }
 
 }  // namespace frame_steps_tests

@@ -35,7 +35,6 @@ struct KeyCounts {
     int loads = 0;
     int autosaves = 0;
     int languages = 0;
-    int keys_pages = 0;
 };
 KeyCounts* KEY_COUNTS = nullptr;
 
@@ -62,15 +61,12 @@ class FrameKeys : public ::testing::Test {
             return keys_map.frame();
         };
         app.menu.cycle_language = [] { KEY_COUNTS->languages += 1; };
-        ui::hotkeys::COMMANDS.slot() = {
-            [](ui::App&) { KEY_COUNTS->saves += 1; },
-            [](ui::App&) { KEY_COUNTS->loads += 1; },
-            [](ui::App&) { KEY_COUNTS->autosaves += 1; },
-            [] { KEY_COUNTS->keys_pages += 1; },
-        };
+        app.table.games.quick_save = [](ui::App&) { KEY_COUNTS->saves += 1; };
+        app.table.games.quick_load = [](ui::App&) { KEY_COUNTS->loads += 1; };
+        app.table.games.load_latest_autosave = [](ui::App&) { KEY_COUNTS->autosaves += 1; };
     }
     ~FrameKeys() override {
-        ui::hotkeys::COMMANDS.slot() = {};
+        ui::main_menu::reset_options_state();
         ui::keymap::reset();
         ui::keymap::LISTENING.slot().reset();
         ui::widgets::SWALLOWED.slot() = false;
@@ -191,7 +187,8 @@ TEST_F(FrameKeys, KeysPageAskedFromTheHelp) {
     frame({gfx::Key::Escape});
     EXPECT_FALSE(app.help_open);
     EXPECT_FALSE(ui::hotkeys::KEYS_ASKED.slot());
-    EXPECT_EQ(counts.keys_pages, 1);
+    EXPECT_TRUE(ui::main_menu::KEYS_OPEN.slot()) << "the options open on their keys page";
+    EXPECT_TRUE(ui::main_menu::KEYS_FROM_HELP.slot());
     EXPECT_EQ(app.screen.id(), ui::ScreenId::Settings);
 }
 
