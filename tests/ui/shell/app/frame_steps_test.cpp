@@ -155,26 +155,32 @@ TEST(MenuHooks, AnotherModStartsTheScenarioListFromItsTop) {
     ui::main_menu::HOOKS.slot() = {};
 }
 
+// In a fresh process (the switch is read once): the options' depth model
+// row through the program's answers, with pictures waiting for cards or not.
+int depth_child(const std::filesystem::path& model) {
+    ::setenv("MORVEK_BUILDING_CARDS", "1", 1);
+    ::setenv("MORVEK_DEPTH_MODEL", model.string().c_str(), 1);
+    ui::ProgramOptions sv;
+    std::string out;
+    depth::set_unknown(0);
+    out += sv.depth_wanted() ? "wanted" : "not wanted";
+    depth::set_unknown(3);
+    out += sv.depth_wanted() ? ", wanted" : ", not wanted";
+    out += ", status " + std::to_string(sv.depth_status());
+    std::fprintf(stderr, "answers %s\n", out.c_str());
+    return out == "not wanted, wanted, status 3" ? 0 : 1;
+}
+
 // The options' depth model row asks the depth service through the program's
 // hooks: shown while building cards are on and pictures wait for cards, its
-// state the model file's. A forked child, for the switch read once.
+// state the model file's.
 TEST(DepthHooks, TheOptionsRowAsksTheDepthService) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     testing_support::TempDir dir;
     const std::filesystem::path model = dir / "model.onnx";
     testing_support::write_file(model, "onnx");
-    const testing_support::Outcome o = testing_support::in_child(
-        {{"MORVEK_BUILDING_CARDS", "1"}, {"MORVEK_DEPTH_MODEL", model.string()}},
-        [](std::string& out) {
-            ui::ProgramOptions sv;
-            depth::set_unknown(0);
-            out += sv.depth_wanted() ? "wanted" : "not wanted";
-            depth::set_unknown(3);
-            out += sv.depth_wanted() ? ", wanted" : ", not wanted";
-            out += ", status " + std::to_string(sv.depth_status());
-            return 0;
-        });
-    EXPECT_EQ(o.code, 0) << o.err;
-    EXPECT_EQ(o.out, "not wanted, wanted, status 3");
+    EXPECT_EXIT(std::exit(depth_child(model)), ::testing::ExitedWithCode(0),
+                "answers not wanted, wanted, status 3");
 }
 
 // In a fresh process (the variable is read once): the program's answers
