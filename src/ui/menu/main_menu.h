@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "gfx/types.h"
-#include "net/http/browser.h"
 #include "runtime/local.h"
 
 namespace ui::main_menu {
