@@ -30,12 +30,13 @@
 
 namespace ui::games {
 
-std::optional<Screen> frame(AppContext& app, FrameContext&, screens::ScenarioSelect&) {
+std::optional<Screen> frame(AppContext& app, FrameContext&, screens::ScenarioSelect&,
+                            new_game::BarPort& bar) {
     const bool portrait =
         display::DP.load() > 0 && frame_state::screen_w() < frame_state::screen_h();
     return new_game::scenario_select_screen(app.scenarios, app.calls.install() != nullptr,
                                             app.installed_mods, app.active_mod,
-                                            app.calls.mod_switching(), portrait);
+                                            app.calls.mod_switching(), portrait, bar);
 }
 
 std::optional<Screen> frame(AppContext& app, FrameContext&, screens::TutorialOffer&) {

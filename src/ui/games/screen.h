@@ -27,9 +27,15 @@ namespace ui::saves {
 struct Cloud;
 }  // namespace ui::saves
 
+namespace ui::new_game {
+struct BarPort;
+}  // namespace ui::new_game
+
 namespace ui::games {
 
-std::optional<Screen> frame(AppContext& app, FrameContext& ctx, screens::ScenarioSelect& state);
+// The choice bar asks `bar` for the staged mod list.
+std::optional<Screen> frame(AppContext& app, FrameContext& ctx, screens::ScenarioSelect& state,
+                            new_game::BarPort& bar);
 std::optional<Screen> frame(AppContext& app, FrameContext& ctx, screens::TutorialOffer& state);
 // Refuses a scenario whose map needs units or items the install lacks.
 std::optional<Screen> frame(AppContext& app, FrameContext& ctx, screens::ClassSelect& state);

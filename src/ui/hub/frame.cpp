@@ -310,7 +310,7 @@ bool frame(HubView& view) {
     poll_fetch(view);
     poll_job(view);
     // 2
-    main_menu::draw_backdrop(false);
+    main_menu::draw_backdrop();
     // 3, 4: the window's scale goes back however the frame ends.
     const window_layout::KeepScale keep;
     const Frame f = lay_out();

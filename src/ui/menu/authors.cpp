@@ -144,7 +144,7 @@ Parts parts(const gfx::Rect& content, float k, float t) {
 
 bool authors_window(double opened) {
     if (!can_draw()) return false;
-    draw_backdrop(false);
+    draw_backdrop();
     window_layout::KeepScale keep;
     (void)window_layout::window_scale(false, 594, 480);
     const float k = chrome::k();

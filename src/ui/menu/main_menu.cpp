@@ -82,7 +82,7 @@ void rounded_fill(const gfx::Rect& r, float radius, gfx::Color colour) {
 }
 
 void draw_item(std::uint32_t i, const gfx::Rect& oval, float scale, bool allowed,
-               std::uint8_t& result) {
+               Services& services, std::uint8_t& result) {
     const float s = chrome::k() * scale;
     const gfx::Vec2 c = centre(oval);
     const std::string_view label = i18n::tr(ITEMS[i].label);
@@ -117,8 +117,7 @@ void draw_item(std::uint32_t i, const gfx::Rect& oval, float scale, bool allowed
     } else {
         ellipse_outline(c, 107 * s, 56 * s, 3, state.hovered ? MENU_GOLD : SILVER);
     }
-    const Hooks& hooks = HOOKS.slot();
-    if (state.hovered && hooks.holiday_on() && hooks.holiday_mod_running()) {
+    if (state.hovered && services.holiday_on() && services.holiday_mod_running()) {
         chrome::multiply([&] {
             paint::circle(c.x, c.y, 56 * s, gfx::Color{0.85f, 0.85f, 0.85f, 1.0f});
         });
@@ -164,7 +163,7 @@ std::vector<SideEntry> side_entries(const std::string& mod) {
 }
 
 // The click of a side entry by kind; the mod link runs its own action.
-void side_click(std::uint8_t kind, std::uint8_t& result) {
+void side_click(std::uint8_t kind, Services& services, std::uint8_t& result) {
     audio::cue(audio::Cue::Kind::ButtonDown);
     switch (kind) {
         case 0:
@@ -177,7 +176,7 @@ void side_click(std::uint8_t kind, std::uint8_t& result) {
             if (result == NOTHING) result = 8;
             break;
         case 3:
-            HOOKS.slot().open_in_browser(CHAT_URL);
+            services.open_in_browser(CHAT_URL);
             break;
         default:
             break;
@@ -185,7 +184,7 @@ void side_click(std::uint8_t kind, std::uint8_t& result) {
 }
 
 float desktop_links(const Frame& f, const Mods& mods, const std::optional<ModChoice>& choice,
-                    std::uint8_t& result) {
+                    Services& services, std::uint8_t& result) {
     const float k = f.k;
     const float S = text_factor() * 18 * k;
     const float L = f.side_tiles ? std::max(0.0f, 13 * f.dp - 11 * k) : 0.0f;
@@ -207,13 +206,13 @@ float desktop_links(const Frame& f, const Mods& mods, const std::optional<ModCho
         auto [st, w] = link(label, r.x);
         (void)w;
         if (st.clicked) audio::cue(audio::Cue::Kind::ButtonDown);
-        mod_result = mod_link_action(r, st.clicked, mods, choice, k);
+        mod_result = mod_link_action(r, st.clicked, mods, choice, k, services);
     }
     if (mod_result != NOTHING) result = mod_result;
     const std::vector<SideEntry> entries = side_entries("");
     for (std::size_t i = 0; i < 4; ++i) {
         auto [st, tw] = link(entries[i].label, x);
-        if (st.clicked) side_click(entries[i].kind, result);
+        if (st.clicked) side_click(entries[i].kind, services, result);
         x += tw + 28 * k;
     }
     if (f.dp <= 0) {
@@ -221,14 +220,14 @@ float desktop_links(const Frame& f, const Mods& mods, const std::optional<ModCho
         (void)tw;
         if (st.clicked) {
             audio::cue(audio::Cue::Kind::ButtonDown);
-            HOOKS.slot().open_in_browser(STORE_URL);
+            services.open_in_browser(STORE_URL);
         }
     }
     return B - 26 * k;
 }
 
 float tiles(const Frame& f, const UprightMenu& layout, const Mods& mods,
-            const std::optional<ModChoice>& choice, std::uint8_t& result) {
+            const std::optional<ModChoice>& choice, Services& services, std::uint8_t& result) {
     const float k = f.k;
     const float d = f.dp > 0 ? f.dp : 1.0f;
     const bool upright = f.h > f.w;
@@ -284,10 +283,10 @@ float tiles(const Frame& f, const UprightMenu& layout, const Mods& mods,
         });
         if (e.kind == 4) {
             if (st.clicked) audio::cue(audio::Cue::Kind::ButtonDown);
-            const std::uint8_t a = mod_link_action(r, st.clicked, mods, choice, k);
+            const std::uint8_t a = mod_link_action(r, st.clicked, mods, choice, k, services);
             if (a != NOTHING) result = a;
         } else if (st.clicked) {
-            side_click(e.kind, result);
+            side_click(e.kind, services, result);
         }
     }
     return layout.block_bottom - 24 * k;
@@ -303,8 +302,8 @@ void version(const Frame& f, float row_y) {
     });
 }
 
-void busy_line(const Frame& f) {
-    const std::optional<std::string> label = HOOKS.slot().loader_label();
+void busy_line(const Frame& f, Services& services) {
+    const std::optional<std::string> label = services.loader_label();
     if (!label) return;
     const float k = f.k;
     const float L = f.side_tiles ? std::max(0.0f, 13 * f.dp - 11 * k) : 0.0f;
@@ -337,13 +336,13 @@ void busy_line(const Frame& f) {
     chrome::shadow_text(i18n::tr(*label), x + 2 * q + 0.6f * S, y, S, LIGHT);
 }
 
-void status_line(const Frame& f) {
+void status_line(const Frame& f, Services& services) {
     const char* env = std::getenv("MORVEK_SERVER_STATUS");
     std::optional<std::uint8_t> mark =
         forced_status(env ? std::optional<std::string_view>(env) : std::nullopt);
     if (!mark) {
         if (clock::SHOT.load() || clock::fixed::FIXED.load()) return;
-        mark = HOOKS.slot().server_mark();
+        mark = services.server_mark();
     }
     std::string_view text;
     gfx::Color dot{0.66f, 0.66f, 0.66f, 1.0f};
@@ -601,7 +600,7 @@ std::string mod_label(const Mods& mods, const std::optional<ModChoice>& choice) 
 }
 
 std::uint8_t mod_link_action(const gfx::Rect& rect, bool clicked, const Mods& mods,
-                             const std::optional<ModChoice>& given, float k) {
+                             const std::optional<ModChoice>& given, float k, Services& services) {
     const ModChoice choice = given ? *given : mod_choice({}, std::nullopt, false);
     const std::uint64_t id = widgets::field_id(MOD_LIST_ID);
     std::uint8_t result = NOTHING;
@@ -616,15 +615,15 @@ std::uint8_t mod_link_action(const gfx::Rect& rect, bool clicked, const Mods& mo
                    !choice.switching) {
             if (f == 0) {
                 new_game::MOD_REQUEST.slot() = std::optional<std::string>{};
-                HOOKS.slot().reset_scenario_pick();
+                services.reset_scenario_pick();
             } else if (static_cast<std::size_t>(f - 1) < mods.size()) {
                 new_game::MOD_REQUEST.slot() =
                     std::optional<std::string>{mods[static_cast<std::size_t>(f - 1)].first};
-                HOOKS.slot().reset_scenario_pick();
+                services.reset_scenario_pick();
             }
         }
     }
-    if (clicked || HOOKS.slot().open_mod_list()) {
+    if (clicked || services.open_mod_list()) {
         std::vector<widgets::PopupItem> items;
         for (std::size_t i = 0; i < choice.labels.size(); ++i)
             items.push_back({static_cast<std::int64_t>(i), choice.labels[i]});
@@ -664,9 +663,9 @@ bool can_draw() {
 }
 
 std::uint8_t frame(bool install_missing, const Mods& mods,
-                   const std::optional<std::string>& running_mod, bool switching) {
+                   const std::optional<std::string>& running_mod, bool switching,
+                   Services& services) {
     if (!can_draw()) return NOTHING;
-    const Hooks& hooks = HOOKS.slot();
     const float k0 = chrome::k();
     BLOCK_RESERVE.slot() = install_missing ? screens::upright_reserve(k0) : 0.0f;
     {
@@ -678,12 +677,12 @@ std::uint8_t frame(bool install_missing, const Mods& mods,
     } clear_tiles;
     std::optional<ModChoice> choice;
     if (!mods.empty()) choice = mod_choice(mods, running_mod, switching);
-    draw_backdrop(true);
+    draw_backdrop(services);
     std::uint8_t result = NOTHING;
     const Frame f = Frame::now();
     const std::optional<UprightMenu> layout = upright_menu_of(f);
     std::optional<std::uint32_t> hover;
-    if (!hooks.greeting_open() && !widgets::BLOCKED.slot()) {
+    if (!services.greeting_open() && !widgets::BLOCKED.slot()) {
         const std::optional<gfx::Vec2>& virtual_pointer = widgets::POINTER.slot();
         const gfx::Vec2 p = virtual_pointer ? *virtual_pointer : input::mouse_position();
         for (std::uint32_t i = 0; i < 5 && !hover; ++i)
@@ -691,28 +690,29 @@ std::uint8_t frame(bool install_missing, const Mods& mods,
     }
     frame_probe::time(frame_probe::Stage::MenuButtons, [&] {
         for (std::uint32_t i = 0; i < 5; ++i)
-            draw_item(i, oval_rect_of(f, i), layout ? layout->scale : 1.0f, hover == i, result);
+            draw_item(i, oval_rect_of(f, i), layout ? layout->scale : 1.0f, hover == i, services,
+                      result);
     });
     float row_y = 0.0f;
     frame_probe::time(frame_probe::Stage::MenuWidgets, [&] {
         if (install_missing) screens::menu_not_found(install_missing);
-        row_y = layout ? tiles(f, *layout, mods, choice, result)
-                       : desktop_links(f, mods, choice, result);
+        row_y = layout ? tiles(f, *layout, mods, choice, services, result)
+                       : desktop_links(f, mods, choice, services, result);
         version(f, row_y);
-        busy_line(f);
-        status_line(f);
-        hooks.promotion(row_y);
-        hooks.update_line();
+        busy_line(f, services);
+        status_line(f, services);
+        services.promotion(row_y);
+        services.update_line();
     });
     if (!widgets::BLOCKED.slot() && !widgets::SWALLOWED.slot() && !mapped_escape_only() &&
         (widgets::OUTSIDE_TAP.slot() || input::is_key_pressed(widgets::keys::ESCAPE) ||
          input::is_key_pressed(widgets::keys::BACK)))
         result = 4;
-    if (hooks.greeting_open()) {
+    if (services.greeting_open()) {
         if (f.dp > 0) {
-            ka_font::with_legacy_metrics([&] { hooks.greeting_window(); });
+            ka_font::with_legacy_metrics([&] { services.greeting_window(); });
         } else {
-            hooks.greeting_window();
+            services.greeting_window();
         }
         result = NOTHING;
     }

@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "gfx/types.h"
-#include "net/http/browser.h"
 #include "runtime/local.h"
 
 namespace ui::main_menu {
@@ -110,6 +109,32 @@ NotFoundBox not_found_box_of(const Frame& f);
 float corner_shift(float size, float y);
 float safe_left();
 
+// What the menu asks of the program; tests answer it themselves.
+struct Services {
+    virtual ~Services() = default;
+    // The seasonal look and its greeting window.
+    virtual bool holiday_on() = 0;
+    virtual bool holiday_mod_running() = 0;
+    virtual bool holiday_cheap() = 0;
+    virtual bool snowfall() = 0;
+    virtual bool greeting_open() = 0;
+    virtual void greeting_window() = 0;
+    // The seasonal package's busy label, if any.
+    virtual std::optional<std::string> loader_label() = 0;
+    // The promotion beside the menu (`row_y` its bottom limit).
+    virtual void promotion(float row_y) = 0;
+    // The self-updater's line.
+    virtual void update_line() = 0;
+    // The server status when not forced: 0 undecided, 1 online, 2 no link, 3 off.
+    virtual std::uint8_t server_mark() = 0;
+    // Whether a staged scene asks for the open mod list.
+    virtual bool open_mod_list() = 0;
+    // Opens an address in the system browser.
+    virtual void open_in_browser(std::string_view url) = 0;
+    // The scenario list's pick, map and scroll back to 0.
+    virtual void reset_scenario_pick() = 0;
+};
+
 // The mod choice: labels (the "no mod" entry first), the selected index and
 // whether a switch runs.
 struct ModChoice {
@@ -124,36 +149,8 @@ ModChoice mod_choice(const Mods& mods, const std::optional<std::string>& running
 std::string mod_label(const Mods& mods, const std::optional<ModChoice>& choice);
 // The mod link: takes the list's pick and opens it on a click; 7 or 9.
 std::uint8_t mod_link_action(const gfx::Rect& rect, bool clicked, const Mods& mods,
-                             const std::optional<ModChoice>& choice, float k);
+                             const std::optional<ModChoice>& choice, float k, Services& services);
 inline constexpr std::string_view MOD_LIST_ID = "morvek:menu-mod";
-
-// What the menu asks of later subsystems; each default does nothing.
-struct Hooks {
-    // The seasonal look (off), its greeting window (closed).
-    bool (*holiday_on)() = [] { return false; };
-    bool (*holiday_mod_running)() = [] { return false; };
-    bool (*holiday_cheap)() = [] { return false; };
-    bool (*snowfall)() = [] { return false; };
-    bool (*greeting_open)() = [] { return false; };
-    void (*greeting_window)() = [] {};
-    // The seasonal package's busy label; none.
-    std::optional<std::string> (*loader_label)() = [] { return std::optional<std::string>{}; };
-    // The promotion beside the menu (`row_y` its bottom limit).
-    void (*promotion)(float row_y) = [](float) {};
-    // The self-updater's line.
-    void (*update_line)() = [] {};
-    // The server status when not forced: 0 undecided, 1 online, 2 no link, 3 off.
-    std::uint8_t (*server_mark)() = [] { return std::uint8_t{0}; };
-    // A staged scene asks for the open mod list.
-    bool (*open_mod_list)() = [] { return false; };
-    // Opens an address in the system browser.
-    void (*open_in_browser)(std::string_view url) = [](std::string_view url) {
-        (void)update::open_in_browser(url);
-    };
-    // The scenario list's pick, map and scroll back to 0.
-    void (*reset_scenario_pick)() = [] {};
-};
-inline constinit local::Local<Hooks> HOOKS{[] { return Hooks{}; }};
 
 // The community chat and store addresses and their link labels.
 inline constexpr std::string_view CHAT_LABEL = "Discord";
@@ -175,7 +172,8 @@ bool can_draw();
 
 // One frame of the menu: the action code (nothing without a window).
 std::uint8_t frame(bool install_missing, const Mods& mods,
-                   const std::optional<std::string>& running_mod, bool switching);
+                   const std::optional<std::string>& running_mod, bool switching,
+                   Services& services);
 
 // --- the authors block -----------------------------------------------------------------
 

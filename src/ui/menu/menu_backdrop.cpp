@@ -607,20 +607,29 @@ void draw_flame_frames(const gfx::Texture& texture, gfx::Color colour, float cel
     if (mix > 0) cell(b, mix);
 }
 
-void draw_backdrop(bool menu) {
+namespace {
+
+void backdrop(Services* menu) {
     if (!can_draw()) return;
     display::WindowScale plain(0.0f);
-    const Hooks& hooks = HOOKS.slot();
-    const bool seasonal = hooks.holiday_on() && hooks.holiday_mod_running();
     frame_probe::time(frame_probe::Stage::MenuBackground, draw_castle);
-    if (menu && seasonal && hooks.snowfall()) {
-        const bool cheap = seasonal && hooks.holiday_cheap();
-        weather::draw_menu_snow(frame_state::screen_w(), frame_state::screen_h(), cheap,
-                                backdrop_seconds());
+    if (menu && menu->holiday_on() && menu->holiday_mod_running() && menu->snowfall()) {
+        weather::draw_menu_snow(frame_state::screen_w(), frame_state::screen_h(),
+                                menu->holiday_cheap(), backdrop_seconds());
     }
     if (menu) frame_probe::time(frame_probe::Stage::MenuFlames, draw_ovals_flame);
     frame_probe::time(frame_probe::Stage::MenuLogo, draw_title);
     draw_version_text();
+}
+
+}  // namespace
+
+void draw_backdrop() {
+    backdrop(nullptr);
+}
+
+void draw_backdrop(Services& menu) {
+    backdrop(&menu);
 }
 
 }  // namespace ui::main_menu

@@ -27,8 +27,12 @@ std::string_view label(MenuFrame frame);
 // This thread's menu frame (kept in step with the settings by the display follower).
 MenuFrame menu_frame();
 
-// The whole backdrop; `menu`: the main menu itself (the ovals' flame and the snow).
-void draw_backdrop(bool menu);
+struct Services;
+
+// The whole backdrop behind a screen.
+void draw_backdrop();
+// The main menu's, with the ovals' flame and the seasonal snow.
+void draw_backdrop(Services& menu);
 
 // The title flames' drawing time on this thread while the frame profiler is
 // on: the left flame's, then the right one's.

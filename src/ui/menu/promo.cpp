@@ -196,11 +196,11 @@ void promo_picture(const gfx::Texture& picture, gfx::Rect rect, float k, bool ho
 }
 
 bool promo_pointer(gfx::Rect rect, std::string_view url, std::string_view tag,
-                   std::string_view place) {
+                   std::string_view place, Services& services) {
     const widgets::ButtonFlags flags = widgets::button_state(rect, !widgets::BLOCKED.slot());
     if (flags.clicked) {
         audio::cue(audio::Cue::Kind::ButtonDown);
-        HOOKS.slot().open_in_browser(url);
+        services.open_in_browser(url);
         if (telemetry::Hub* hub = telemetry::hub()) {
             if (auto sent = hub->link_out(tag, place, telemetry::now_secs() / 86400); !sent)
                 diag::log("link-out: not counted: " + telemetry::describe(sent.error()));
@@ -209,7 +209,7 @@ bool promo_pointer(gfx::Rect rect, std::string_view url, std::string_view tag,
     return flags.hovered || flags.down;
 }
 
-void promotion(const PromoView& promo, float row_y, bool update_waiting) {
+void promotion(const PromoView& promo, float row_y, bool update_waiting, Services& services) {
     if (!promo.picture || promo.picture.width() == 0) return;
     const Frame f = Frame::now();
     const float v = promo_bottom(f, row_y, update_waiting, upright_menu_of(f));
@@ -218,7 +218,7 @@ void promotion(const PromoView& promo, float row_y, bool update_waiting) {
     const std::string_view text = promo_text(promo, i18n::lang() == i18n::Lang::Ru);
     const auto placed = place_promo(f, v, text, aspect);
     if (!placed) return;
-    const bool hot = promo_pointer(placed->button, promo.url, promo.tag, placed->place);
+    const bool hot = promo_pointer(placed->button, promo.url, promo.tag, placed->place, services);
     const gfx::Color colour = hot ? PROMO_GOLD : PROMO_CREAM;
     for (const PromoLine& line : placed->lines)
         chrome::shadow_text(line.text, line.x, line.baseline, placed->size, colour);

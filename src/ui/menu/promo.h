@@ -66,9 +66,9 @@ void promo_picture(const gfx::Texture& picture, gfx::Rect rect, float k, bool ho
 // The whole block's button: a click queues the button cue, opens the link
 // and reports it to telemetry while that runs. Hot: hovered or pressed.
 bool promo_pointer(gfx::Rect rect, std::string_view url, std::string_view tag,
-                   std::string_view place);
+                   std::string_view place, Services& services);
 
 // The promotion step of the main menu's frame.
-void promotion(const PromoView& promo, float row_y, bool update_waiting);
+void promotion(const PromoView& promo, float row_y, bool update_waiting, Services& services);
 
 }  // namespace ui::main_menu

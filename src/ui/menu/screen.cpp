@@ -43,10 +43,10 @@ void notice_toast(AppContext& app, screens::MainMenu& shown) {
 
 }  // namespace
 
-Answer frame(AppContext& app, FrameContext&, screens::MainMenu& shown) {
+Answer frame(AppContext& app, FrameContext&, screens::MainMenu& shown, Services& services) {
     const auto answer =
         static_cast<Answer>(main_menu::frame(!app.assets.art.has_value(), app.installed_mods,
-                                             app.active_mod, app.calls.mod_switching()));
+                                             app.active_mod, app.calls.mod_switching(), services));
     notice_toast(app, shown);
     return answer;
 }

@@ -15,6 +15,7 @@
 namespace ui::main_menu {
 
 struct OptionServices;
+struct Services;
 
 // The main menu's answer: what was chosen (Exit also for Esc), or nothing.
 enum class Answer : std::uint8_t {
@@ -30,7 +31,8 @@ enum class Answer : std::uint8_t {
     None = 9,
 };
 
-Answer frame(AppContext& app, FrameContext& ctx, screens::MainMenu& shown);
+// The menu asks `services` for what lies above it.
+Answer frame(AppContext& app, FrameContext& ctx, screens::MainMenu& shown, Services& services);
 // The main menu once the window closed.
 std::optional<Screen> frame(AppContext& app, FrameContext& ctx, screens::Authors& shown);
 // The options window asks `services` for what lies outside the settings.

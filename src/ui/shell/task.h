@@ -37,9 +37,8 @@ struct TaskHooks {
     std::function<void(const Picture&, const std::string&, std::string_view)> export_png;
     PngWriter write_png;
     std::function<std::optional<std::string>(const char*)> env;
-    // The program's hooks on the UI thread (the options' and the cloud's
-    // services, the menu's, follow and holiday hooks, the quick keys), set
-    // before the app is made; none: the screens' own defaults.
+    // The program's hooks on the UI thread (the item cards), set before the
+    // app is made; none: the screens' own defaults.
     std::function<void()> program_hooks;
     static TaskHooks real();
 };

@@ -13,14 +13,12 @@
 #include "ui/dialogs/console.h"
 #include "ui/draw/pan.h"
 #include "ui/games/game_start.h"
-#include "ui/games/new_game/bar.h"
 #include "ui/games/new_game/state.h"
 #include "ui/input/input.h"
 #include "ui/input/mobile.h"
 #include "ui/input/pointer.h"
 #include "ui/map/camera/camera.h"
 #include "ui/map/view/tooltips.h"
-#include "ui/menu/main_menu.h"
 #include "ui/staging/overlay.h"
 #include "ui/staging/staging.h"
 #include "ui/staging/values.h"
@@ -150,9 +148,6 @@ std::vector<std::string> console_commands(std::string_view value) {
 }
 
 void stage(AppContext& app) {
-    // The lists a scene opens once, as if their control were clicked.
-    main_menu::HOOKS.slot().open_mod_list = [] { return open_mod_list(); };
-    new_game::BAR_HOOKS.slot().open_mod_list = [] { return open_mod_list(); };
     // The run switches.
     if (is_exactly("MORVEK_SNAPSHOT_LANG", "ru")) language::set(std::nullopt);
     widgets::POINTER.slot() = pointer();

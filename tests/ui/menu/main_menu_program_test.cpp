@@ -18,6 +18,7 @@
 #include "gfx/image.h"
 #include "gfx/input.h"
 #include "menu_art_fixture.h"
+#include "menu_services_fake.h"
 #include "net/gdrive/links.h"
 #include "runtime/diag.h"
 #include "runtime/i18n.h"
@@ -494,7 +495,8 @@ class MenuShapes : public ::testing::Test {
         gfx::clear_background(gfx::BLACK);
         gfx::input_mut() = {};
         gfx::input_mut().mouse = {-10, -10};
-        (void)ui::main_menu::frame(false, {}, std::nullopt, false);
+        menu_test::FakeMenu services;
+        (void)ui::main_menu::frame(false, {}, std::nullopt, false, services);
         gfx::flush();
         const gfx::Image all = gfx::read_screen();
         gfx::Image out{w, h, std::vector<std::uint8_t>(std::size_t{w} * h * 4)};

@@ -7,6 +7,7 @@
 #include "../kit/fake_text.h"
 #include "../shell/forget_window.h"
 #include "base/panic.h"
+#include "menu_services_fake.h"
 #include "runtime/i18n.h"
 #include "ui/audio/cue.h"
 #include "ui/core/requests.h"
@@ -162,7 +163,6 @@ class MenuFrames : public ui_test::InputTest {
         ui_test::forget_window();
         ui::frame_state::SCREEN.slot() = {1024, 768, 1.0f};
         mm::HOVERED.slot().reset();
-        mm::HOOKS.slot() = {};
         ui::audio::CUES.slot().clear();
         ui::widgets::PICKED.slot().reset();
         ui::widgets::POPUP.slot().reset();
@@ -171,7 +171,6 @@ class MenuFrames : public ui_test::InputTest {
     }
     void TearDown() override {
         ui::paint::LOG.slot().reset();
-        mm::HOOKS.slot() = {};
         ui::widgets::POPUP.slot().reset();
         ui::new_game::MOD_REQUEST.slot().reset();
         InputTest::TearDown();
@@ -179,10 +178,11 @@ class MenuFrames : public ui_test::InputTest {
     // One menu frame over the input set since the last; then a new framework frame.
     std::uint8_t run(const mm::Mods& mods = {}) {
         ui::input::begin_frame({});
-        const std::uint8_t answer = mm::frame(false, mods, std::nullopt, false);
+        const std::uint8_t answer = mm::frame(false, mods, std::nullopt, false, services);
         next();
         return answer;
     }
+    menu_test::FakeMenu services;
     void point(gfx::Rect r) { in().mouse = {r.x + r.w / 2, r.y + r.h / 2}; }
     std::vector<ui::audio::Cue::Kind> cues() {
         std::vector<ui::audio::Cue::Kind> out;
@@ -253,7 +253,7 @@ TEST_F(MenuFrames, AnEscapeOnlyTheMappersReportDoesNotExit) {
         ui::input::begin_frame({});
         ui::input::STATE.slot().frame.keys = {{0xff1b, true, true, false}};
         ui::widgets::OUTSIDE_TAP.slot() = outside_tap;
-        const std::uint8_t answer = mm::frame(false, {}, std::nullopt, false);
+        const std::uint8_t answer = mm::frame(false, {}, std::nullopt, false, services);
         ui::widgets::OUTSIDE_TAP.slot() = false;
         next();
         return answer;
@@ -265,21 +265,22 @@ TEST_F(MenuFrames, AnEscapeOnlyTheMappersReportDoesNotExit) {
     ui::input::begin_frame({});
     ui::input::STATE.slot().frame.keys = {{0xff1b, false, true, false}};
     ui::widgets::OUTSIDE_TAP.slot() = true;
-    EXPECT_EQ(mm::frame(false, {}, std::nullopt, false), 4);
+    EXPECT_EQ(mm::frame(false, {}, std::nullopt, false, services), 4);
     ui::widgets::OUTSIDE_TAP.slot() = false;
 }
 
 TEST_F(MenuFrames, GreetingForcesNothing) {
-    mm::HOOKS.slot().greeting_open = [] { return true; };
+    services.greeting = true;
     press(gfx::Key::Escape);
     EXPECT_EQ(run(), mm::NOTHING);
+    EXPECT_EQ(services.greetings, 1);
 }
 
 TEST_F(MenuFrames, ModsLinkAndItsList) {
     const std::uint64_t id = ui::widgets::field_id(mm::MOD_LIST_ID);
     // No mods: "Mods", a list of the no-mod entry and "Get mods…".
     EXPECT_EQ(mm::mod_label({}, std::nullopt), "Mods");
-    mm::mod_link_action({0, 0, 50, 20}, true, {}, std::nullopt, 1.0f);
+    mm::mod_link_action({0, 0, 50, 20}, true, {}, std::nullopt, 1.0f, services);
     ASSERT_TRUE(ui::widgets::POPUP.slot());
     const auto& items = ui::widgets::POPUP.slot()->items;
     ASSERT_EQ(items.size(), 2u);
@@ -287,7 +288,7 @@ TEST_F(MenuFrames, ModsLinkAndItsList) {
     EXPECT_EQ(items[1].label, "Get mods…");
     // "Get mods…" answers 7.
     ui::widgets::PICKED.slot() = ui::widgets::Picked{id, 1};
-    EXPECT_EQ(mm::mod_link_action({0, 0, 50, 20}, false, {}, std::nullopt, 1.0f), 7);
+    EXPECT_EQ(mm::mod_link_action({0, 0, 50, 20}, false, {}, std::nullopt, 1.0f, services), 7);
     EXPECT_FALSE(ui::widgets::PICKED.slot());
     // With mods: the current one asks nothing, another asks its switch.
     const mm::Mods mods = {{"hills", "Hills"}, {"sea", "Sea"}};
@@ -295,20 +296,29 @@ TEST_F(MenuFrames, ModsLinkAndItsList) {
     EXPECT_EQ(choice.selected, 2u);
     EXPECT_EQ(mm::mod_label(mods, choice), "Mod: Sea");
     ui::widgets::PICKED.slot() = ui::widgets::Picked{id, 2};
-    EXPECT_EQ(mm::mod_link_action({}, false, mods, choice, 1.0f), mm::NOTHING);
+    EXPECT_EQ(mm::mod_link_action({}, false, mods, choice, 1.0f, services), mm::NOTHING);
     EXPECT_FALSE(ui::new_game::MOD_REQUEST.slot());
     ui::widgets::PICKED.slot() = ui::widgets::Picked{id, 1};
     const mm::ModChoice busy = mm::mod_choice(mods, std::string("sea"), true);
     EXPECT_EQ(mm::mod_label(mods, busy), "Preparing the mod…");
-    mm::mod_link_action({}, false, mods, busy, 1.0f);
+    mm::mod_link_action({}, false, mods, busy, 1.0f, services);
     EXPECT_FALSE(ui::new_game::MOD_REQUEST.slot());
     ui::widgets::PICKED.slot() = ui::widgets::Picked{id, 1};
-    mm::mod_link_action({}, false, mods, choice, 1.0f);
+    mm::mod_link_action({}, false, mods, choice, 1.0f, services);
     ASSERT_TRUE(ui::new_game::MOD_REQUEST.slot());
     EXPECT_EQ(*ui::new_game::MOD_REQUEST.slot(), std::optional<std::string>("hills"));
     ui::widgets::PICKED.slot() = ui::widgets::Picked{id, 0};
-    mm::mod_link_action({}, false, mods, choice, 1.0f);
+    mm::mod_link_action({}, false, mods, choice, 1.0f, services);
     EXPECT_EQ(*ui::new_game::MOD_REQUEST.slot(), std::optional<std::string>());
+    EXPECT_EQ(services.resets, 2) << "each switch starts the scenario list over";
+    // A staged scene's ask opens the list without a click, once.
+    ui::widgets::POPUP.slot().reset();
+    services.mod_list = true;
+    mm::mod_link_action({0, 0, 50, 20}, false, mods, choice, 1.0f, services);
+    EXPECT_TRUE(ui::widgets::POPUP.slot());
+    ui::widgets::POPUP.slot().reset();
+    mm::mod_link_action({0, 0, 50, 20}, false, mods, choice, 1.0f, services);
+    EXPECT_FALSE(ui::widgets::POPUP.slot());
 }
 
 // The language picker's hint shows only while hints are on.

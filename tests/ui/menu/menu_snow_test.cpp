@@ -4,6 +4,7 @@
 
 #include "gfx/gfx.h"
 #include "gfx/gl_fixture.h"
+#include "menu_services_fake.h"
 #include "ui/core/clock.h"
 #include "ui/menu/main_menu.h"
 #include "ui/menu/menu_backdrop.h"
@@ -29,16 +30,16 @@ class MenuBackdropSnow : public ::testing::Test {
         ui::clock::FRAMES.store(600);  // 10 s into the loop
     }
     void TearDown() override {
-        mm::HOOKS.slot() = mm::Hooks{};
         ui::clock::SHOT.store(shot);
         ui::clock::FRAMES.store(frames);
         ui::clock::STEP.store(step);
     }
     gfx::Image backdrop() {
         gfx::clear_background(gfx::Color{0.12f, 0.16f, 0.28f, 1});
-        mm::draw_backdrop(true);
+        mm::draw_backdrop(services);
         return gfx::read_screen();
     }
+    menu_test::FakeMenu services;
     bool shot = false;
     std::uint64_t frames = 0;
     double step = 1.0 / 60;
@@ -46,10 +47,7 @@ class MenuBackdropSnow : public ::testing::Test {
 
 TEST_F(MenuBackdropSnow, TheSeasonalAnswersBringTheSnow) {
     const gfx::Image plain = backdrop();
-    mm::Hooks& hooks = mm::HOOKS.slot();
-    hooks.holiday_on = [] { return true; };
-    hooks.holiday_mod_running = [] { return true; };
-    hooks.snowfall = [] { return true; };
+    services.holiday = services.mod_running = services.snow = true;
     const gfx::Image snowy = backdrop();
     gfx_test::same_as_reviewed(snowy, "ui/menu/menu_backdrop_snow.png");
     int brighter = 0, flakes = 0;
@@ -62,7 +60,7 @@ TEST_F(MenuBackdropSnow, TheSeasonalAnswersBringTheSnow) {
     EXPECT_GT(brighter, W * H * 9 / 10);  // the haze
     EXPECT_GT(flakes, 30);
     // The cheap look snows too, thinner.
-    hooks.holiday_cheap = [] { return true; };
+    services.cheap = true;
     int cheap_flakes = 0;
     const gfx::Image cheap = backdrop();
     for (int y = 0; y < H; ++y)
@@ -71,10 +69,10 @@ TEST_F(MenuBackdropSnow, TheSeasonalAnswersBringTheSnow) {
     EXPECT_GT(cheap_flakes, 0);
     EXPECT_LT(cheap_flakes, flakes);
     // Snowfall off, or the mod not running: as before.
-    hooks.snowfall = [] { return false; };
+    services.snow = false;
     EXPECT_EQ(backdrop().bytes, plain.bytes);
-    hooks.snowfall = [] { return true; };
-    hooks.holiday_mod_running = [] { return false; };
+    services.snow = true;
+    services.mod_running = false;
     EXPECT_EQ(backdrop().bytes, plain.bytes);
 }
 

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "../menu/menu_art_fixture.h"
+#include "../menu/menu_services_fake.h"
 #include "../shell/forget_window.h"
 #include "../shell/staged_run.h"
 #include "../shell/task_fixture.h"
@@ -466,7 +467,6 @@ class UpdatePictures : public ::testing::Test {
         gfx::close_window();
         ui::clock::SHOT.store(shot_);
         ui::clock::FRAMES.store(0);
-        ui::main_menu::HOOKS.slot() = {};
         reset_view();
     }
     template <class F>
@@ -571,9 +571,10 @@ TEST_F(UpdatePictures, NotesScroll) {
 
 TEST_F(UpdatePictures, MenuLineOnceInstalled) {
     update::set({Status::Installed{release()}});
-    ui::main_menu::HOOKS.slot().update_line = [] { view::title_line(); };
+    menu_test::FakeMenu services;
+    services.line = [] { view::title_line(); };
     const gfx::Image shot =
-        picture([] { (void)ui::main_menu::frame(false, {}, std::nullopt, false); });
+        picture([&] { (void)ui::main_menu::frame(false, {}, std::nullopt, false, services); });
     gfx_test::same_as_reviewed(shot, "ui/update/update_menu_line.png");
 }
 

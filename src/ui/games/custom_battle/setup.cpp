@@ -68,7 +68,7 @@ void set_ai_level(audio::Settings& settings, std::uint8_t level) {
 SetupAnswer frame(SetupView& view, rules::custom::Setup& setup,
                   const rules::content::Content& content, const assets::Assets& assets,
                   audio::Settings& settings) {
-    main_menu::draw_backdrop(false);
+    main_menu::draw_backdrop();
     setup.fit(content);
 
     const float s = std::max(display::TEXT_SIZE.load(), 1.0f);

@@ -88,7 +88,7 @@ BarPlaces bar_places(const BarIn& in, float lang_width, bool with_mod) {
     return p;
 }
 
-void choice_bar(const BarIn& in) {
+void choice_bar(const BarIn& in, BarPort& port) {
     const float u = in.u;
     const float s = in.s;
     const Marks empty;
@@ -141,7 +141,7 @@ void choice_bar(const BarIn& in) {
                                      chrome::LABEL_DISABLED);
             });
         } else {
-            if (BAR_HOOKS.slot().open_mod_list()) {
+            if (port.open_mod_list()) {
                 const auto items = items_of(choice.labels);
                 widgets::open_list(MOD_ID, at.mod, static_cast<std::int64_t>(choice.selected),
                                    items, s);

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "gfx/types.h"
-#include "runtime/local.h"
 #include "ui/games/new_game/model.h"
 
 namespace ui::new_game {
@@ -20,11 +19,11 @@ inline constexpr std::string_view SHOW_ID = "morvek:scenario-show";
 inline constexpr std::string_view ORDER_ID = "morvek:scenario-order";
 inline constexpr std::string_view MOD_ID = "morvek:scenario-mod";
 
-// What the bar asks of scene staging; the default never opens the mod list.
-struct BarHooks {
-    bool (*open_mod_list)() = [] { return false; };
+// What the bar asks of the program: whether a staged scene opens the mod list.
+struct BarPort {
+    virtual ~BarPort() = default;
+    virtual bool open_mod_list() = 0;
 };
-inline constinit local::Local<BarHooks> BAR_HOOKS{[] { return BarHooks{}; }};
 
 struct BarIn {
     gfx::Rect window;  // on the screen
@@ -55,6 +54,6 @@ BarPlaces bar_places(const BarIn& in, float lang_width, bool with_mod);
 // Draws the bar and acts on its changes: keep_marks for the list choices,
 // MOD_REQUEST for the mod, map_import::REQUESTED for "Add a map…"; any
 // change sets the pick and scroll back to the top.
-void choice_bar(const BarIn& in);
+void choice_bar(const BarIn& in, BarPort& port);
 
 }  // namespace ui::new_game

@@ -176,7 +176,7 @@ std::optional<Screen> class_select(std::optional<rules::game::Game>& game,
     std::size_t chosen = std::min<std::size_t>(HERO.slot(), 2);
     const bool ask = HERO_ASK.slot();
 
-    main_menu::draw_backdrop(false);
+    main_menu::draw_backdrop();
     const float t = std::max(display::TEXT_SIZE.load(), 1.0f);
     const float H = 516.0f + 34.0f * (t - 1.0f);
     window_layout::KeepScale keep;

@@ -85,15 +85,15 @@ SelectButtons select_buttons(gfx::Rect window, float u, float buttons_y, float s
 std::optional<Screen> scenario_select_screen(const std::vector<ScenarioEntry>& entries,
                                              bool install_present, const Mods& mods,
                                              const std::optional<std::string>& current_mod,
-                                             bool busy, bool portrait) {
+                                             bool busy, bool portrait, BarPort& port) {
     if (RULES_OPEN.slot()) {
-        main_menu::draw_backdrop(false);
+        main_menu::draw_backdrop();
         rules_window();
         return std::nullopt;
     }
     if (!install_present || !chrome::win("Win-marble"))
         return screens::scenario_select(entries, install_present);
-    main_menu::draw_backdrop(false);
+    main_menu::draw_backdrop();
 
     const float s = std::max(display::TEXT_SIZE.load(), 1.0f);
     window_layout::KeepScale keep;
@@ -196,7 +196,7 @@ std::optional<Screen> scenario_select_screen(const std::vector<ScenarioEntry>& e
     bar.current_mod = current_mod;
     bar.busy = busy;
     bar.portrait = portrait;
-    choice_bar(bar);
+    choice_bar(bar, port);
 
     const SelectButtons at = select_buttons(w.rect, u, b, s, portrait);
     const gfx::Rect &more = at.more, &next = at.next, &cancel = at.cancel;

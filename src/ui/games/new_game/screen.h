@@ -15,6 +15,8 @@
 
 namespace ui::new_game {
 
+struct BarPort;
+
 // The "...", "Next" and "Cancel" buttons of a window whose rectangle is
 // `window`, unit u, button row `buttons_y` units down, at text scale s.
 struct SelectButtons {
@@ -23,10 +25,11 @@ struct SelectButtons {
 SelectButtons select_buttons(gfx::Rect window, float u, float buttons_y, float s, bool portrait);
 
 // One frame; none to stay, else the main menu or the class screen with the
-// picked group's head entry. A mod picked on the bar is left in MOD_REQUEST.
+// picked group's head entry. A mod picked on the bar is left in MOD_REQUEST;
+// the bar asks `port` for the staged mod list.
 std::optional<Screen> scenario_select_screen(const std::vector<ScenarioEntry>& entries,
                                              bool install_present, const Mods& mods,
                                              const std::optional<std::string>& current_mod,
-                                             bool busy, bool portrait);
+                                             bool busy, bool portrait, BarPort& port);
 
 }  // namespace ui::new_game

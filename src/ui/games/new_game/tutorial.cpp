@@ -120,7 +120,7 @@ std::string_view tutorial_picture_name(std::string_view text) {
 std::optional<Screen> tutorial_offer(std::span<const ScenarioEntry> entries) {
     const auto map = tutorial_map(entries);
     if (!map) return Screen(screens::ScenarioSelect{});
-    main_menu::draw_backdrop(false);
+    main_menu::draw_backdrop();
 
     const float t = std::max(display::TEXT_SIZE.load(), 1.0f);
     window_layout::KeepScale keep;

@@ -333,7 +333,7 @@ std::optional<Screen> load_screen(const LoadBehind& behind, LoadView& view,
     const bool in_game = behind.game && !view.from_menu;
     // 1. Backdrop and scale.
     if (!in_game) {
-        main_menu::draw_backdrop(false);
+        main_menu::draw_backdrop();
     } else if (behind.map_backdrop) {
         behind.map_backdrop();
     }

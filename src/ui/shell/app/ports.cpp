@@ -275,7 +275,7 @@ class BattleUp final : public battle_view::Up {
         if (!answer) return std::nullopt;
         return *answer == saves::Answer::Yes;
     }
-    void menu_backdrop() override { main_menu::draw_backdrop(false); }
+    void menu_backdrop() override { main_menu::draw_backdrop(); }
     battle_view::MapBehind& map_behind() override { return behind_; }
 
   private:
@@ -326,7 +326,8 @@ ScreenTable program_table() {
     table.world_map = map_screen::frame;
     table.map_events = map_screen::handle_events;
     table.scenario_select = [](AppContext& app, FrameContext& ctx, screens::ScenarioSelect& s) {
-        return games::frame(app, ctx, s);
+        ProgramBar bar;
+        return games::frame(app, ctx, s, bar);
     };
     table.tutorial_offer = [](AppContext& app, FrameContext& ctx, screens::TutorialOffer& s) {
         return games::frame(app, ctx, s);
@@ -356,7 +357,8 @@ ScreenTable program_table() {
     };
     table.games = game_flow();
     table.main_menu = [](AppContext& app, FrameContext& ctx, screens::MainMenu& shown) {
-        return main_menu::frame(app, ctx, shown);
+        ProgramMenu services;
+        return main_menu::frame(app, ctx, shown, services);
     };
     table.authors = [](AppContext& app, FrameContext& ctx, screens::Authors& shown) {
         return main_menu::frame(app, ctx, shown);

@@ -2,6 +2,7 @@
 
 #include "depth/fetch.h"
 #include "depth/work.h"
+#include "net/http/browser.h"
 #include "net/remote_config/config.h"
 #include "net/server_status/status.h"
 #include "ui/bench/run.h"
@@ -202,44 +203,77 @@ void ProgramCloud::submit(saves::CloudJob job) {
                         true);
 }
 
-void use_program_hooks() {
-    // The cloud client's link code is its published state's (0 while it does not run).
-    main_menu::HOOKS.slot().server_mark = [] {
-        const auto shared = cloud_store::snapshot();
-        const std::uint8_t link = shared ? static_cast<std::uint8_t>(shared->state) : 0;
-        return main_menu::menu_status(server_status::mark(remote_config::telemetry_allowed(),
-                                                          cloud_store::has_account(), link))
-            .value_or(0);
-    };
-    // Another mod's scenarios start the list from its top.
-    main_menu::HOOKS.slot().reset_scenario_pick = [] {
-        new_game::PICKED.slot() = 0;
-        new_game::PICKED_MAP.slot().reset();
-        new_game::SCROLL.slot() = 0.0f;
-    };
-    main_menu::HOOKS.slot().update_line = [] { update_view::title_line(); };
-    use_holiday_hooks();
-    main_menu::HOOKS.slot().promotion = [](float row_y) {
-        const auto promo = ads::shown_promo();
-        if (!promo) return;
-        const bool update_waiting =
-            update_view::API.slot().status().is<update::Status::Installed>();
-        main_menu::promotion(
-            {promo->url, promo->tag, promo->caption_ru, promo->caption_en, promo->picture}, row_y,
-            update_waiting);
-    };
-    dialog::use_item_cards();
+bool ProgramMenu::holiday_on() {
+    return holiday::ON.slot();
 }
 
-void use_holiday_hooks() {
-    main_menu::Hooks& hooks = main_menu::HOOKS.slot();
-    hooks.holiday_on = [] { return holiday::ON.slot(); };
-    hooks.holiday_mod_running = [] { return holiday::MOD_RUNNING.slot(); };
-    hooks.holiday_cheap = [] { return holiday::CHEAP.slot(); };
-    hooks.snowfall = [] { return display::map_switches().snowfall; };
-    hooks.greeting_open = [] { return holiday_windows::GREETING.slot(); };
-    hooks.greeting_window = [] { holiday_windows::greeting_window(); };
-    hooks.loader_label = [] { return holiday_start::loader_label(); };
+bool ProgramMenu::holiday_mod_running() {
+    return holiday::MOD_RUNNING.slot();
+}
+
+bool ProgramMenu::holiday_cheap() {
+    return holiday::CHEAP.slot();
+}
+
+bool ProgramMenu::snowfall() {
+    return display::map_switches().snowfall;
+}
+
+bool ProgramMenu::greeting_open() {
+    return holiday_windows::GREETING.slot();
+}
+
+void ProgramMenu::greeting_window() {
+    holiday_windows::greeting_window();
+}
+
+std::optional<std::string> ProgramMenu::loader_label() {
+    return holiday_start::loader_label();
+}
+
+void ProgramMenu::promotion(float row_y) {
+    const auto promo = ads::shown_promo();
+    if (!promo) return;
+    const bool update_waiting = update_view::API.slot().status().is<update::Status::Installed>();
+    main_menu::promotion(
+        {promo->url, promo->tag, promo->caption_ru, promo->caption_en, promo->picture}, row_y,
+        update_waiting, *this);
+}
+
+void ProgramMenu::update_line() {
+    update_view::title_line();
+}
+
+// The cloud client's link code is its published state's (0 while it does not run).
+std::uint8_t ProgramMenu::server_mark() {
+    const auto shared = cloud_store::snapshot();
+    const std::uint8_t link = shared ? static_cast<std::uint8_t>(shared->state) : 0;
+    return main_menu::menu_status(server_status::mark(remote_config::telemetry_allowed(),
+                                                      cloud_store::has_account(), link))
+        .value_or(0);
+}
+
+bool ProgramMenu::open_mod_list() {
+    return snapshot::open_mod_list();
+}
+
+void ProgramMenu::open_in_browser(std::string_view url) {
+    (void)update::open_in_browser(url);
+}
+
+// Another mod's scenarios start the list from its top.
+void ProgramMenu::reset_scenario_pick() {
+    new_game::PICKED.slot() = 0;
+    new_game::PICKED_MAP.slot().reset();
+    new_game::SCROLL.slot() = 0.0f;
+}
+
+bool ProgramBar::open_mod_list() {
+    return snapshot::open_mod_list();
+}
+
+void use_program_hooks() {
+    dialog::use_item_cards();
 }
 
 std::optional<display::FrameSize> ProgramNeighbours::phone_trailer() {

@@ -5,7 +5,9 @@
 #pragma once
 
 #include "ui/display/display_follow.h"
+#include "ui/games/new_game/bar.h"
 #include "ui/games/saves/cloud.h"
+#include "ui/menu/main_menu.h"
 #include "ui/menu/options/options_services.h"
 
 namespace ui {
@@ -51,11 +53,34 @@ class ProgramCloud final : public saves::Cloud {
     void submit(saves::CloudJob job) override;
 };
 
-// Sets the main menu's server line and the other menu hooks to the program's.
+// The main menu's questions of the program: the seasonal look, the busy
+// label, the promotion, the updater's line, the server status, the staged
+// mod list, the browser and the scenario list's pick.
+class ProgramMenu final : public main_menu::Services {
+  public:
+    bool holiday_on() override;
+    bool holiday_mod_running() override;
+    bool holiday_cheap() override;
+    bool snowfall() override;
+    bool greeting_open() override;
+    void greeting_window() override;
+    std::optional<std::string> loader_label() override;
+    void promotion(float row_y) override;
+    void update_line() override;
+    std::uint8_t server_mark() override;
+    bool open_mod_list() override;
+    void open_in_browser(std::string_view url) override;
+    void reset_scenario_pick() override;
+};
+
+// The scenario list's choice bar: the staged mod list.
+class ProgramBar final : public new_game::BarPort {
+  public:
+    bool open_mod_list() override;
+};
+
+// Sets the item cards' drawing to the program's.
 void use_program_hooks();
-// The main menu's seasonal look questions: the flags, the snowfall, the
-// greeting window and the busy label.
-void use_holiday_hooks();
 
 // The display follower's neighbours in the program: a phone-layout trailer
 // run's frame, the map's once-read environment switches (mist, light

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gfx/gfx.h"
@@ -21,6 +22,7 @@
 #include "ui/core/display.h"
 #include "ui/core/frame_state.h"
 #include "ui/draw/sharp_fixture.h"
+#include "ui/games/new_game/bar.h"
 #include "ui/games/new_game/state.h"
 #include "ui/input/input.h"
 #include "ui/input/pointer.h"
@@ -66,9 +68,16 @@ inline ui::ScenarioEntry entry(std::string name, std::string title, std::string 
     return e;
 }
 
+// The choice bar's program: a staged mod list asked once when set.
+struct FakeBar : ng::BarPort {
+    bool open_mod_list() override { return std::exchange(mod_list, false); }
+    bool mod_list = false;
+};
+
 template <int W, int H>
 class NewGameScreenAt : public chrome_test::WindowSuite<W, H> {
   protected:
+    FakeBar bar_port;
     void SetUp() override {
         chrome_test::builtin_faces(ui::ka_font::FontMode::Original);
         chrome_test::reset_chrome();

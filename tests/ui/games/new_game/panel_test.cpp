@@ -64,7 +64,7 @@ class ListPanel : public NewGameScreen {
         bar.lang = marks().lang.value_or(2);
         bar.show = marks().show;
         bar.order = marks().order;
-        ng::choice_bar(bar);
+        ng::choice_bar(bar, bar_port);
         return last;
     }
     // Rows of 30 units and chapter lines of 18 from 7 units below the top.

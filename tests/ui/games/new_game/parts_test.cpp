@@ -295,7 +295,7 @@ class Bar : public NewGameScreen {
         in.show = m->show;
         in.order = m->order;
         places = ng::bar_places(in, 0, !in.mods.empty());
-        ng::choice_bar(in);
+        ng::choice_bar(in, bar_port);
     }
     void pick(std::string_view id, std::int64_t key) {
         ui::widgets::PICKED.slot() = ui::widgets::Picked{ui::widgets::field_id(id), key};
@@ -346,6 +346,18 @@ TEST_F(Bar, NoModsNoModControlNoRequest) {
     pick(ng::MOD_ID, 0);
     ASSERT_TRUE(ng::MOD_REQUEST.slot());
     EXPECT_EQ(*ng::MOD_REQUEST.slot(), std::nullopt);
+}
+
+// A staged scene's ask opens the mod list without a click, once.
+TEST_F(Bar, StagedModListOpensOnce) {
+    base.mods = {{"hub-one", "First mod"}};
+    bar_port.mod_list = true;
+    frame([&] { draw(); });
+    ASSERT_TRUE(ui::widgets::POPUP.slot());
+    EXPECT_EQ(ui::widgets::POPUP.slot()->items.size(), 2u);
+    ui::widgets::POPUP.slot().reset();
+    frame([&] { draw(); });
+    EXPECT_FALSE(ui::widgets::POPUP.slot());
 }
 
 TEST_F(Bar, WhilePreparingAddAMapIsDisabled) {

@@ -124,7 +124,7 @@ class Flow : public NewGameScreen {
                                      const ng::Mods& mods = {},
                                      std::optional<std::string> mod = std::nullopt,
                                      bool present = true) {
-        return ng::scenario_select_screen(es, present, mods, mod, false, false);
+        return ng::scenario_select_screen(es, present, mods, mod, false, false, bar_port);
     }
     static ng::Win window() {
         ng::Win w;
@@ -546,7 +546,8 @@ class Shaped : public NewGameScreenAt<W, H> {
             std::size_t drawn = 0;
             const auto shot = this->frame([&] {
                 drawn = ng::rules_places(ng::EXPERIMENTAL.slot()).layout.columns;
-                (void)ng::scenario_select_screen({}, true, {}, std::nullopt, false, false);
+                (void)ng::scenario_select_screen({}, true, {}, std::nullopt, false, false,
+                                                 this->bar_port);
             });
             EXPECT_EQ(drawn, columns);
             this->same_as_reviewed(shot, name + (russian ? "_ru.png" : "_en.png"));
@@ -576,17 +577,19 @@ TEST_F(Upright, TheListAndTheCardPage) {
         for (auto& e : es) e.lang = russian ? i18n::Lang::Ru : i18n::Lang::En;
         ng::reset_for_tests();
         const std::string lang = russian ? "_ru.png" : "_en.png";
-        same_as_reviewed(
-            frame(
-                [&] { (void)ng::scenario_select_screen(es, true, {}, std::nullopt, false, true); }),
-            "upright_list" + lang);
+        same_as_reviewed(frame([&] {
+                             (void)ng::scenario_select_screen(es, true, {}, std::nullopt, false,
+                                                              true, bar_port);
+                         }),
+                         "upright_list" + lang);
         ng::PICKED.slot() = 2;
         ng::open_card();
         std::optional<ui::Screen> out;
-        same_as_reviewed(
-            frame(
-                [&] { out = ng::scenario_select_screen(es, true, {}, std::nullopt, false, true); }),
-            "upright_card" + lang);
+        same_as_reviewed(frame([&] {
+                             out = ng::scenario_select_screen(es, true, {}, std::nullopt, false,
+                                                              true, bar_port);
+                         }),
+                         "upright_card" + lang);
         EXPECT_FALSE(out);
     }
 }

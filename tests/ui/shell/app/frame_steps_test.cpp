@@ -103,10 +103,8 @@ TEST_F(UpdateWindowPlaces, OnlyOnTheScreensThatAllowIt) {
     EXPECT_FALSE(ui::frame_steps::update_window_up(app)) << "put off for the run";
 }
 
-// The options row and the menu line reach the window's texts through the
-// program's hooks.
-TEST(UpdateHooks, OptionsRowAndMenuLine) {
-    ui::use_program_hooks();
+// The options row reaches the window's texts through the program's services.
+TEST(UpdateHooks, OptionsRow) {
     update::Release r;
     r.version = {1, 8, 0};
     std::vector<std::string> calls;
@@ -118,17 +116,15 @@ TEST(UpdateHooks, OptionsRowAndMenuLine) {
     options.update_check();
     EXPECT_EQ(calls, std::vector<std::string>{"check"});
     EXPECT_TRUE(view::BY_HAND.slot());
-    EXPECT_NE(ui::main_menu::HOOKS.slot().update_line, ui::main_menu::Hooks{}.update_line);
     view::API.slot() = view::Api{};
     view::BY_HAND.slot() = false;
-    ui::main_menu::HOOKS.slot() = {};
 }
 
 // Picking another mod (or the base game) in the main menu's mod list starts
 // the new-game list from its top; the mod running asks nothing and keeps it.
 TEST(MenuHooks, AnotherModStartsTheScenarioListFromItsTop) {
     namespace mm = ui::main_menu;
-    ui::use_program_hooks();
+    ui::ProgramMenu services;
     const std::uint64_t id = ui::widgets::field_id(mm::MOD_LIST_ID);
     const mm::Mods mods = {{"hills", "Hills"}, {"sea", "Sea"}};
     const mm::ModChoice choice = mm::mod_choice(mods, std::string("sea"), false);
@@ -142,7 +138,7 @@ TEST(MenuHooks, AnotherModStartsTheScenarioListFromItsTop) {
         ui::new_game::PICKED_MAP.slot() = 2;
         ui::new_game::SCROLL.slot() = 40.0f;
         ui::widgets::PICKED.slot() = ui::widgets::Picked{id, c.pick};
-        mm::mod_link_action({}, false, mods, choice, 1.0f);
+        mm::mod_link_action({}, false, mods, choice, 1.0f, services);
         EXPECT_EQ(ui::new_game::PICKED.slot(), c.reset ? 0u : 3u);
         EXPECT_EQ(ui::new_game::PICKED_MAP.slot(),
                   c.reset ? std::nullopt : std::optional<std::size_t>(2));
@@ -152,7 +148,6 @@ TEST(MenuHooks, AnotherModStartsTheScenarioListFromItsTop) {
     ui::new_game::PICKED.slot() = 0;
     ui::new_game::PICKED_MAP.slot().reset();
     ui::new_game::SCROLL.slot() = 0.0f;
-    ui::main_menu::HOOKS.slot() = {};
 }
 
 // In a fresh process (the switch is read once): the options' depth model
