@@ -12,7 +12,6 @@
 #include "base/utf8.h"
 #include "runtime/diag.h"
 #include "runtime/platform.h"
-#include "ui/core/bench_outlets.h"
 
 namespace ui::bench_autorun {
 
@@ -44,22 +43,6 @@ void write(const Path& folder, std::string_view name, const std::string& content
 void refuse(const Path& folder, const std::string& message) {
     diag::log("bench autorun: not started: " + message);
     write(folder, ERROR, message + "\n");
-}
-
-// The run started from the file ended: its report's name, or why none.
-void finished(const Outcome& outcome) {
-    if (!std::exchange(FROM_FILE.slot(), false)) return;
-    const std::optional<platform::Path> dir = platform::app_dir();
-    if (!dir) return;
-    const Path folder(*dir);
-    if (!outcome) {
-        diag::log("bench autorun: no results file: " + outcome.error());
-        write(folder, ERROR, outcome.error() + "\n");
-        return;
-    }
-    const std::string name = base::unicode::replace_invalid(outcome->filename().string());
-    diag::log("bench autorun: finished " + name);
-    write(folder, FINISHED, name + "\n");
 }
 
 void start_from(const Path& folder, const Path& trigger, const Start& start) {
@@ -94,7 +77,6 @@ void start_from(const Path& folder, const Path& trigger, const Start& start) {
     if (const std::string lab = t.lab.describe(); !lab.empty()) line += " lab=" + lab;
     diag::log(line);
     lab::set(t.lab);
-    FINISHED_WRITER.slot() = &finished;
     if (auto error = start(t)) {
         refuse(folder, *error);
         return;
@@ -156,6 +138,21 @@ base::Result<Trigger, std::string> parse(std::string_view text) {
     return t;
 }
 
+void finished(const Outcome& outcome) {
+    if (!std::exchange(FROM_FILE.slot(), false)) return;
+    const std::optional<platform::Path> dir = platform::app_dir();
+    if (!dir) return;
+    const Path folder(*dir);
+    if (!outcome) {
+        diag::log("bench autorun: no results file: " + outcome.error());
+        write(folder, ERROR, outcome.error() + "\n");
+        return;
+    }
+    const std::string name = base::unicode::replace_invalid(outcome->filename().string());
+    diag::log("bench autorun: finished " + name);
+    write(folder, FINISHED, name + "\n");
+}
+
 void tick(const Moment& now, const Start& start) {
     if (CONSUMED.slot()) return;
     const std::optional<platform::Path> dir = platform::app_dir();
@@ -178,7 +175,6 @@ void reset_for_tests() {
     CONSUMED.slot() = false;
     WAIT_LOGGED.slot() = false;
     FROM_FILE.slot() = false;
-    FINISHED_WRITER.slot() = nullptr;
 }
 
 }  // namespace ui::bench_autorun

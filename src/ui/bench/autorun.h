@@ -13,7 +13,6 @@
 #include "base/result.h"
 #include "runtime/lab.h"
 #include "runtime/local.h"
-#include "ui/core/bench_outlets.h"
 
 namespace ui::bench_autorun {
 
@@ -21,6 +20,11 @@ inline constexpr std::string_view TRIGGER = "bench-autorun.txt";
 inline constexpr std::string_view DONE = "bench-autorun.done";
 inline constexpr std::string_view ERROR = "bench-autorun.error";
 inline constexpr std::string_view FINISHED = "bench-autorun.finished";
+
+using Outcome = base::Result<std::filesystem::path, std::string>;
+
+// The running test was started by the trigger file.
+inline constinit local::Local<bool> FROM_FILE{[] { return false; }};
 
 // The trigger was taken in this run; the waiting line was written.
 inline constinit local::Local<bool> CONSUMED{[] { return false; }};
@@ -46,6 +50,11 @@ struct Moment {
 };
 // Starts the test; the error text when it cannot.
 using Start = std::function<std::optional<std::string>(const Trigger&)>;
+
+// The test started from the trigger file ended: writes the result file for
+// the saved report's path, or for why there is none. Nothing unless the
+// running test came from the file.
+void finished(const Outcome& outcome);
 
 // Once a frame: takes the trigger when it is there and the moment allows.
 void tick(const Moment& now, const Start& start);

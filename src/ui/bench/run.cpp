@@ -10,7 +10,6 @@
 #include "runtime/i18n.h"
 #include "runtime/lab.h"
 #include "runtime/mem_probe.h"
-#include "ui/core/bench_outlets.h"
 #include "ui/input/focus.h"
 #include "ui/map/ground/terrain_layer.h"
 #include "ui/map/scene/map_state.h"
@@ -98,9 +97,9 @@ void end_run(Port& app, std::unique_ptr<Run> run) {
     }
     if (from_file) {
         if (report.saved_to) {
-            bench_autorun::finished(*report.saved_to);
+            app.from_file_finished(*report.saved_to);
         } else {
-            bench_autorun::finished(
+            app.from_file_finished(
                 base::err(report.save_error.value_or("the results were not saved")));
         }
     }
@@ -391,7 +390,7 @@ void cancel(Port& app) {
         state = Idle{};
         restore(app, std::move(saved));
         if (bench_autorun::FROM_FILE.slot())
-            bench_autorun::finished(base::err(std::string("the run was cancelled")));
+            app.from_file_finished(base::err(std::string("the run was cancelled")));
     }
     put_state(State{Idle{}});
 }

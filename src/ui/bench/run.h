@@ -23,6 +23,7 @@
 #include "rules/game/game.h"
 #include "runtime/local.h"
 #include "settings/settings.h"
+#include "ui/bench/autorun.h"
 #include "ui/bench/device.h"
 #include "ui/core/bench_phase.h"
 #include "ui/core/dialog.h"
@@ -203,6 +204,9 @@ class Port {
     virtual std::array<float, 2> window_size() const = 0;
     // The profiler's summary lines for the report's head.
     virtual std::vector<std::string> header_lines(const audio::Settings& settings) const = 0;
+    // The test started from the trigger file ended: the saved report's path,
+    // or why there is none.
+    virtual void from_file_finished(const bench_autorun::Outcome& outcome) = 0;
 };
 
 // --- the phase ---------------------------------------------------------

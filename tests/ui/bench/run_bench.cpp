@@ -29,6 +29,7 @@ struct QuietApp : bench::Port {
     std::string gpu() const override { return "bench"; }
     std::array<float, 2> window_size() const override { return {1280, 800}; }
     std::vector<std::string> header_lines(const ui::audio::Settings&) const override { return {}; }
+    void from_file_finished(const ui::bench_autorun::Outcome&) override {}
     std::vector<ui::ScenarioEntry> list;
     ui::audio::Settings settings_;
     std::optional<rules::game::Game> game_;

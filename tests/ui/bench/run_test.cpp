@@ -16,7 +16,6 @@
 #include "runtime/frame_probe.h"
 #include "support/support.h"
 #include "ui/bench/run.h"
-#include "ui/core/bench_outlets.h"
 #include "ui/input/focus.h"
 #include "ui/input/input.h"
 #include "ui/map/ground/terrain_layer.h"
@@ -79,6 +78,9 @@ struct FakeApp : bench::Port {
     std::vector<std::string> header_lines(const ui::audio::Settings&) const override {
         return {"MorvekProfile head"};
     }
+    void from_file_finished(const ui::bench_autorun::Outcome& o) override {
+        outcomes.push_back(o ? o->string() : "error: " + o.error());
+    }
 
     bool has_install = true;
     std::vector<ui::ScenarioEntry> list;
@@ -88,6 +90,8 @@ struct FakeApp : bench::Port {
     std::deque<ui::dialog::Dialog> dialogs_;
     std::optional<std::string> notice_;
     ui::Screen screen_;
+    // What the trigger file's writer was told.
+    std::vector<std::string> outcomes;
     int opened = 0;
     std::optional<bench::PanPath> path;
     std::vector<std::array<float, 2>> looks;
@@ -99,11 +103,7 @@ class BenchRun : public ::testing::Test {
         bench::CLOCK.slot() = &fake_now;
         CLOCK_NOW = bench::Instant{} + 1000s;
         bench::LOG.slot() = [this](std::string_view l) { lines.emplace_back(l); };
-        ui::bench_autorun::FINISHED_HOOK.slot() = [this](const ui::bench_autorun::Outcome& o) {
-            outcomes.push_back(o ? o->string() : "error: " + o.error());
-        };
         ui::bench_autorun::FROM_FILE.slot() = false;
-        ui::bench_autorun::FINISHED_WRITER.slot() = nullptr;
         bench::put_state(bench::State{bench::Idle{}});
         ui::world_view::LAST_CAM.slot().reset();
         ui::world_view::BENCH_FIT.store(false);
@@ -112,7 +112,6 @@ class BenchRun : public ::testing::Test {
         bench::put_state(bench::State{bench::Idle{}});
         bench::CLOCK.slot() = &bench::Clock::now;
         bench::LOG.slot() = {};
-        ui::bench_autorun::FINISHED_HOOK.slot() = {};
         ui::bench_autorun::FROM_FILE.slot() = false;
         ui::world_view::LAST_CAM.slot().reset();
         ui::world_view::BENCH_FIT.store(false);
@@ -155,7 +154,6 @@ class BenchRun : public ::testing::Test {
     }
     testing_support::TempDir home;
     testing_support::EnvVar home_config{"XDG_CONFIG_HOME", home.path().string()};
-    std::vector<std::string> outcomes;
     testing_support::EnvVar no_save{"MORVEK_BENCH_SAVE", std::nullopt};
 };
 
@@ -280,7 +278,7 @@ TEST_F(BenchRun, MySettingsMeasuresTwoCellsAndPutsEverythingBack) {
     EXPECT_FALSE(report->saved_to);
     EXPECT_FALSE(report->save_error);
     EXPECT_EQ(handed(), 0u);
-    EXPECT_TRUE(outcomes.empty());
+    EXPECT_TRUE(app.outcomes.empty());
 }
 
 TEST_F(BenchRun, PresetCellsSetTheirLookAndTheWholeMapFit) {
@@ -421,7 +419,7 @@ TEST_F(BenchRun, CancelAbortAndEscInEveryPhase) {
     ASSERT_TRUE(app.game_);
     EXPECT_EQ(app.game_->squad[0].def, hero_code);
     EXPECT_TRUE(app.screen_.is<ui::screens::Options>());
-    EXPECT_TRUE(outcomes.empty());  // not started from the trigger file
+    EXPECT_TRUE(app.outcomes.empty());  // not started from the trigger file
     // The results close.
     bench::snapshot_stage("results");
     EXPECT_TRUE(bench::handle_escape(app));
@@ -454,23 +452,23 @@ TEST_F(BenchRun, TheTriggerFileAndTheSaveSwitchWriteTheReport) {
     EXPECT_TRUE(std::filesystem::exists(*report->saved_to));
     EXPECT_EQ(report->saved_to->parent_path(), config.path() / "morvek");
     EXPECT_EQ(handed(), 1u);
-    ASSERT_EQ(outcomes.size(), 1u);
-    EXPECT_EQ(outcomes[0], report->saved_to->string());
+    ASSERT_EQ(app.outcomes.size(), 1u);
+    EXPECT_EQ(app.outcomes[0], report->saved_to->string());
     // A cancelled run from the file says so (the finished run's report ended
     // the file's claim).
     ui::bench_autorun::FROM_FILE.slot() = true;
     ASSERT_EQ(bench::start_run(app, false, std::nullopt, false, false), std::nullopt);
     bench::cancel(app);
-    EXPECT_EQ(outcomes.back(), "error: the run was cancelled");
+    EXPECT_EQ(app.outcomes.back(), "error: the run was cancelled");
     // From the window with MORVEK_BENCH_SAVE set: saved, nothing reported.
     ui::bench_autorun::FROM_FILE.slot() = false;
-    const std::size_t told = outcomes.size();
+    const std::size_t told = app.outcomes.size();
     testing_support::EnvVar save{"MORVEK_BENCH_SAVE", "1"};
     ASSERT_EQ(bench::start_run(app, false, std::nullopt, false, false), std::nullopt);
     run_out();
     report = bench::shown_report();
     ASSERT_TRUE(report && report->saved_to);
-    EXPECT_EQ(outcomes.size(), told);
+    EXPECT_EQ(app.outcomes.size(), told);
 }
 
 TEST_F(BenchRun, NotSavedIsReportedToTheTrigger) {
@@ -484,8 +482,8 @@ TEST_F(BenchRun, NotSavedIsReportedToTheTrigger) {
     const auto report = bench::shown_report();
     ASSERT_TRUE(report && report->save_error);
     EXPECT_FALSE(report->saved_to);
-    ASSERT_EQ(outcomes.size(), 1u);
-    EXPECT_EQ(outcomes[0], "error: " + *report->save_error);
+    ASSERT_EQ(app.outcomes.size(), 1u);
+    EXPECT_EQ(app.outcomes[0], "error: " + *report->save_error);
     EXPECT_EQ(handed(), 0u);
 }
 

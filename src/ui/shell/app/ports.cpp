@@ -63,6 +63,7 @@ class BenchPort final : public bench::Port {
     std::string gpu() const override;
     std::array<float, 2> window_size() const override;
     std::vector<std::string> header_lines(const audio::Settings& settings) const override;
+    void from_file_finished(const bench_autorun::Outcome& outcome) override;
 
   private:
     AppContext& app_;
@@ -132,6 +133,9 @@ std::array<float, 2> BenchPort::window_size() const {
 }
 std::vector<std::string> BenchPort::header_lines(const audio::Settings& settings) const {
     return perf_log::bench_header(settings);
+}
+void BenchPort::from_file_finished(const bench_autorun::Outcome& outcome) {
+    bench_autorun::finished(outcome);
 }
 
 bool TrailerPort::install() const {
