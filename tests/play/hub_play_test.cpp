@@ -44,8 +44,9 @@ std::string packed(const fs::path& folder) {
 
 // The served hub: "ford-outpost", a map in both languages; "broken-bridge",
 // whose file's digest in the catalogue is not the file's; "hello-story", the
-// example package. The ford's first download is throttled for a second, so
-// that the install's progress is on the screen long enough to be seen.
+// example package. The ford's first download is held until the picture of
+// its progress is taken, then turned away for a second; the bridge's is
+// turned away for a second, so that its progress is drawn before the refusal.
 struct Remote {
     test_https::Server server;
 
@@ -100,9 +101,12 @@ struct Remote {
         if (!checked) return ::testing::AssertionFailure() << checked.error();
         testing_support::write_file(server.root() / "index.json",
                                     record::to_text(catalog, {.pretty = true}));
-        for (const char* lang : {"en", "ru"})
+        for (const char* lang : {"en", "ru"}) {
             server.answer(std::string("/maps/ford-outpost/") + lang + "/Hub_Ford.KAm",
+                          {503, "", 1}, true);
+            server.answer(std::string("/maps/broken-bridge/") + lang + "/Hub_Bridge.KAm",
                           {503, "", 1});
+        }
         return ::testing::AssertionSuccess();
     }
 };
@@ -127,7 +131,11 @@ void play_hub(const char* file, const char* name, const char* language) {
         ui::launch::Cells& cells;
         ~Stop() { ui::launch::stop(cells); }
     } stop{launch};
-    play::Player player(play::reviewed_run(name, language));
+    play::Options options = play::reviewed_run(name, language);
+    options.after_shot = [&](const std::string& shot) {
+        if (shot == "installing") remote.server.release();
+    };
+    play::Player player(std::move(options));
     const play::Outcome out = player.play(script.steps);
     if (!play::walked(out, player, script.steps.size())) return;
 

@@ -502,6 +502,7 @@ std::optional<std::string> Player::run(const Step& s, Outcome& out) {
                                        options_.reviewed + name);
             timing_.shot_s += seconds_since(began);
             out.shots.push_back(s.text);
+            if (options_.after_shot) options_.after_shot(s.text);
             return std::nullopt;
         }
         case Op::Restart:

@@ -50,6 +50,9 @@ struct Options {
     std::string reviewed = "play/";
     // What `check-after-run` runs; none: the step only notes the files.
     AfterRunHook after_run;
+    // Run after each `shot`, given its name: a test's own server lets a
+    // held answer go once the picture of the wait is taken.
+    std::function<void(const std::string&)> after_shot;
     // Screen density for a touch layout (MORVEK_DP); none: the desktop's.
     // The density is a staged run's, so the window's size goes to MORVEK_SIZE.
     std::optional<std::string> dp;

@@ -249,17 +249,24 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.reply(status, body, headers, body)
 
     # The first scripted answer of this path ("path<TAB>status<TAB>retry-after
-    # or -<TAB>body in hex" lines), taken; None when there is none.
+    # or -<TAB>body in hex<TAB>hold or -" lines), taken, a held one once the
+    # file "release" exists; None when there is none.
     def scripted(self, path):
         with log_lock:
             lines = open(answers_path).read().splitlines() if os.path.exists(answers_path) else []
+            found = None
             for i, line in enumerate(lines):
-                where, status, retry, hex_body = line.split('\t')
+                where, status, retry, hex_body, hold = line.split('\t')
                 if where == path:
                     del lines[i]
                     open(answers_path, 'w').write(''.join(l + '\n' for l in lines))
-                    return int(status), retry, bytes.fromhex(hex_body)
-        return None
+                    found = int(status), retry, bytes.fromhex(hex_body), hold
+                    break
+        if found is None:
+            return None
+        while found[3] == 'hold' and not os.path.exists(release_path):
+            time.sleep(0.01)
+        return found[:3]
 
     def do_GET(self):
         path, query = self.target()
@@ -532,14 +539,15 @@ class Server {
 
     // The next GET of `path` (as the server sees it: no query, no leading
     // "/hub") answered with `reply`, after the answers of that path not yet
-    // taken; a path's file is served again once its answers are used up.
-    void answer(const std::string& path, const Scripted& reply) const {
+    // taken; a path's file is served again once its answers are used up. A
+    // held one is answered only after `release`.
+    void answer(const std::string& path, const Scripted& reply, bool hold = false) const {
         const auto file = script_.parent_path() / "answers";
         std::string lines =
             std::filesystem::exists(file) ? testing_support::read_file(file) : std::string();
         lines += path + "\t" + std::to_string(reply.status) + "\t" +
                  (reply.retry_after ? std::to_string(*reply.retry_after) : std::string("-")) +
-                 "\t" + hex(reply.body) + "\n";
+                 "\t" + hex(reply.body) + "\t" + (hold ? "hold" : "-") + "\n";
         testing_support::write_file(file, lines);
     }
 
