@@ -102,8 +102,8 @@ struct Remote {
         testing_support::write_file(server.root() / "index.json",
                                     record::to_text(catalog, {.pretty = true}));
         for (const char* lang : {"en", "ru"}) {
-            server.answer(std::string("/maps/ford-outpost/") + lang + "/Hub_Ford.KAm",
-                          {503, "", 1}, true);
+            server.answer(std::string("/maps/ford-outpost/") + lang + "/Hub_Ford.KAm", {503, "", 1},
+                          true);
             server.answer(std::string("/maps/broken-bridge/") + lang + "/Hub_Bridge.KAm",
                           {503, "", 1});
         }
