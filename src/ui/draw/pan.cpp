@@ -7,6 +7,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "base/panic.h"
 #include "base/utf8.h"
 #include "gfx/camera.h"
 #include "gfx/window.h"
@@ -16,6 +17,15 @@
 namespace ui::pan {
 
 namespace {
+
+// The input layer's side handed with this thread's frame; none outside a frame.
+constinit local::Local<Input*> INPUT{[] { return static_cast<Input*>(nullptr); }};
+
+Input& handed() {
+    Input* held = INPUT.slot();
+    if (!held) base::panic("pan: the input layer's side was asked for outside a frame");
+    return *held;
+}
 
 // Float to 32-bit integer, saturating; NaN gives 0.
 std::int32_t saturate(float v) {
@@ -28,7 +38,7 @@ std::int32_t saturate(float v) {
 void register_area(gfx::Rect rect, Kind kind) {
     const FrameInput& f = FRAME.slot();
     const gfx::Rect screen = screen_rect(rect, ON.slot(), offset(), COVER.slot(), f.h, f.bar);
-    INPUT.slot().swipe_area(screen, kind);
+    handed().swipe_area(screen, kind);
 }
 
 bool overflows_now() {
@@ -97,7 +107,8 @@ void update(Pan& pan, const FrameInput& in) {
     pan.offset = settle(at, in.w, in.h, in.k, in.bar);
 }
 
-void begin_frame(const FrameInput& in) {
+void begin_frame(const FrameInput& in, Input& input) {
+    INPUT.slot() = &input;
     FRAME.slot() = in;
     {
         auto pan = PAN.slot().borrow();
@@ -138,6 +149,7 @@ void end_frame() {
     sync();
     COVER.slot() = false;
     apply_clip(std::nullopt);
+    INPUT.slot() = nullptr;
 }
 
 std::optional<gfx::IRect> clip_for(bool cover, float w, float h, float dpi, float bar) {
@@ -158,12 +170,12 @@ bool on_bar(float pointer_y, bool on, float offset_y, float h, float bar) {
 
 void cover_bar() {
     if (!overflows_now()) return;
+    Input& side = handed();
     COVER.slot() = true;
     restore_scissor();
-    const Input& input = INPUT.slot();
     const FrameInput& f = FRAME.slot();
-    if (on_bar(input.pointer_y(), ON.slot(), offset().y, f.h, f.bar) && input.pressed())
-        input.swallow();
+    if (on_bar(side.pointer_y(), ON.slot(), offset().y, f.h, f.bar) && side.pressed())
+        side.swallow();
 }
 
 gfx::Rect screen_rect(gfx::Rect rect, bool on, gfx::Vec2 offset, bool cover, float h, float bar) {
@@ -181,7 +193,7 @@ gfx::Rect screen_rect(gfx::Rect rect, bool on, gfx::Vec2 offset, bool cover, flo
 }
 
 void drag_source(gfx::Rect rect) {
-    if (overflows_now() && INPUT.slot().drag_controls()) register_area(rect, DRAG_KIND);
+    if (overflows_now() && handed().drag_controls()) register_area(rect, DRAG_KIND);
 }
 
 void window_area(gfx::Rect rect) {

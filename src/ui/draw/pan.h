@@ -61,7 +61,32 @@ gfx::Vec2 settle(gfx::Vec2 offset, float w, float h, float k, float bar);
 // One frame's update of the record.
 void update(Pan& pan, const FrameInput& in);
 
-void begin_frame(const FrameInput& in);
+// A swipe area's kind as the input layer takes it.
+struct Kind {
+    std::uint8_t tag = 0;
+    std::uint32_t payload = 0;
+};
+inline constexpr Kind WINDOW_KIND{2, 0};
+inline constexpr Kind DRAG_KIND{4, 0};
+
+// The input and widget layers' side, handed with each frame: where swipe
+// areas go, whether item-drag controls are on, and the press that the bar
+// swallows. Reached with none handed, the program stops.
+struct Input {
+    virtual ~Input() = default;
+    virtual void swipe_area(gfx::Rect screen, Kind kind) = 0;
+    virtual bool drag_controls() = 0;
+    // The pointer's y in design coordinates (the widgets' override first).
+    virtual float pointer_y() = 0;
+    // No control held, and a left press without touch simulation or a touch press.
+    virtual bool pressed() = 0;
+    // Makes the widgets ignore this frame's press.
+    virtual void swallow() = 0;
+};
+
+// Begins a frame: its input, and the input layer's side held until end_frame.
+void begin_frame(const FrameInput& in, Input& input);
+// Ends panning for the frame and lets go of the input layer's side.
 void end_frame();
 // Sets or removes the panned camera according to ON and the offset.
 void sync();
@@ -96,30 +121,8 @@ void cover_bar();
 // cut at the bar with the cover on.
 gfx::Rect screen_rect(gfx::Rect rect, bool on, gfx::Vec2 offset, bool cover, float h, float bar);
 
-// A swipe area's kind as the input layer takes it.
-struct Kind {
-    std::uint8_t tag = 0;
-    std::uint32_t payload = 0;
-};
-inline constexpr Kind WINDOW_KIND{2, 0};
-inline constexpr Kind DRAG_KIND{4, 0};
-
-// The input and widget layers' side: where swipe areas go, whether item-drag
-// controls are on, and the press that the bar swallows. The defaults do nothing.
-struct Input {
-    void (*swipe_area)(gfx::Rect screen, Kind kind) = [](gfx::Rect, Kind) {};
-    bool (*drag_controls)() = [] { return false; };
-    // The pointer's y in design coordinates (the widgets' override first).
-    float (*pointer_y)() = [] { return 0.0f; };
-    // No control held, and a left press without touch simulation or a touch press.
-    bool (*pressed)() = [] { return false; };
-    // Makes the widgets ignore this frame's press.
-    void (*swallow)() = [] {};
-};
-
 // Whether a press at design y lands on the bottom bar of a window h high.
 bool on_bar(float pointer_y, bool on, float offset_y, float h, float bar);
-inline constinit local::Local<Input> INPUT{[] { return Input{}; }};
 
 void drag_source(gfx::Rect rect);
 void window_area(gfx::Rect rect);

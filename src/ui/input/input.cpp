@@ -359,19 +359,28 @@ KeyCode first_held(const std::vector<KeyCode>& keys) {
     return NO_KEY;
 }
 
-pan::Input pan_hooks() {
-    pan::Input hooks;
-    hooks.swipe_area = [](gfx::Rect screen, pan::Kind kind) {
-        swipe_area(screen, {kind.tag, std::bit_cast<float>(kind.payload)});
-    };
-    hooks.pointer_y = [] { return widgets::pointer().y; };
-    hooks.pressed = [] {
+namespace {
+
+class PanSide final : public pan::Input {
+  public:
+    void swipe_area(gfx::Rect screen, pan::Kind kind) override {
+        input::swipe_area(screen, {kind.tag, std::bit_cast<float>(kind.payload)});
+    }
+    bool drag_controls() override { return false; }
+    float pointer_y() override { return widgets::pointer().y; }
+    bool pressed() override {
         if (HELD.slot()) return false;
         const bool raw = !fake_touch::on() && gfx::input().button_pressed(gfx::MouseButton::Left);
         return raw || STATE.slot().frame.left_pressed;
-    };
-    hooks.swallow = [] { widgets::SWALLOWED.slot() = true; };
-    return hooks;
+    }
+    void swallow() override { widgets::SWALLOWED.slot() = true; }
+};
+
+}  // namespace
+
+pan::Input& pan_side() {
+    static PanSide side;
+    return side;
 }
 
 }  // namespace ui::input

@@ -98,9 +98,9 @@ bool framework_key_down(KeyCode key);
 // Typed characters of this frame, taken from the framework's queue.
 std::u32string take_typed_chars();
 
-// The panel pan's side of the input layer: swipe areas, the pointer, the
-// press the bottom bar takes and the swallowing of it.
-pan::Input pan_hooks();
+// The panel pan's side of the input layer, handed with each frame: swipe
+// areas, the pointer, the press the bottom bar takes and the swallowing of it.
+pan::Input& pan_side();
 
 }  // namespace ui::input
 

@@ -99,6 +99,17 @@ void store_screen(const Host& host) {
     std::_Exit(2);
 }
 
+// The pan side of the menu behind the preparation line: its widgets are
+// blocked, so its windows register no swipe areas and no press reaches the bar.
+class WaitSide final : public pan::Input {
+  public:
+    void swipe_area(gfx::Rect, pan::Kind) override {}
+    bool drag_controls() override { return false; }
+    float pointer_y() override { return 0.0f; }
+    bool pressed() override { return false; }
+    void swallow() override {}
+};
+
 // Every pixel made opaque, as the saved pictures are.
 void opaque(Picture& picture) {
     for (std::size_t i = 3; i < picture.pixels.size(); i += 4) picture.pixels[i] = 255;
@@ -273,7 +284,11 @@ void Task::wait_frame(Instant& previous) {
     widgets::BLOCKED.slot() = true;
     FrameContext ctx;
     screens::MainMenu shown;
+    // Unpanned and without a window size, as before the app's first frame.
+    static WaitSide side;
+    pan::begin_frame(pan::FrameInput{}, side);
     (void)app_->table.main_menu(app_->context(), ctx, shown);
+    pan::end_frame();
     widgets::BLOCKED.slot() = false;
     host_.fill_rect(0, 0, host_.width(), host_.height(), Rgba{0, 0, 0, 0.1f});
     prep_line::draw_line_and_bar();

@@ -23,6 +23,7 @@
 #include "ui/battle/view.h"
 #include "ui/core/display.h"
 #include "ui/core/scale.h"
+#include "ui/draw/pan_fake.h"
 #include "ui/draw/sharp.h"
 
 namespace board_bench {
@@ -123,6 +124,7 @@ void BM_BattleFrame(benchmark::State& state) {
         const ui::display::WindowScale scale(1.0f);
         ui::assets::Assets assets;
         auto v = std::make_unique<BattleView>(BattleView::custom(twelve_each(), {true, true}));
+        const pan_test::Frame pan_frame;
         frames(state, [&] {
             if (v->decided()) {
                 v = std::make_unique<BattleView>(BattleView::custom(twelve_each(), {true, true}));

@@ -23,6 +23,7 @@
 #include "ui/core/display.h"
 #include "ui/core/frame_state.h"
 #include "ui/core/scale.h"
+#include "ui/draw/pan_fake.h"
 #include "ui/input/focus.h"
 #include "ui/input/hotkeys.h"
 #include "ui/input/input.h"
@@ -140,6 +141,7 @@ TEST(HelpOverlay, SevenTilesInThreeColumnsTakeThreeRows) {
 
 class OverlayWindow : public ::testing::Test {
   protected:
+    pan_test::Frame pan_frame;
     static constexpr int W = 960;
     static constexpr int H = 720;
 

@@ -8,6 +8,7 @@
 #include "gfx/gfx.h"
 #include "gfx/gl_fixture.h"
 #include "ui/draw/pan.h"
+#include "ui/draw/pan_fake.h"
 #include "ui/draw/render_cache.h"
 #include "ui/draw/sharp.h"
 
@@ -108,7 +109,8 @@ TEST_F(MapScaleWindow, FullScaleAndPannedFramesDrawDirectly) {
     in.bar = 8;
     in.enabled = true;
     in.movement = {5, 0};
-    ui::pan::begin_frame(in);
+    pan_test::FakeInput input;
+    ui::pan::begin_frame(in, input);
     EXPECT_TRUE(direct(0.5f));
     ui::pan::end_frame();
     *ui::pan::PAN.slot().borrow() = ui::pan::Pan{};

@@ -2,8 +2,10 @@
 // grid, the menu backdrop's crop and photo mode's start values.
 #include "ui/draw/pan.h"
 
+#include "base/panic.h"
 #include "gfx/gfx.h"
 #include "gfx/gl_fixture.h"
+#include "ui/draw/pan_fake.h"
 #include "ui/draw/render_cache.h"
 #include "ui/draw/sharp_retain.h"
 
@@ -203,7 +205,8 @@ TEST(PanWindow, CameraShiftsDrawingAndUnpannedDoesNot) {
     in.k = 0.1f;
     in.bar = 8;
     in.movement = {10, -10};
-    ui::pan::begin_frame(in);
+    pan_test::FakeInput input;
+    ui::pan::begin_frame(in, input);
     EXPECT_TRUE(ui::pan::CAMERA.slot());
     gfx::draw_rectangle(20, 20, 4, 4, {1, 0, 0, 1});
     ui::pan::unpanned([] { gfx::draw_rectangle(40, 30, 4, 4, {0, 1, 0, 1}); });
@@ -229,62 +232,70 @@ TEST(PanWindow, CameraShiftsDrawingAndUnpannedDoesNot) {
     gfx::close_window();
 }
 
-std::vector<std::pair<gfx::Rect, std::uint8_t>>& areas() {
-    static std::vector<std::pair<gfx::Rect, std::uint8_t>> list;
-    return list;
-}
-int& swallowed() {
-    static int n = 0;
-    return n;
-}
-
-// A registering input layer, the pointer on the bar's top row, a press down.
-ui::pan::Input recording_input() {
-    ui::pan::Input in;
-    in.swipe_area = [](gfx::Rect r, ui::pan::Kind k) { areas().emplace_back(r, k.tag); };
-    in.drag_controls = [] { return true; };
-    in.pointer_y = [] { return 530.0f; };
-    in.pressed = [] { return true; };
-    in.swallow = [] { ++swallowed(); };
+// A registering input side, the pointer on the bar's top row, a press down.
+pan_test::FakeInput recording_input() {
+    pan_test::FakeInput in;
+    in.drag = true;
+    in.y = 530.0f;
+    in.press = true;
     return in;
 }
 
 TEST(PanAreas, RegisteredOnlyWhenTheDesignAreaOverflows) {
-    ui::pan::INPUT.slot() = recording_input();
-    areas().clear();
-    swallowed() = 0;
+    pan_test::FakeInput input = recording_input();
     ui::pan::COVER.slot() = false;
     // 960 x 720 fits: no drag or window areas, no cover; pull sources always.
-    ui::pan::FRAME.slot() = frame(960, 720);
+    ui::pan::begin_frame(frame(960, 720, false), input);
     ui::pan::drag_source({0, 0, 10, 10});
     ui::pan::window_area({0, 0, 10, 10});
     ui::pan::pull_source({1, 2, 3, 4}, {0, 7});
     ui::pan::cover_bar();
     EXPECT_FALSE(ui::pan::COVER.slot());
-    ASSERT_EQ(areas().size(), 1u);
-    EXPECT_EQ(areas()[0].second, 0);
-    EXPECT_EQ(swallowed(), 0);
+    ASSERT_EQ(input.areas.size(), 1u);
+    EXPECT_EQ(input.areas[0].second.tag, 0);
+    EXPECT_EQ(input.swallowed, 0);
 
     // 800 x 600 overflows: each kind registers, the cover swallows a bar press.
-    areas().clear();
-    ui::pan::FRAME.slot() = frame(800, 600);
+    input.areas.clear();
+    ui::pan::begin_frame(frame(800, 600, false), input);
     ui::pan::drag_source({0, 0, 10, 10});
     ui::pan::window_area({0, 0, 10, 10});
-    ASSERT_EQ(areas().size(), 2u);
-    EXPECT_EQ(areas()[0].second, 4);
-    EXPECT_EQ(areas()[1].second, 2);
+    ASSERT_EQ(input.areas.size(), 2u);
+    EXPECT_EQ(input.areas[0].second.tag, 4);
+    EXPECT_EQ(input.areas[1].second.tag, 2);
     ui::pan::COVER.slot() = false;
     ui::sharp::retain::CLIP.slot() = {};
     ui::pan::cover_bar();
     EXPECT_TRUE(ui::pan::COVER.slot());
-    EXPECT_EQ(swallowed(), 1);  // 530 is below 600 - 80
+    EXPECT_EQ(input.swallowed, 1);  // 530 is below 600 - 80
     EXPECT_FALSE(ui::pan::on_bar(519, false, 0, 600, BAR));
     EXPECT_TRUE(ui::pan::on_bar(540, true, -20, 600, BAR));
 
-    ui::pan::COVER.slot() = false;
-    ui::sharp::retain::CLIP.slot() = {};
-    ui::pan::INPUT.slot() = {};
+    // Item-drag controls off: no drag area.
+    input.areas.clear();
+    input.drag = false;
+    ui::pan::drag_source({0, 0, 10, 10});
+    EXPECT_TRUE(input.areas.empty());
+
+    ui::pan::end_frame();
     ui::pan::FRAME.slot() = {};
+    *ui::pan::PAN.slot().borrow() = Pan{};
+}
+
+// Outside a frame nothing is handed to register with or to ask: the areas and
+// the bar's cover stop the program rather than go nowhere.
+TEST(PanAreas, OutsideAFrameTheyStop) {
+    pan_test::FakeInput input;
+    ui::pan::begin_frame(frame(800, 600, false), input);
+    ui::pan::end_frame();
+    EXPECT_THROW(ui::pan::drag_source({0, 0, 10, 10}), base::Panic);
+    EXPECT_THROW(ui::pan::window_area({0, 0, 10, 10}), base::Panic);
+    EXPECT_THROW(ui::pan::pull_source({0, 0, 10, 10}, {0, 0}), base::Panic);
+    EXPECT_THROW(ui::pan::cover_bar(), base::Panic);
+    EXPECT_FALSE(ui::pan::COVER.slot());
+    EXPECT_TRUE(input.areas.empty());
+    ui::pan::FRAME.slot() = {};
+    *ui::pan::PAN.slot().borrow() = Pan{};
 }
 
 }  // namespace

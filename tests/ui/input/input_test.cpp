@@ -253,10 +253,10 @@ TEST_F(InputLayer, HintHoverByMode) {
     EXPECT_TRUE(input::item_hint_hover());
 }
 
-TEST_F(InputLayer, PanHooks) {
-    const ui::pan::Input hooks = input::pan_hooks();
+TEST_F(InputLayer, PanSide) {
+    ui::pan::Input& side = input::pan_side();
     ui::fake_touch::MODE.slot() = ui::fake_touch::Mode::Gestures;
-    hooks.swipe_area({1, 2, 3, 4}, {3, std::bit_cast<std::uint32_t>(24.0f)});
+    side.swipe_area({1, 2, 3, 4}, {3, std::bit_cast<std::uint32_t>(24.0f)});
     ASSERT_EQ(input::STATE.slot().swipe_areas.size(), 1u);
     EXPECT_EQ(input::STATE.slot().swipe_areas[0].data, (ui::gestures::SwipeData{3, 24.0f}));
     ui::fake_touch::MODE.slot() = ui::fake_touch::Mode::None;
@@ -264,11 +264,11 @@ TEST_F(InputLayer, PanHooks) {
     in().mouse = {10, 20};
     button(gfx::MouseButton::Left, true);
     input::begin_frame({});
-    EXPECT_EQ(hooks.pointer_y(), 20.0f);
-    EXPECT_TRUE(hooks.pressed());
+    EXPECT_EQ(side.pointer_y(), 20.0f);
+    EXPECT_TRUE(side.pressed());
     input::HELD.slot() = true;
-    EXPECT_FALSE(hooks.pressed());
-    hooks.swallow();
+    EXPECT_FALSE(side.pressed());
+    side.swallow();
     EXPECT_TRUE(ui::widgets::SWALLOWED.slot());
 }
 

@@ -25,6 +25,7 @@
 #include "support/support.h"
 #include "ui/core/display.h"
 #include "ui/core/frame_state.h"
+#include "ui/draw/pan_fake.h"
 #include "ui/input/focus.h"
 #include "ui/input/input.h"
 #include "ui/input/pointer.h"
@@ -47,6 +48,7 @@ constexpr float SH = 600;
 // Every character 7 pixels wide at any size; nothing drawn.
 class FrameTest : public ::testing::Test {
   protected:
+    pan_test::Frame pan_frame;
     void SetUp() override {
         seam.measure = [](std::string_view text, float size) {
             return gfx::TextSize{float(text.size()) * 7.0f, size, size};

@@ -14,6 +14,7 @@
 #include "gfx/gfx.h"
 #include "gfx/gl_fixture.h"
 #include "ui/draw/pan.h"
+#include "ui/draw/pan_fake.h"
 
 namespace {
 
@@ -199,7 +200,8 @@ TEST(WorldMapFrame, SceneAtWindowCoordinatesInAPannedFrame) {
     in.bar = 8;
     in.enabled = true;
     in.movement = {10, -10};
-    pan::begin_frame(in);
+    pan_test::FakeInput input;
+    pan::begin_frame(in, input);
     ASSERT_TRUE(pan::CAMERA.slot());
 
     pan::WorldView view;

@@ -7,6 +7,7 @@
 #include "../input/input_fixture.h"
 #include "../kit/fake_text.h"
 #include "gfx/gl_fixture.h"
+#include "ui/draw/pan_fake.h"
 #include "ui/draw/sharp_fixture.h"
 #include "ui/kit/chrome/chrome_fixture.h"
 
@@ -82,6 +83,7 @@ TEST(AuthorsColumns, SizesAndPlaces) {
 // frame's input and the other widgets left.
 class AuthorsClosing : public ui_test::InputTest {
   protected:
+    pan_test::Frame pan_frame;
     void SetUp() override {
         InputTest::SetUp();
         ASSERT_TRUE(gfx_test::open_test_window(int(W), int(H)));

@@ -41,6 +41,7 @@
 #include "ui/core/frame_state.h"
 #include "ui/core/scale.h"
 #include "ui/display/display_mode.h"
+#include "ui/draw/pan_fake.h"
 #include "ui/input/pointer.h"
 #include "ui/install/game_import.h"
 #include "ui/kit/chrome/chrome_fixture.h"
@@ -443,6 +444,7 @@ TEST(UpdateStaged, ReviewedPictures) {
 // The window and the menu line drawn alone with the built-in faces.
 class UpdatePictures : public ::testing::Test {
   protected:
+    pan_test::Frame pan_frame;
     void SetUp() override {
         shot_ = ui::clock::SHOT.load();
         ui::clock::SHOT.store(true);

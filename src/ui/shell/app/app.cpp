@@ -410,12 +410,12 @@ void App::frame_content(Host& host) {
     settings.keys = keymap::stored();
     // 4-6: panning, input, pointer rest. The world map pans only under a
     // queued dialog (its scene is drawn unpanned), the editor never.
-    pan::INPUT.slot() = input::pan_hooks();
     {
         const ScreenId id = screen.id();
         const bool enabled =
             id != ScreenId::Editor && (id != ScreenId::WorldMap || !dialogs.empty());
-        pan::begin_frame(pan_frame(enabled, static_cast<std::uint64_t>(id), dialogs.size()));
+        pan::begin_frame(pan_frame(enabled, static_cast<std::uint64_t>(id), dialogs.size()),
+                         input::pan_side());
     }
     input::begin_frame({world_view::tilt_view(), photo::MODE.slot().has_value()});
     rest::tick();

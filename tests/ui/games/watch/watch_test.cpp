@@ -35,6 +35,7 @@
 #include "ui/core/display.h"
 #include "ui/core/frame_state.h"
 #include "ui/display/display_follow.h"
+#include "ui/draw/pan_fake.h"
 #include "ui/draw/sharp_fixture.h"
 #include "ui/games/watch/watch_fixture.h"
 #include "ui/input/focus.h"
@@ -87,6 +88,7 @@ void seek_to_end(uw::WatchView& v) {
 
 class Watch : public ::testing::Test {
   protected:
+    pan_test::Frame pan_frame;
     static constexpr int W = 1280;
     static constexpr int H = 800;
     static void SetUpTestSuite() {

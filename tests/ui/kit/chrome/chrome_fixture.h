@@ -18,6 +18,7 @@
 #include "gfx/gl_fixture.h"
 #include "ka/preload.h"
 #include "support/support.h"
+#include "ui/draw/pan_fake.h"
 #include "ui/draw/sharp_fixture.h"
 #include "ui/kit/chrome/window_art.h"
 #include "ui/text/fonts.h"
@@ -53,10 +54,11 @@ void builtin_faces(ui::ka_font::FontMode mode);
 void reset_chrome();
 
 // A suite whose tests draw into one hidden window of w × h, opened for the
-// whole suite.
+// whole suite, each test in a pan frame of its own.
 template <int w, int h>
 class WindowSuite : public ::testing::Test {
   protected:
+    pan_test::Frame pan_frame;
     static void SetUpTestSuite() {
         ASSERT_TRUE(gfx_test::open_test_window(w, h));
         sharp_test::reset_context();

@@ -13,6 +13,7 @@
 
 #include "gfx/image.h"
 #include "ui/core/scale.h"
+#include "ui/draw/pan_fake.h"
 #include "ui/input/input_fixture.h"
 #include "ui/input/touch_targets.h"
 #include "ui/kit/chrome/piece_fixture.h"
@@ -35,6 +36,7 @@ Shapes shapes_of(const Shapes& log, Painted kind) {
 // Without a window: the chrome has no install and draws its fallbacks.
 class StyledWindow : public ui_test::InputTest {
   protected:
+    pan_test::Frame pan_frame;
     paint_test::FakeText fake_text;
     void SetUp() override {
         InputTest::SetUp();

@@ -25,6 +25,7 @@
 #include "ui/core/frame_state.h"
 #include "ui/core/scale.h"
 #include "ui/display/window_layout.h"
+#include "ui/draw/pan_fake.h"
 #include "ui/kit/chrome/styled_window.h"
 #include "ui/kit/paint.h"
 #include "ui/windows/army/army_fixture.h"
@@ -144,6 +145,7 @@ void BM_ArmyFrame(benchmark::State& state) {
         if (scene.game.squad.size() != 12 || scene.game.pack.cells.size() != 60)
             return state.SkipWithError("the formation or the pack is not full");
         army_test::reset_statics();
+        const pan_test::Frame pan_frame;
         Backdrop side;
         ui::screens::Army page;
         std::uint64_t scroll = 0;
@@ -162,6 +164,7 @@ void BM_ArmyBackdropAndWindow(benchmark::State& state) {
     {
         const ui::display::WindowScale scale(1.0f);
         Scene scene;
+        const pan_test::Frame pan_frame;
         Backdrop side;
         frames(state, scene, [&] {
             (void)side.backdrop();

@@ -13,6 +13,7 @@
 #include "ui/core/display.h"
 #include "ui/core/frame_state.h"
 #include "ui/dialogs/story.h"
+#include "ui/draw/pan_fake.h"
 #include "ui/kit/widgets/wrap.h"
 #include "ui/text/font_slots.h"
 #include "ui/text/fonts.h"
@@ -55,6 +56,7 @@ void in_window(benchmark::State& state, Run&& run) {
     ui::frame_state::SCREEN.slot() = {1280, 800, 1};
     {
         const ui::display::WindowScale scale(1.0f);
+        const pan_test::Frame pan_frame;
         w::WRAPS.slot().clear();
         for (auto _ : state) {
             gfx::next_frame();

@@ -10,6 +10,7 @@
 
 #include "gfx/gfx.h"
 #include "ui/dialogs/spellbook_cards.h"
+#include "ui/draw/pan_fake.h"
 #include "ui/kit/chrome/chrome_fixture.h"
 #include "ui/kit/chrome/styled_window.h"
 #include "ui/windows/spellbook/book_fixture.h"
@@ -72,6 +73,7 @@ void BM_BookFrameOf15Cards(benchmark::State& state) {
     book_test::FakeSide side;
     std::optional<std::string> notice;
     ui::screens::SpellBook book;
+    const pan_test::Frame pan_frame;
     for (auto _ : state) {
         gfx::next_frame();
         benchmark::DoNotOptimize(sb::frame(sb::BookFrame{game, assets, notice, side}, book));
@@ -83,6 +85,7 @@ void BM_BookFrameOf15Cards(benchmark::State& state) {
 void BM_BookWindowAnd15BlankPapers(benchmark::State& state) {
     Desk desk;
     if (!desk.open()) return state.SkipWithError("no window");
+    const pan_test::Frame pan_frame;
     for (auto _ : state) {
         gfx::next_frame();
         const gfx::Rect w = sb::book_layout().window;

@@ -25,6 +25,7 @@
 #include "ui/core/frame_state.h"
 #include "ui/core/scale.h"
 #include "ui/display/window_layout.h"
+#include "ui/draw/pan_fake.h"
 #include "ui/kit/chrome/window_art.h"
 #include "ui/windows/portrait_art.h"
 #include "ui/windows/town/card_grid.h"
@@ -135,6 +136,7 @@ void BM_GarrisonFrame(benchmark::State& state) {
         view.tab = bv::BuildingTab::Garrison;
         std::optional<std::string> message;
         const gfx::Rect window = ui::window_layout::window();
+        const pan_test::Frame pan_frame;
         frames(state, scene,
                [&] { bv::garrison(scene.game, scene.assets, window, view, message); });
     }
