@@ -10,6 +10,7 @@
 #include "ui/draw/crt.h"
 #include "ui/draw/pan.h"
 #include "ui/input/pointer.h"
+#include "ui/input/pointer_trackers.h"
 #include "ui/input/touch_targets.h"
 
 namespace ui::fake_touch {
@@ -366,7 +367,9 @@ class PanSide final : public pan::Input {
     void swipe_area(gfx::Rect screen, pan::Kind kind) override {
         input::swipe_area(screen, {kind.tag, std::bit_cast<float>(kind.payload)});
     }
-    bool drag_controls() override { return false; }
+    bool drag_controls() override {
+        return unit_drag::CONTROLS.slot() != unit_drag::Controls::Clicks;
+    }
     float pointer_y() override { return widgets::pointer().y; }
     bool pressed() override {
         if (HELD.slot()) return false;

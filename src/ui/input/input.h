@@ -99,7 +99,8 @@ bool framework_key_down(KeyCode key);
 std::u32string take_typed_chars();
 
 // The panel pan's side of the input layer, handed with each frame: swipe
-// areas, the pointer, the press the bottom bar takes and the swallowing of it.
+// areas, the item-drag controls (on unless units move by clicks), the
+// pointer, the press the bottom bar takes and the swallowing of it.
 pan::Input& pan_side();
 
 }  // namespace ui::input

@@ -6,8 +6,11 @@
 
 #include <bit>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "input_fixture.h"
+#include "ui/input/pointer_trackers.h"
 
 namespace {
 
@@ -270,6 +273,38 @@ TEST_F(InputLayer, PanSide) {
     EXPECT_FALSE(side.pressed());
     side.swallow();
     EXPECT_TRUE(ui::widgets::SWALLOWED.slot());
+}
+
+// On a window too small for the design area, a panned drag source (the army
+// and barracks grids) is a press area for the gesture mapper, so a swipe
+// there drags a card, unless units move by clicks alone.
+TEST_F(InputLayer, PanDragSourcesUnlessUnitsMoveByClicks) {
+    using ui::unit_drag::Controls;
+    ui::fake_touch::MODE.slot() = ui::fake_touch::Mode::Gestures;
+    ui::pan::FrameInput small;
+    small.w = 800;
+    small.h = 600;
+    small.bar = 80;
+    ui::pan::begin_frame(small, input::pan_side());
+    const std::vector<gfx::Rect> none;
+    const std::vector<gfx::Rect> one{{10, 20, 30, 40}};
+    for (const auto& [controls, want] :
+         {std::pair{Controls::Clicks, none}, std::pair{Controls::Drag, one},
+          std::pair{Controls::Both, one}}) {
+        ui::unit_drag::CONTROLS.slot() = controls;
+        input::STATE.slot().swipe_areas.clear();
+        ui::pan::drag_source({10, 20, 30, 40});
+        std::vector<gfx::Rect> got;
+        for (const auto& area : input::STATE.slot().swipe_areas) {
+            EXPECT_EQ(area.data, (ui::gestures::SwipeData{4, 0.0f}));
+            got.push_back(area.rect);
+        }
+        EXPECT_EQ(got, want) << static_cast<int>(controls);
+    }
+    ui::pan::end_frame();
+    ui::unit_drag::CONTROLS.slot() = Controls::Both;
+    *ui::pan::PAN.slot().borrow() = {};
+    ui::pan::FRAME.slot() = {};
 }
 
 // Two fingers twist in gesture mode when the frame's map is tilted (with the
