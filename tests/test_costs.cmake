@@ -4,60 +4,56 @@
 # build has no record, and a long test started last holds the whole run up. A
 # name no longer defined is passed over.
 set(morvek_test_costs
-  DemoPlay.TheDemoOnAnUprightTouchScreen 81
-  DemoPlay.TheDemoWonThroughTheWindow 74
-  DemoPlay.TheDemoInRussian 54
-  DemoPlay.TheDemoAt800x600 37
+  DemoPlay.TheDemoOnAnUprightTouchScreen 63
+  DemoPlay.TheDemoWonThroughTheWindow 60
+  DemoPlay.TheDemoInRussian 53
+  DemoPlay.TheDemoAt800x600 35
+  StudioScript.ANewPackageMadeWrittenAndPlayedToVictory 35
   BenchProgram.MySettingsFromTheOptionsRunsShowsAndSaves 31
-  StudioScript.ANewPackageMadeWrittenAndPlayedToVictory 29
-  AiDayHash.FixedAtEveryPlannerThreadCount 29
-  StudioScript.TheSameInRussian 28
-  EditorPlay.AMapMadeSavedTestPlayedAndOpenedAgain 16
-  PackagesPlay.EachExampleOpensInTheStudioAndPlays 16
-  CloudWindows.StagedPictures 15
-  MinimapInstall.TheFrameAndIconsInEachCornerFlatAndTilted 13
+  StudioScript.TheSameInRussian 27
+  AiDayHash.FixedAtEveryPlannerThreadCount 18
+  CloudWindows.StagedPictures 17
+  PackagesPlay.EachExampleOpensInTheStudioAndPlays 14
   Downloads.ATimeOutMarksTheHostSlowOnlyWithAFloor 12
-  HolidayPictures.TheGreetingAndTheBusyLabelAsReviewed 11
-  EditorPlay.TheSameInRussian 11
-  HubPlay.AMapAndAPackageInstalledPlayedAndRemoved 10
+  EditorPlay.AMapMadeSavedTestPlayedAndOpenedAgain 12
+  HolidayPictures.TheGreetingAndTheBusyLabelAsReviewed 10
   Languages/Conflict.BothComputersQuickSaveOneOfflineAndNeitherSaveIsLost/1 10
   BattleTask.AMapBattleFromTheMenuToTheMap 10
+  MinimapInstall.TheFrameAndIconsInEachCornerFlatAndTilted 9
   Languages/Conflict.BothComputersQuickSaveOneOfflineAndNeitherSaveIsLost/0 9
-  AuthorsScreen.FromTheMenuAtFourSizes 9
-  HubPlay.TheSameInRussian 9
-  AfterRunProgram.AShortDemoGamePassesAndEachFaultFailsItsCheck 8
-  MenuProgram.ReviewedPictures 7
-  WatchTask.ABattleWatchedToItsEndThenSkipped 7
-  MinimapTouchProgram.TopRightAndBottomLeft 7
-  MapProgram.FromTheMainMenuToAWalkOnTheMap 7
-  MapProgram.TheSameWalkInRussian 7
-  MinimapProgram.DraggedAndResizedAndKept 6
+  EditorPlay.TheSameInRussian 8
+  MinimapTouchProgram.TopRightAndBottomLeft 8
+  TelemetryWindows.StagedPictures 8
+  AfterRunProgram.AShortDemoGamePassesAndEachFaultFailsItsCheck 7
+  AuthorsScreen.FromTheMenuAtFourSizes 7
+  ArchiveMember.SizeCap 7
+  MapProgram.TheSameWalkInRussian 6
+  MapProgram.FromTheMainMenuToAWalkOnTheMap 6
+  TerrainShader.OnlyABlockMixingRoadWithOtherGroundNarrowsTheRoad 6
   AuthorsScreen.AtPixelScaleTwo 6
-  ArchiveMember.SizeCap 6
-  Tsan.KeeperTest.StressEndingSessionsNeverBringsAMarkerBack 6
-  TelemetryWindows.StagedPictures 6
-  StagingProgram.StagedMapIsTheOneReachedThroughNewGameAndTheClassChoice 6
-  MapProgram.TooltipsAndTheGangsAttack 6
-  LackingInTheProgram.AModInTheCatalogueIsDownloadedFirst 5
+  HubPlay.AMapAndAPackageInstalledPlayedAndRemoved 6
+  TerrainShader.NoWaterFramesLeaveAtlasWaterWithoutIce 6
+  MenuProgram.ReviewedPictures 6
+  HubPlay.TheSameInRussian 6
+  MinimapProgram.DraggedAndResizedAndKept 5
   StagingProgram.ScenesAsReviewed 5
+  Tsan.KeeperTest.StressEndingSessionsNeverBringsAMarkerBack 5
+  WatchTask.ABattleWatchedToItsEndThenSkipped 5
+  TerrainShader.EveryVariantBindsNoMoreTextureUnitsThanTheDeviceHas 5
+  SaveKill.AKilledWriterLeavesAWholeSave 5
   CloudProgram.TheExitWaitsAtMostFourSecondsForAStalledServer 5
-  MapProgram.TheOptionsOverTheFrozenMap 5
+  Languages/ConsentWalk.BeforeConsentOnlyTheDaysPingIsSentAfterItABattlesReport/0 5
   HubUnpack.EntryCountIsCheckedBeforeAnythingIsWritten 5
-  Languages/UpdateWalk.TakenOfferIsDownloadedCheckedAndSwappedIn/0 5
+  StagingProgram.StagedMapIsTheOneReachedThroughNewGameAndTheClassChoice 5
   MapProgram.TooltipsAndTheGangsAttackInRussian 5
-  Languages/UpdateWalk.TakenOfferIsDownloadedCheckedAndSwappedIn/1 5
-  StudioProgram.TheExamplePackageWithoutAFolder 5
-  Watch.ACutActionDriftsAndARecordedRetreatEndsTheBattle 5
-  Languages/SecondComputer.ASavePushedOnOneComputerLoadsOnTheOtherWithTheSameState/1 5
-  LackingStaged.ReviewedPicturesOfTheFourOffers 5
-  SaveCarry.ABigMapPlaysOnAfterSavesAsUnbrokenAtEveryPlannerCount 5
-  MapProgram.ATouchRestShowsAnArmysTooltipInRussian 4
-  MapProgram.TheOpeningShowInRussian 4
-  Languages/SecondComputer.ASavePushedOnOneComputerLoadsOnTheOtherWithTheSameState/0 4
-  Languages/ConsentWalk.BeforeConsentOnlyTheDaysPingIsSentAfterItABattlesReport/1 4
+  TerrainShader.FourEqualCodesKeepThePlainTexture 4
   MenuProgram.ReviewedPromotions 4
-  Languages/UpdateWalk.DownloadOfAnotherDigestIsRefusedAndTheProgramStays/0 4
-  Languages/ConsentWalk.BeforeConsentOnlyTheDaysPingIsSentAfterItABattlesReport/0 4
+  Languages/ConsentWalk.BeforeConsentOnlyTheDaysPingIsSentAfterItABattlesReport/1 4
+  LackingInTheProgram.AModInTheCatalogueIsDownloadedFirst 4
+  TerrainDraw.CachedGroundWithOverlayEqualsTheWholeGround 4
+  MinimapProgram.TheTiltedOutlineAndTheArmyList 4
+  Languages/UpdateWalk.TakenOfferIsDownloadedCheckedAndSwappedIn/1 4
+  Ground.LiveWaterDrawsTheOverlayEveryFrameInTheWaterStage 4
 )
 while(morvek_test_costs)
   list(POP_FRONT morvek_test_costs name cost)
