@@ -9,6 +9,7 @@
 #include <limits>
 #include <mutex>
 #include <system_error>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -187,14 +188,20 @@ Slot& slot() {
     return *one;
 }
 
-// The fetches under way in this process; `stop` asks them to end and waits
-// until they have. Never destroyed, as `slot`.
+// The fetches under way in this process; `stop` asks them to end, waits
+// until they have and joins their threads, so that none is still winding
+// down (its thread-local objects) when the process ends. Never destroyed, as
+// `slot`.
 struct Fetches {
     std::mutex lock;
     std::condition_variable changed;
     std::uint32_t running = 0;
     bool stopping = false;
     pid_t owner = 0;  // the process whose threads are counted
+    // This process's fetch threads, ended or not.
+    std::vector<base::Thread*> threads;
+    // A forked copy's parent's, never joined there (they do not run in it).
+    std::vector<base::Thread*> parents;
 };
 
 Fetches& fetches() {
@@ -216,6 +223,8 @@ void begin_fetch() {
         f.owner = ::getpid();
         f.running = 0;
         f.stopping = false;
+        f.parents.insert(f.parents.end(), f.threads.begin(), f.threads.end());
+        f.threads.clear();
     }
     f.running += 1;
 }
@@ -406,17 +415,27 @@ void start() {
         diag::log(fmt::format("remote config: the fetch does not start: {}", thread.error()));
         return;
     }
-    thread->detach();
+    Fetches& f = fetches();
+    std::lock_guard guard(f.lock);
+    f.threads.push_back(new base::Thread(std::move(*thread)));
 }
 
 void stop() {
     Fetches& f = fetches();
-    std::unique_lock guard(f.lock);
-    // A forked copy has none of its parent's threads.
-    if (f.owner != ::getpid() || f.running == 0) return;
-    f.stopping = true;
-    f.changed.wait(guard, [&] { return f.running == 0; });
-    f.stopping = false;
+    std::vector<base::Thread*> ended;
+    {
+        std::unique_lock guard(f.lock);
+        // A forked copy has none of its parent's threads.
+        if (f.owner != ::getpid() || f.threads.empty()) return;
+        f.stopping = true;
+        f.changed.wait(guard, [&] { return f.running == 0; });
+        f.stopping = false;
+        ended.swap(f.threads);
+    }
+    for (base::Thread* thread : ended) {
+        (void)thread->join();
+        delete thread;
+    }
 }
 
 Pick pick_from(Fetched fetched, const std::optional<update::Bytes>& cached) {
