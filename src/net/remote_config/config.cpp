@@ -426,7 +426,7 @@ void stop() {
     {
         std::unique_lock guard(f.lock);
         // A forked copy has none of its parent's threads.
-        if (f.owner != ::getpid() || f.threads.empty()) return;
+        if (f.owner != ::getpid() || (f.running == 0 && f.threads.empty())) return;
         f.stopping = true;
         f.changed.wait(guard, [&] { return f.running == 0; });
         f.stopping = false;
