@@ -20,7 +20,9 @@ add_compile_options("-fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=")
 
 # A compiler cache when one is installed. Its folder and size are set here
 # only; paths are hashed relative to the source folder, so two checkouts of
-# the same tree share the cached objects.
+# the same tree share the cached objects. The depend mode takes a compile's
+# headers from the compiler's own list (-MD), so a miss does not run the
+# preprocessor once more first.
 set(MORVEK_CCACHE_DIR "$ENV{HOME}/.cache/morvek-ccache" CACHE PATH "Folder of the compiler cache")
 set(MORVEK_CCACHE_SIZE "20G" CACHE STRING "Largest size of the compiler cache")
 find_program(MORVEK_CCACHE ccache)
@@ -31,6 +33,7 @@ if(MORVEK_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
       CCACHE_MAXSIZE=${MORVEK_CCACHE_SIZE}
       CCACHE_BASEDIR=${CMAKE_SOURCE_DIR}
       CCACHE_NOHASHDIR=1
+      CCACHE_DEPEND=1
       CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
       ${MORVEK_CCACHE})
 endif()
@@ -46,18 +49,20 @@ endif()
 
 # Sources per batch: larger batches parse the shared headers and instantiate
 # the shared templates fewer times, at the cost of memory per compile and of a
-# longer rebuild after one touched file.
-set(MORVEK_UNITY_LIBRARY_BATCH 8 CACHE STRING "Sources per batch of a library")
-# The interface library's batches are mostly its shared headers (three fifths
-# of a batch's compile): three times the sources per batch compile in a
-# quarter less time. The rules library keeps the smaller batches, so that a
-# touched rules file rebuilds quickly.
-set(MORVEK_UNITY_UI_BATCH 24 CACHE STRING "Sources per batch of the interface library")
+# longer rebuild after one touched file. Sixteen sources per batch of a
+# library compile in a fifth less time than eight (a rules batch peaks at
+# about 1.2 GB).
+set(MORVEK_UNITY_LIBRARY_BATCH 16 CACHE STRING "Sources per batch of a library")
+# The interface library's batches are mostly its shared headers: forty-eight
+# sources per batch compile in a sixth less time than twenty-four (about
+# 1.9 GB at the peak).
+set(MORVEK_UNITY_UI_BATCH 48 CACHE STRING "Sources per batch of the interface library")
 # A test batch is mostly GoogleTest's and the shared headers' templates,
 # instantiated once per batch: twenty-four test files per batch compile in a
-# third less time than six (the largest batch peaks at about 1.7 GB). The
-# sanitizer preset keeps twelve: its two test programs are the last of its
-# build, and their batches share out over more cores.
+# third less time than six (the largest batch peaks at about 2 GB; forty-eight
+# would save a seventh more at nearly 3 GB). The sanitizer preset keeps twelve:
+# its test programs are the last of its build, and their batches share out
+# over more cores.
 set(MORVEK_UNITY_TEST_BATCH 24 CACHE STRING "Sources per batch of a test program")
 # A benchmark file is short and most of its batch is the headers it shares
 # with the others (it has no precompiled header).

@@ -12,9 +12,9 @@ constexpr std::array<std::string_view, 3> NEXT_UNIT = {"NextUnit1", "NextUnit2",
 constexpr std::array<std::string_view, 3> NEXT_LEVEL = {"NextUnit1Level", "NextUnit2Level",
                                                         "NextUnit3Level"};
 
-using Int = std::int32_t UnitDef::*;
+using UnitInt = std::int32_t UnitDef::*;
 
-constexpr std::array<std::pair<std::string_view, Int>, 20> INT_KEYS = {{
+constexpr std::array<std::pair<std::string_view, UnitInt>, 20> UNIT_INT_KEYS = {{
     {"IconIndex", &UnitDef::icon_index},
     {"Cost", &UnitDef::cost},
     {"CostMultipler", &UnitDef::cost_multipler},
@@ -53,7 +53,7 @@ std::optional<UnitDef> read_unit(const ini::Section& section, std::vector<std::s
     }
     u.name = f.text("Name");
     u.descript = f.text("Descript");
-    for (const auto& [key, field] : INT_KEYS) u.*field = f.integer(key);
+    for (const auto& [key, field] : UNIT_INT_KEYS) u.*field = f.integer(key);
     u.magic = f.magic();
     u.magic_direction = f.enum_opt("MagicDirection", parse_magic_direction);
     // "People" reads as Normal silently; "Normal" itself is no known value.

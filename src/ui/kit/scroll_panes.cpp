@@ -19,7 +19,7 @@ namespace ui::hub_view {
 
 namespace {
 
-constexpr gfx::Color GOLDEN{1.0f, 0.82f, 0.42f, 1.0f};
+constexpr gfx::Color PANE_GOLDEN{1.0f, 0.82f, 0.42f, 1.0f};
 
 float measure_piece(std::string_view text, float size) {
     const float native = ka_font::native_size(ka_font::FACE.slot(), size);
@@ -192,7 +192,7 @@ float hero(gfx::Vec2 left_top, float width, const std::optional<gfx::Texture>& t
             chrome::shadow_text((*lines)[i], left + (width - w) / 2.0f,
                                 top + height - 16.0f * k -
                                     (n - 1.0f - static_cast<float>(i)) * 32.0f * k * size / a,
-                                size, GOLDEN);
+                                size, PANE_GOLDEN);
         }
     });
     return height;

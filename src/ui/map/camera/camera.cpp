@@ -187,7 +187,7 @@ Camera::Inputs Camera::Inputs::now() {
         in.trailer_centre = r.centre;
         in.trailer_cam = r.camera.get();
     }
-    const auto& env_cam = trailer::TRAILER.get();
+    const auto& env_cam = trailer_env::TRAILER.get();
     in.env_cam = env_cam ? &*env_cam : nullptr;
     return in;
 }

@@ -76,7 +76,7 @@ float near_of(const TrailerCam& cam) {
 
 }  // namespace ui::view25
 
-namespace ui::world_view::trailer {
+namespace ui::world_view::trailer_env {
 
 std::optional<view25::TrailerCam> parse(env::Raw raw) {
     if (!raw) return std::nullopt;
@@ -86,7 +86,7 @@ std::optional<view25::TrailerCam> parse(env::Raw raw) {
     return view25::TrailerCam{};
 }
 
-}  // namespace ui::world_view::trailer
+}  // namespace ui::world_view::trailer_env
 
 namespace ui::world_view {
 
@@ -94,7 +94,7 @@ const view25::TrailerCam* trailer_camera() {
     if (ui::trailer::working()) {
         if (const view25::TrailerCam* shot = ui::trailer::camera()) return shot;
     }
-    const std::optional<view25::TrailerCam>& env = trailer::TRAILER.get();
+    const std::optional<view25::TrailerCam>& env = trailer_env::TRAILER.get();
     return env ? &*env : nullptr;
 }
 

@@ -38,10 +38,10 @@ base::Result<TrailerCam, std::string> parse_trailer(std::string_view text);
 
 }  // namespace ui::view25
 
-namespace ui::world_view::trailer {
+namespace ui::world_view::trailer_env {
 // Unset: none; a bad text logs "MORVEK_TRAILER_CAM: " and its message and
 // gives the record with every default.
 std::optional<view25::TrailerCam> parse(env::Raw raw);
 inline constinit const env::Once<std::optional<view25::TrailerCam>> TRAILER{"MORVEK_TRAILER_CAM",
                                                                             parse};
-}  // namespace ui::world_view::trailer
+}  // namespace ui::world_view::trailer_env

@@ -1,5 +1,5 @@
-// The trailer camera in force, apart from trailer_cam.h so that callers
-// inside ui::world_view keep `trailer::` for the player's namespace.
+// The trailer camera in force, declared apart from trailer_cam.h and its
+// parser's headers.
 #pragma once
 
 namespace ui::view25 {

@@ -62,8 +62,8 @@ int malformed_child() {
     if (fd < 0) return 2;
     ::dup2(fd, STDERR_FILENO);
     ::setenv("MORVEK_TRAILER_CAM", "fov=60, pitch=4", 1);
-    const auto& first = ui::world_view::trailer::TRAILER.get();
-    const auto& again = ui::world_view::trailer::TRAILER.get();
+    const auto& first = ui::world_view::trailer_env::TRAILER.get();
+    const auto& again = ui::world_view::trailer_env::TRAILER.get();
     if (!first || *first != TrailerCam{} || &first != &again) return 3;
     const auto in = ui::world_view::Camera::Inputs::now();
     if (ui::world_view::camera_override(in) != &*first) return 4;
