@@ -6,6 +6,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdlib>
+#include <iterator>
 #include <limits>
 #include <mutex>
 #include <system_error>
@@ -199,9 +200,10 @@ struct Fetches {
     bool stopping = false;
     pid_t owner = 0;  // the process whose threads are counted
     // This process's fetch threads, ended or not.
-    std::vector<base::Thread*> threads;
-    // A forked copy's parent's, never joined there (they do not run in it).
-    std::vector<base::Thread*> parents;
+    std::vector<base::Thread> threads;
+    // A forked copy's parent's, never joined or destroyed there (they do not
+    // run in it).
+    std::vector<base::Thread> parents;
 };
 
 Fetches& fetches() {
@@ -223,7 +225,8 @@ void begin_fetch() {
         f.owner = ::getpid();
         f.running = 0;
         f.stopping = false;
-        f.parents.insert(f.parents.end(), f.threads.begin(), f.threads.end());
+        f.parents.insert(f.parents.end(), std::make_move_iterator(f.threads.begin()),
+                         std::make_move_iterator(f.threads.end()));
         f.threads.clear();
     }
     f.running += 1;
@@ -417,12 +420,12 @@ void start() {
     }
     Fetches& f = fetches();
     std::lock_guard guard(f.lock);
-    f.threads.push_back(new base::Thread(std::move(*thread)));
+    f.threads.push_back(std::move(*thread));
 }
 
 void stop() {
     Fetches& f = fetches();
-    std::vector<base::Thread*> ended;
+    std::vector<base::Thread> ended;
     {
         std::unique_lock guard(f.lock);
         // A forked copy has none of its parent's threads.
@@ -432,10 +435,7 @@ void stop() {
         f.stopping = false;
         ended.swap(f.threads);
     }
-    for (base::Thread* thread : ended) {
-        (void)thread->join();
-        delete thread;
-    }
+    for (base::Thread& thread : ended) (void)thread.join();
 }
 
 Pick pick_from(Fetched fetched, const std::optional<update::Bytes>& cached) {
