@@ -227,18 +227,27 @@ TEST(PackCheck, StoryErrorsOfTheTrialCompileAreReportedOnce) {
                                     {"triggers/a.toml", trigger}});
     const auto r = checked(p);
     // The story compiler's error, met on both maps, is reported once, with
-    // its code and the first line of the code's explanation as hint.
+    // its code and the first sentence of the code's explanation, which runs
+    // over two lines, as hint.
     const auto coded = with(r, "| T004");
     ASSERT_EQ(coded.size(), 1u) << testing::PrintToString(r);
-    EXPECT_EQ(coded[0].rfind("E triggers/a.toml:1: no army `ghost`: a spawn_army of this package "
-                             "or a scenario army | ",
-                             0),
-              0u)
-        << coded[0];
-    const pack::codes::Entry* t004 = pack::codes::find("T004");
-    ASSERT_NE(t004, nullptr);
-    const std::string first(t004->explanation.substr(0, t004->explanation.find('\n')));
-    EXPECT_NE(coded[0].find("| " + first + " | T004"), std::string::npos);
+    EXPECT_EQ(coded[0],
+              "E triggers/a.toml:1: no army `ghost`: a spawn_army of this package or a scenario "
+              "army | A trigger refers to a unit, item, army, building or text key that the "
+              "package or the install does not define. | T004")
+        << testing::PrintToString(r);
+}
+
+TEST(PackCheck, TheTrialCompileRepeatsNoFindingOfTheTriggerChecks) {
+    // The trigger checks name the unknown dialog; the compile meets it again
+    // at the same place with the same code.
+    const std::string trigger =
+        "[[trigger]]\nid = 'go'\nwhen = { event = 'game_start' }\n"
+        "then = [{ dialog = 'farewell' }]\n";
+    const auto r = checked(good_package({{"triggers/a.toml", trigger}}));
+    const auto coded = with(r, "no dialog `farewell`");
+    ASSERT_EQ(coded.size(), 1u) << testing::PrintToString(r);
+    EXPECT_EQ(coded[0].rfind("E triggers/a.toml:1: no dialog `farewell` | ", 0), 0u) << coded[0];
 }
 
 TEST(PackCheck, TheTrialCompileLeavesWhatIsNotBuiltYetToTheStoryCheck) {

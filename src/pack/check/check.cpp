@@ -2,6 +2,7 @@
 
 #include <toml++/toml.h>
 
+#include <algorithm>
 #include <array>
 #include <tuple>
 
@@ -108,8 +109,28 @@ void check_manifest(const load::Package& package, diag::Report& report) {
                "write each entry as id@version, e.g. \"elves-pack@^1.0\"");
 }
 
-void trial_compile(const load::Package& package, diag::Report& report) {
+// The explanation's first sentence, its line breaks read as spaces.
+std::string first_sentence(std::string_view text) {
+    std::size_t end = text.size();
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (text[i] == '.' && (i + 1 == text.size() || text[i + 1] == ' ' || text[i + 1] == '\n')) {
+            end = i + 1;
+            break;
+        }
+    std::string out(text.substr(0, end));
+    std::replace(out.begin(), out.end(), '\n', ' ');
+    return out;
+}
+
+// `checked` findings come from the trigger checks that ran before: one the
+// trial compile meets again at the same file, line and code is not repeated.
+void trial_compile(const load::Package& package, diag::Report& report, std::size_t checked) {
     if (!package.manifest) return;
+    std::set<std::tuple<std::string, std::optional<std::uint32_t>, std::string>> given;
+    for (std::size_t i = checked; i < report.items.size(); ++i) {
+        const diag::Diagnostic& d = report.items[i];
+        if (d.code) given.emplace(d.file, d.line, *d.code);
+    }
     const rules::content::Content content = rules::content::Content::builtin();
     const compile::KaTables tables{
         content.units(), content.items(),
@@ -126,14 +147,14 @@ void trial_compile(const load::Package& package, diag::Report& report) {
             if (e.code == "T005") continue;
             if (!seen.emplace(e.place, e.code, e.message).second) continue;
             auto [file, line] = place_of(e.place);
+            if (!e.code.empty() && given.contains({file, line, e.code})) continue;
             if (e.code.empty()) {
                 report.push(Severity::Error, file, line, e.message);
                 continue;
             }
             std::optional<std::string> hint;
             if (const codes::Entry* code = codes::find(e.code)) {
-                const std::string_view x = code->explanation;
-                hint = std::string(x.substr(0, x.find('\n')));
+                hint = first_sentence(code->explanation);
             }
             report.push_at(Severity::Error, e.code, file, line, std::nullopt, e.message,
                            std::move(hint));
@@ -293,8 +314,9 @@ diag::Report check(const load::Package& package, const Glyphs* glyphs) {
         check_base({"item", "an", ids.items, m, refs::Alias::Kind::Item}, i.file, i.line,
                    i.value.base, report);
     check_cycles(package, ids, report);
+    const std::size_t before_triggers = report.items.size();
     triggers::check(package, report);
-    trial_compile(package, report);
+    trial_compile(package, report, before_triggers);
     check_ranges(package, report);
     map_check::check_maps(package, report);
     check_ext(package, report);
