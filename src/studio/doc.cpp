@@ -64,6 +64,59 @@ void clear_positions(toml::ArrayOfTables& array) {
     for (toml::Table& t : array.tables) t.position.reset();
 }
 
+// The key's value when it is an array of inline tables (an empty one too).
+toml::Value* inline_tables(toml::Item* item) {
+    if (!item || !item->is_value() || !item->kv.value.is_array()) return nullptr;
+    for (const toml::Value& v : item->kv.value.items)
+        if (v.type != toml::Value::Type::InlineTable || !v.table) return nullptr;
+    return &item->kv.value;
+}
+
+// The new element takes the spacing the last one stood in, so a list
+// written one element a line stays so.
+void push_inline(toml::Value& array, toml::Value entry) {
+    auto& items = array.items;
+    if (!items.empty()) {
+        toml::Value& last = items.back();
+        entry.prefix = items.size() >= 2 ? last.prefix : std::optional<std::string>(" ");
+        entry.suffix = last.suffix;
+        last.suffix = items.size() >= 2 ? items[items.size() - 2].suffix : std::nullopt;
+    }
+    items.push_back(std::move(entry));
+}
+
+base::Result<std::size_t, std::string> pick_inline(const toml::Value& array, std::string_view name,
+                                                   const EntryPick& pick) {
+    const auto& items = array.items;
+    if (pick.type == EntryPick::Type::Index) {
+        if (pick.index < items.size()) return pick.index;
+        return base::err("no " + quoted_name(name) + " entry " + std::to_string(pick.index + 1));
+    }
+    if (pick.type == EntryPick::Type::Id) {
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            const toml::Item* id = (*items[i].table)->get("id");
+            if (id && id->is_value() && id->kv.value.type == toml::Value::Type::String &&
+                id->kv.value.string == pick.id)
+                return i;
+        }
+        return base::err("no " + quoted_name(name) + " with id \"" + pick.id + "\"");
+    }
+    return base::err(quoted_name(name) + " is an array: name an entry");
+}
+
+// The element goes with its spacing; the first and the last element's
+// spacing stays where it stood.
+void erase_inline(toml::Value& array, std::size_t at) {
+    auto& items = array.items;
+    if (items.size() >= 2) {
+        if (at == 0)
+            items[1].prefix = items[0].prefix;
+        else if (at + 1 == items.size())
+            items[at - 1].suffix = items[at].suffix;
+    }
+    items.erase(items.begin() + static_cast<std::ptrdiff_t>(at));
+}
+
 }  // namespace
 
 base::Result<std::size_t, std::string> pick_index(const toml::ArrayOfTables& array,
@@ -118,7 +171,11 @@ base::Result<std::string, std::string> apply_text(std::string_view text, const D
         toml::Table entry(toml::Table::Kind::Header);
         for (const auto& [key, value] : a->fields) edit::put(entry, key, value);
         toml::Item* item = (*table)->get(a->array);
-        if (!item) {
+        if (toml::Value* inline_array = inline_tables(item)) {
+            toml::Table fields(toml::Table::Kind::Inline);
+            for (const auto& [key, value] : a->fields) edit::put(fields, key, value);
+            push_inline(*inline_array, toml::Value::of_table(std::move(fields)));
+        } else if (!item) {
             toml::ArrayOfTables array;
             array.tables.push_back(std::move(entry));
             (*table)->insert(a->array, toml::Item::of_array(std::move(array)));
@@ -132,6 +189,12 @@ base::Result<std::string, std::string> apply_text(std::string_view text, const D
         const auto table = walk(root, d->path);
         if (!table) return base::err(table.error());
         toml::Item* item = (*table)->get(d->array);
+        if (toml::Value* inline_array = inline_tables(item)) {
+            const auto at = pick_inline(*inline_array, d->array, d->pick);
+            if (!at) return base::err(at.error());
+            erase_inline(*inline_array, *at);
+            return doc->render();
+        }
         if (!item || !item->is_array_of_tables())
             return base::err("no " + quoted_name(d->array) + " entries to delete");
         const auto at = pick_index(item->array, d->array, d->pick);

@@ -1,6 +1,7 @@
 // Path-addressed edits of a package's TOML files: a table named by a path of
 // steps from the root, and one key set or removed there, or one entry of an
-// array of tables appended, deleted or moved.
+// array of tables appended, deleted or moved. An array of inline tables
+// under the key takes appends and deletes in place, in its own form.
 #pragma once
 
 #include <cstddef>

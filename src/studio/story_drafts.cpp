@@ -103,15 +103,21 @@ std::optional<DialogDraft> dialog_draft(std::string_view text, std::string_view 
     d.title = text_in(*t, "title").value_or("");
     d.text = text_in(*t, "text").value_or("");
     d.speaker = text_in(*t, "speaker");
+    const auto add = [&](const toml::Table& c) {
+        ChoiceDraft cd;
+        cd.id = text_in(c, "id").value_or("");
+        cd.text = text_in(c, "text").value_or("");
+        cd.if_rows = rows_at(c, "if");
+        cd.then_rows = rows_at(c, "then");
+        d.choices.push_back(std::move(cd));
+    };
+    // `[[dialog.choice]]` sections, or `choice = [{ … }]`.
     if (const toml::Item* choices = t->get("choice"); choices && choices->is_array_of_tables()) {
-        for (const toml::Table& c : choices->array.tables) {
-            ChoiceDraft cd;
-            cd.id = text_in(c, "id").value_or("");
-            cd.text = text_in(c, "text").value_or("");
-            cd.if_rows = rows_at(c, "if");
-            cd.then_rows = rows_at(c, "then");
-            d.choices.push_back(std::move(cd));
-        }
+        for (const toml::Table& c : choices->array.tables) add(c);
+    } else if (const toml::Value* inline_choices = value_at(*t, "choice");
+               inline_choices && inline_choices->is_array()) {
+        for (const toml::Value& c : inline_choices->items)
+            if (c.type == toml::Value::Type::InlineTable && c.table) add(**c.table);
     }
     d.line = line_of(text, *t);
     return d;

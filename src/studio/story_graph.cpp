@@ -1,5 +1,6 @@
 #include "studio/story_graph.h"
 
+#include <algorithm>
 #include <set>
 
 #include "pack/load/package.h"
@@ -95,6 +96,15 @@ Story build(const pack::load::Package& package, std::string_view map) {
     for (const auto& d : package.dialogs)
         if (reached.contains(d.value.id))
             story.nodes.push_back({"d:" + d.value.id, d.value.id, {}, d.file, NodeKind::Dialog});
+    // A dialog the reader refused stays listed from its file, to be mended.
+    for (const auto& r : package.refused_dialogs) {
+        const bool loaded = std::any_of(package.dialogs.begin(), package.dialogs.end(),
+                                        [&](const auto& d) { return d.value.id == r.value; });
+        const bool listed = std::any_of(story.nodes.begin(), story.nodes.end(),
+                                        [&](const Node& n) { return n.label == r.value; });
+        if (loaded || listed || !(reached.contains(r.value) || r.file == own_file)) continue;
+        story.nodes.push_back({"d:" + r.value, r.value, {}, r.file, NodeKind::Dialog, true});
+    }
     for (const auto* t : triggers)
         story.nodes.push_back({trigger_id(t->value.id), t->value.id, event_text(t->value.when),
                                t->file, NodeKind::Trigger});

@@ -24,6 +24,7 @@ struct Node {
     std::string detail;  // a trigger's event text
     std::string file;
     NodeKind kind = NodeKind::Dialog;
+    bool refused = false;  // a dialog of its file that the reader refused
     bool operator==(const Node&) const = default;
 };
 
@@ -34,7 +35,8 @@ struct Story {
 
 // The map's triggers (those of the map and those without `map`) and the
 // dialogs they open, wait on or end with, those defined in the map's
-// dialogs file, and those reached from their choices.
+// dialogs file, and those reached from their choices; a dialog so named
+// that the reader refused comes after the others, marked.
 Story build(const pack::load::Package& package, std::string_view map);
 // "t:" and the trigger's id.
 std::string trigger_id(std::string_view id);

@@ -180,6 +180,12 @@ TEST(PackStoryCheck, DialogsChoicesAndSpeakers) {
               (std::vector<std::string>{"E triggers/main.toml:1 [trigger[open].then[0]] no dialog "
                                         "`gate` | the package has no dialogs: write them in "
                                         "dialogs/*.toml | T004"}));
+    // The reader refused the dialog its file defines: the hint sends there.
+    empty.p.refused_dialogs.push_back({"dialogs/gate.toml", "gate", 3});
+    EXPECT_EQ(checked(empty),
+              (std::vector<std::string>{"E triggers/main.toml:1 [trigger[open].then[0]] no dialog "
+                                        "`gate` | dialogs/gate.toml:3 defines it, but it does not "
+                                        "load: mend the error reported there | T004"}));
 }
 
 TEST(PackStoryCheck, GreetingsWarnOnlyWhenOnce) {

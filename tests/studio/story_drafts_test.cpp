@@ -207,5 +207,61 @@ TEST(StudioStoryDrafts, EditsTouchOnlyTheNamedEntry) {
     EXPECT_TRUE(dialog_draft(f.text("dialogs/d.toml"), "inn")->choices.empty());
 }
 
+// Choices written as an inline array are read like `[[dialog.choice]]`
+// sections, and added and removed in place, in the array's own layout.
+TEST(StudioStoryDrafts, InlineChoicesKeepTheirForm) {
+    const std::string welcome =
+        "[[dialog]]\n"
+        "id = \"welcome\"\n"
+        "title = \"welcome.title\"\n"
+        "choice = [{ id = \"yes\", text = \"welcome.yes\", then = [{ give_gold = 50 }] },\n"
+        "          { id = \"later\", text = \"welcome.later\", if = [{ gold = 5 }] }]\n"
+        "\n"
+        "[[dialog]]\n"
+        "id = \"one\"\n"
+        "choice = [{ id = \"a\", text = \"one.a\" }, 7]  # kept\n";
+    const auto d = dialog_draft(welcome, "welcome");
+    ASSERT_TRUE(d);
+    ASSERT_EQ(d->choices.size(), 2u);
+    EXPECT_EQ(d->choices[0].id, "yes");
+    EXPECT_EQ(d->choices[0].text, "welcome.yes");
+    EXPECT_EQ(d->choices[0].then_rows.size(), 1u);
+    EXPECT_EQ(d->choices[1].id, "later");
+    EXPECT_EQ(d->choices[1].if_rows.size(), 1u);
+
+    const auto applied = [&](const studio::doc::DocEdit& e) {
+        auto out = studio::doc::apply_text(welcome, e);
+        return out ? *out : "refused: " + out.error();
+    };
+    const std::string second_dialog = welcome.substr(welcome.find("\n\n"));
+    EXPECT_EQ(applied(add_choice("welcome", "choice", "welcome.choice")),
+              "[[dialog]]\n"
+              "id = \"welcome\"\n"
+              "title = \"welcome.title\"\n"
+              "choice = [{ id = \"yes\", text = \"welcome.yes\", then = [{ give_gold = 50 }] },\n"
+              "          { id = \"later\", text = \"welcome.later\", if = [{ gold = 5 }] },\n"
+              "          { id = \"choice\", text = \"welcome.choice\" }]" +
+                  second_dialog);
+    const std::string first_dialog = welcome.substr(0, welcome.find("\n\n"));
+    for (
+        const auto& [id, left] : std::vector<std::pair<std::string, std::string>>{
+            {"yes", "choice = [{ id = \"later\", text = \"welcome.later\", if = [{ gold = 5 }] }]"},
+            {"later",
+             "choice = [{ id = \"yes\", text = \"welcome.yes\", then = [{ give_gold = 50 }] }]"}}) {
+        const std::string out = applied(drop_choice("welcome", id));
+        EXPECT_EQ(out, first_dialog.substr(0, first_dialog.find("choice =")) + left + second_dialog)
+            << id;
+    }
+    // An array holding something else than inline tables is not edited.
+    EXPECT_EQ(applied(add_choice("one", "b", "one.b")),
+              "refused: `choice` is not an array of tables");
+    EXPECT_EQ(applied(drop_choice("welcome", "gone")), "refused: no `choice` with id \"gone\"");
+    // One element: the next one follows it on the line.
+    const std::string single = "[[dialog]]\nid = \"s\"\nchoice = [{ id = \"a\" }]\n";
+    EXPECT_EQ(
+        *studio::doc::apply_text(single, add_choice("s", "b", "s.b")),
+        "[[dialog]]\nid = \"s\"\nchoice = [{ id = \"a\" }, { id = \"b\", text = \"s.b\" }]\n");
+}
+
 }  // namespace story_drafts_test
 }  // namespace

@@ -75,6 +75,25 @@ TEST(StudioStoryGraph, TheMapsTriggersAndTheDialogsTheyReach) {
               (std::vector<std::string>{"d:far", "t:everywhere", "t:elsewhere"}));
 }
 
+TEST(StudioStoryGraph, ADialogTheReaderRefusedStaysListed) {
+    story_test::Files files = FILES;
+    files.push_back({"dialogs/bad.toml", dialog("nowhere") + "speaker = \"Elder\"\n" +
+                                             dialog("unreached") + "speaker = \"Elder\"\n"});
+    const auto p = story_test::package_of(files);
+    ASSERT_EQ(p.refused_dialogs.size(), 2u);
+    EXPECT_EQ(p.refused_dialogs[0].value, "nowhere");
+    EXPECT_EQ(p.refused_dialogs[0].file, "dialogs/bad.toml");
+    EXPECT_EQ(p.refused_dialogs[0].line, 1u);
+    const Story s = build(p, "north");
+    // After the loaded dialogs; the one nothing reaches is not listed.
+    const auto listed = ids(s);
+    ASSERT_EQ(listed[7], "d:nowhere");
+    EXPECT_TRUE(s.nodes[7].refused);
+    EXPECT_EQ(s.nodes[7].file, "dialogs/bad.toml");
+    EXPECT_FALSE(s.nodes[0].refused);
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), "d:unreached"), 0);
+}
+
 TEST(StudioStoryGraph, EventTexts) {
     namespace ev = pack::triggers::event;
     using rules::triggers::Area;

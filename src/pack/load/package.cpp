@@ -99,6 +99,7 @@ void take_dialogs(Package& p, const std::string& path, diag::Report& report) {
         auto dialog = triggers::parse_dialog(raw.value);
         if (!dialog) {
             push_problem(report, path, line, std::move(dialog.error()));
+            p.refused_dialogs.push_back({path, raw.value.id, line});
             continue;
         }
         p.dialogs.push_back({path, std::move(*dialog), line});

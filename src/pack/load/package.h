@@ -29,6 +29,8 @@ struct Package {
     std::vector<Located<triggers::Var>> vars;
     std::vector<Located<triggers::Trigger>> triggers;
     std::vector<Located<triggers::Dialog>> dialogs;
+    // The ids of the dialogs the reader refused, at their error's place.
+    std::vector<Located<std::string>> refused_dialogs;
     // map id -> its folder's map.toml and events.kam.toml
     std::map<std::string, map::MapEntry> maps;
     diag::Report report;  // equal to the report `parse` gives

@@ -64,7 +64,7 @@ void check_trigger(const Ctx& ctx, const load::Located<Trigger>& located,
             std::vector<std::string_view> all;
             for (const auto& [id, d] : ctx.dialogs) all.push_back(id);
             coded_at(report, "T004", file, line, path, "no dialog `" + choice->dialog + "`",
-                     dialog_hint(choice->dialog, all));
+                     dialog_hint(choice->dialog, all, ctx.package));
         } else {
             const auto& choices = it->second->choice;
             const bool found = std::any_of(choices.begin(), choices.end(),

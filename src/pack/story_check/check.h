@@ -31,8 +31,10 @@ template <class V>
 std::optional<std::string> closest_key(std::string_view word, const std::map<std::string, V>& m);
 
 // The hint for a dialog id that does not exist, over every dialog id in
-// ascending order.
-std::string dialog_hint(std::string_view id, std::span<const std::string_view> ids);
+// ascending order; a dialog of that id that the reader refused is named
+// with the place of its error.
+std::string dialog_hint(std::string_view id, std::span<const std::string_view> ids,
+                        const load::Package& package);
 
 // The hint for a base-game alias that the table lacks.
 std::string suggest_alias(refs::Alias::Kind kind, std::string_view alias);

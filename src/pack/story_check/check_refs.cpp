@@ -86,7 +86,12 @@ VarKind kind_of(const VarValue& value) {
     return std::holds_alternative<bool>(value.value) ? VarKind::Bool : VarKind::Int;
 }
 
-std::string dialog_hint(std::string_view id, std::span<const std::string_view> ids) {
+std::string dialog_hint(std::string_view id, std::span<const std::string_view> ids,
+                        const load::Package& package) {
+    for (const auto& refused : package.refused_dialogs)
+        if (refused.value == id)
+            return refused.file + ":" + std::to_string(refused.line) + " defines it, but it does " +
+                   "not load: mend the error reported there";
     if (const auto found = closest(id, ids)) return did_you_mean(*found);
     if (!ids.empty()) return "the dialogs are: " + comma_list(ids);
     return "the package has no dialogs: write them in dialogs/*.toml";
@@ -207,7 +212,8 @@ void Ctx::action(diag::Report& report, std::string_view file, std::uint32_t line
         }
         std::vector<std::string_view> ids;
         for (const auto& [name, d] : dialogs) ids.push_back(name);
-        coded_at(report, "T004", file, line, key, "no dialog `" + id + "`", dialog_hint(id, ids));
+        coded_at(report, "T004", file, line, key, "no dialog `" + id + "`",
+                 dialog_hint(id, ids, package));
     };
     if (const auto* set = std::get_if<action::Set>(&a)) {
         const auto kind = var(report, file, line, set->var);

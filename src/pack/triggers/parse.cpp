@@ -14,16 +14,15 @@ namespace {
 constexpr std::string_view NAME_HINT = "use lowercase letters, digits and _";
 constexpr std::string_view SPEAKER_HINT = "a speaker is a unit: ka:<alias>";
 
-// `speaker`: a unit reference, or another package's or this one's id.
-Read<refs::Ref> speaker_of(const std::string& text) {
+}  // namespace
+
+Read<refs::Ref> parse_speaker(std::string_view text) {
     auto ref = refs::parse(text);
     if (!ref) return bad(std::move(ref.error()), std::string(SPEAKER_HINT));
     if (const auto* a = std::get_if<refs::Alias>(&*ref); a && a->kind != refs::Alias::Kind::Unit)
         return bad("`" + refs::to_string(*ref) + "` is not a unit", std::string(SPEAKER_HINT));
     return std::move(*ref);
 }
-
-}  // namespace
 
 Read<std::vector<Var>> parse_vars(const ::toml::table& vars) {
     std::vector<Var> out;
@@ -90,7 +89,7 @@ Read<Dialog> parse_dialog(const RawDialog& raw) {
         return bad("dialog id `" + raw.id + "` is not valid", std::string(NAME_HINT));
     std::optional<refs::Ref> speaker;
     if (raw.speaker) {
-        auto ref = speaker_of(*raw.speaker);
+        auto ref = parse_speaker(*raw.speaker);
         if (!ref) return failed(ref);
         speaker = std::move(*ref);
     }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "pack/triggers/read.h"
@@ -18,6 +19,10 @@ Read<std::vector<Var>> parse_vars(const ::toml::table& vars);
 // The trigger of a record: its id, `chance` (100 when absent), `map`, then
 // its event, conditions and actions, the first Problem ending it.
 Read<Trigger> parse_trigger(const RawTrigger& raw);
+
+// A dialog's `speaker`: a unit reference (a "ka:" alias of a unit, this
+// package's id or another package's), else the reference's refusal.
+Read<refs::Ref> parse_speaker(std::string_view text);
 
 // The dialog of a record: its id, speaker, then its choices.
 Read<Dialog> parse_dialog(const RawDialog& raw);

@@ -77,7 +77,7 @@ const std::array<std::string_view, 72> KEY_NAMES{
     "Insert", "Home", "End", "PageUp", "PageDown", "Up",    "Down",  "Left",      "Right",
     "[",      "]",    ",",   ".",      "-",        "=",     ";",     "\\",        "`"};
 
-const std::array<Command, 55> TABLE{{
+const std::array<Command, 56> TABLE{{
     {"save",
      "Save",
      0xE248,
@@ -497,6 +497,7 @@ const std::array<Command, 55> TABLE{{
      Scope::Everywhere,
      false,
      {}},
+    {"start-page", "Start page", 0xE2C2, std::nullopt, std::nullopt, Scope::Everywhere, false, {}},
     {"exit", "Exit", 0xE42A, std::nullopt, std::nullopt, Scope::Everywhere, false, {}},
 }};
 

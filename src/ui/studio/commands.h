@@ -44,7 +44,7 @@ struct Command {
     std::string_view note{};  // why it is not available; never started by a key
 };
 
-extern const std::array<Command, 55> TABLE;
+extern const std::array<Command, 56> TABLE;
 // The 72 key names of the text form.
 extern const std::array<std::string_view, 72> KEY_NAMES;
 

@@ -14,7 +14,7 @@ struct Icon {
     std::uint16_t glyph;  // the icon face's code point
 };
 
-inline constexpr std::array<Icon, 66> TABLE{{
+inline constexpr std::array<Icon, 67> TABLE{{
     {0xE036, 0xE15A},  // redo
     {0xE038, 0xE166},  // undo
     {0xE06C, 0xE5C8},  // arrow to a target
@@ -41,6 +41,7 @@ inline constexpr std::array<Icon, 66> TABLE{{
     {0xE256, 0xE2C8},  // open folder
     {0xE270, 0xE8B8},  // settings
     {0xE298, 0xE925},  // hand
+    {0xE2C2, 0xE88A},  // start page (a house)
     {0xE308, 0xE897},  // layer locked
     {0xE30A, 0xE898},  // layer unlocked
     {0xE30C, 0xE8B6},  // search, command palette

@@ -662,14 +662,18 @@ std::optional<Action> StudioScreen::run_command(std::string_view id, audio::Stud
     }
     if (id == "delete") return delete_selection(), Action{};
     if (id == "reset-layout") return reset_layout(prefs), Action{};
-    if (id == "exit") {
-        if (ws.any_dirty()) {
-            confirm_exit = true;
-            return Action{};
-        }
-        return Action{Action::Kind::Exit, {}, {}};
-    }
+    if (id == "exit") return leave(Action::Kind::Exit);
+    if (id == "start-page") return leave(Action::Kind::Start);
     return std::nullopt;
+}
+
+Action StudioScreen::leave(Action::Kind to) {
+    leaving = to;
+    if (ws.any_dirty()) {
+        confirm_exit = true;
+        return Action{};
+    }
+    return Action{to, {}, {}};
 }
 
 // --- the studio as the app's screen
@@ -695,10 +699,13 @@ Answer frame(AppContext& app, FrameContext&, screens::Studio&) {
         case Action::Kind::None:
             return {};
         case Action::Kind::Exit:
+        case Action::Kind::Start:
             state.screen.reset();
             state.played.reset();
             state.played_content.reset();
-            return {Answer::Kind::Close, {}, {}};
+            return {action.kind == Action::Kind::Exit ? Answer::Kind::Close : Answer::Kind::Start,
+                    {},
+                    {}};
         case Action::Kind::Play:
             return {Answer::Kind::Play, action.folder.string(), action.map};
     }

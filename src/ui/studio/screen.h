@@ -59,7 +59,8 @@ using Clock = std::chrono::steady_clock;
 
 // What the screen hands back to the app after a frame.
 struct Action {
-    enum class Kind : std::uint8_t { None, Exit, Play } kind = Kind::None;
+    // Start: leave the package for the studio's start page.
+    enum class Kind : std::uint8_t { None, Exit, Play, Start } kind = Kind::None;
     std::filesystem::path folder;  // Play: the package folder
     std::string map;               // Play: the map id
     bool operator==(const Action&) const = default;
@@ -226,6 +227,7 @@ class StudioScreen {
     bool check_wanted = false;
     bool marks_wanted = true;
     bool confirm_exit = false;
+    Action::Kind leaving = Action::Kind::Exit;  // where the unsaved question leads
     bool side_panels = false;
     std::optional<workspaces::Workspace> switch_to;
     std::optional<Tab> focus_tab;
@@ -250,6 +252,8 @@ class StudioScreen {
     void palette_window(Action& action, audio::StudioPrefs& prefs);
     void conflict_window();
     void unsaved_window(Action& action);
+    // Leaves for `to` (Exit or Start), asking first when a file is unsaved.
+    Action leave(Action::Kind to);
 };
 
 // The hint of a map tool in the status bar, untranslated.
@@ -257,10 +261,10 @@ std::string_view tool_hint(std::uint8_t tool);
 
 // --- the studio as the app's screen
 
-// The studio's answer to the app after a frame: stay, back to the menu, or
-// play a package's map.
+// The studio's answer to the app after a frame: stay, back to the menu,
+// play a package's map, or the start page (the package closed).
 struct Answer {
-    enum class Kind : std::uint8_t { Stay, Close, Play } kind = Kind::Stay;
+    enum class Kind : std::uint8_t { Stay, Close, Play, Start } kind = Kind::Stay;
     std::string folder;
     std::string map;
 };
@@ -281,7 +285,8 @@ struct State {
 
 // Opens the package in the folder; the start page goes.
 base::Result<void, std::string> open(AppContext& app, const std::string& folder);
-// One frame of the open package; Close when none is open.
+// One frame of the open package; Close when none is open. Leaving for the
+// start page closes the package.
 Answer frame(AppContext& app, FrameContext& ctx, screens::Studio& shown);
 // One frame of the start page: Play opens its folder.
 Answer start_page(AppContext& app, FrameContext& ctx, screens::Studio& shown);

@@ -143,10 +143,11 @@ void StudioScreen::toolbar(Action& action, audio::StudioPrefs& prefs) {
         }
         ImGui::SameLine();
         if (commands::cmd_button("play", keys, map.shown().has_value(), false)) action = play();
-        // The right end, from the right: exit, settings, the command field.
+        // The right end, from the right: exit, the start page, settings, the
+        // command field.
         const float button = 26 * z + ImGui::GetStyle().ItemSpacing.x;
         const float field = 230 * z;
-        ImGui::SameLine(d.x - 8 * z - 2 * button - field - ImGui::GetStyle().ItemSpacing.x);
+        ImGui::SameLine(d.x - 8 * z - 3 * button - field - ImGui::GetStyle().ItemSpacing.x);
         const ImVec2 at = ImGui::GetCursorScreenPos();
         const float h_field = 26 * z;
         ImGui::GetWindowDrawList()->AddRectFilled(at, ImVec2(at.x + field, at.y + h_field),
@@ -166,16 +167,13 @@ void StudioScreen::toolbar(Action& action, audio::StudioPrefs& prefs) {
             settings_open = !settings_open;
         note("settings");
         ImGui::SameLine();
+        const bool start = commands::cmd_button("start-page", keys, true, false);
+        note("start-page");
+        if (start) action = leave(Action::Kind::Start);
+        ImGui::SameLine();
         const bool exit = commands::cmd_button("exit", keys, true, false);
         note("exit");
-        if (exit) {
-            if (ws.any_dirty()) {
-                confirm_exit = true;
-                action = {};
-            } else {
-                action = Action{Action::Kind::Exit, {}, {}};
-            }
-        }
+        if (exit) action = leave(Action::Kind::Exit);
     }
     ImGui::End();
 }
@@ -456,10 +454,10 @@ void StudioScreen::unsaved_window(Action& action) {
                 // Leaves only when every file could be saved.
                 save_all();
                 confirm_exit = false;
-                if (!ws.any_dirty()) action = Action{Action::Kind::Exit, {}, {}};
+                if (!ws.any_dirty()) action = Action{leaving, {}, {}};
                 break;
             case bodies::Leave::Discard:
-                action = Action{Action::Kind::Exit, {}, {}};
+                action = Action{leaving, {}, {}};
                 break;
             case bodies::Leave::Cancel:
                 confirm_exit = false;

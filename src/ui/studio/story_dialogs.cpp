@@ -4,7 +4,9 @@
 #include <unordered_map>
 
 #include "gfx/gui_toolkit.h"
+#include "pack/triggers/parse.h"
 #include "runtime/i18n.h"
+#include "studio/story.h"
 #include "studio/story_graph.h"
 #include "studio/story_new.h"
 #include "studio/texts.h"
@@ -130,19 +132,29 @@ void apply_one(::studio::Workspace& ws, std::vector<std::string>& output, const 
         output.push_back(done.error());
 }
 
-void commit(const Borrowed& b, const std::string& file, const story::DialogDraft& dialog,
-            const Commit& c) {
+std::optional<std::string> speaker_refusal(std::string_view text) {
+    if (text.empty()) return std::nullopt;
+    auto ref = pack::triggers::parse_speaker(text);
+    if (ref) return std::nullopt;
+    return std::move(ref.error().message);
+}
+
+std::optional<std::string> commit(const Borrowed& b, const std::string& file,
+                                  const story::DialogDraft& dialog, const Commit& c) {
     const auto set_text = [&](std::string_view key, std::string_view label) {
         auto [path, edit] = ::studio::texts::set_cell(shown_lang(), key, c.text);
         apply_one(b.ws, b.output, path, label, std::move(edit));
+        return std::nullopt;
     };
     switch (c.cell) {
         case Commit::Cell::Speaker: {
+            // Only a speaker the reader takes is written.
+            if (auto refused = speaker_refusal(c.text)) return refused;
             std::optional<toml::Value> value;
             if (!c.text.empty()) value = toml::Value::of_string(c.text);
             apply_one(b.ws, b.output, file, "Speaker",
                       story::set_dialog_key(dialog.id, "speaker", std::move(value)));
-            return;
+            return std::nullopt;
         }
         case Commit::Cell::Title:
             return set_text(dialog.title, "Title");
@@ -151,8 +163,9 @@ void commit(const Borrowed& b, const std::string& file, const story::DialogDraft
         case Commit::Cell::Choice:
             for (const story::ChoiceDraft& choice : dialog.choices)
                 if (choice.id == c.choice) return set_text(choice.text, "Choice");
-            return;
+            return std::nullopt;
     }
+    return std::nullopt;
 }
 
 std::vector<std::pair<std::string, std::vector<doc::DocEdit>>> gathered(
@@ -170,17 +183,27 @@ std::vector<std::pair<std::string, std::vector<doc::DocEdit>>> gathered(
     return {by_file.begin(), by_file.end()};
 }
 
-void new_choice(const Borrowed& b, std::string_view dialog) {
-    if (!b.package) return;
+std::optional<std::string> new_choice(const Borrowed& b, std::string_view dialog) {
+    if (!b.package) return std::nullopt;
     const auto made = story::add_choice_steps(*b.package, dialog);
     if (!made) {
         b.output.push_back(made.error());
-        return;
+        const bool loaded = std::any_of(b.package->dialogs.begin(), b.package->dialogs.end(),
+                                        [&](const auto& d) { return d.value.id == dialog; });
+        if (!loaded)
+            return std::string(
+                i18n::tr("The game does not load this dialog yet: mend its problem first."));
+        return i18n::fill(i18n::tr("The choice was not added: {reason}"),
+                          {{"reason", made.error()}});
     }
     const auto files = gathered(made->second, b.output);
-    if (files.empty()) return;
-    if (auto done = b.ws.apply_docs(std::string(i18n::tr("New choice")), files); !done)
+    if (files.empty()) return std::nullopt;
+    if (auto done = b.ws.apply_docs(std::string(i18n::tr("New choice")), files); !done) {
         b.output.push_back(done.error());
+        return i18n::fill(i18n::tr("The choice was not added: {reason}"),
+                          {{"reason", done.error()}});
+    }
+    return std::nullopt;
 }
 
 namespace {
@@ -202,6 +225,60 @@ struct Buffer {
 std::unordered_map<ImGuiID, Buffer>& buffers() {
     static std::unordered_map<ImGuiID, Buffer> memory;
     return memory;
+}
+
+// A refusal shown beside a cell or button until the next try, or until
+// the value it was refused against changes underneath (an undo, the
+// Script tab).
+struct Refusal {
+    std::string text;
+    std::string against;
+};
+
+// By what was refused ("speaker", "choice") and the dialog's id.
+std::map<std::pair<std::string, std::string>, Refusal>& refusals() {
+    static std::map<std::pair<std::string, std::string>, Refusal> memory;
+    return memory;
+}
+
+// The refusal's text while `against` is what it was refused against.
+const std::string* refusal_of(const std::pair<std::string, std::string>& key,
+                              std::string_view against) {
+    const auto r = refusals().find(key);
+    if (r == refusals().end()) return nullptr;
+    if (r->second.against != against) {
+        refusals().erase(r);
+        return nullptr;
+    }
+    return &r->second.text;
+}
+
+void error_text(std::string_view text) {
+    ImGui::PushStyleColor(ImGuiCol_Text,
+                          ImGui::ColorConvertU32ToFloat4(IM_COL32((theme::ERROR_RGB >> 16) & 0xFF,
+                                                                  (theme::ERROR_RGB >> 8) & 0xFF,
+                                                                  theme::ERROR_RGB & 0xFF, 0xFF)));
+    ImGui::PushTextWrapPos(0.0f);
+    ImGui::TextUnformatted(text.data(), text.data() + text.size());
+    ImGui::PopTextWrapPos();
+    ImGui::PopStyleColor();
+}
+
+// What the reader said of a dialog it refused: its findings at the
+// dialog's file and line.
+std::string reader_message(const pack::load::Package& package, const std::string& file,
+                           std::string_view id) {
+    std::optional<std::uint32_t> line;
+    for (const auto& r : package.refused_dialogs)
+        if (r.value == id && r.file == file) line = r.line;
+    std::string out;
+    for (const auto& d : package.report.items) {
+        if (d.file != file || d.line != line) continue;
+        if (!out.empty()) out += "\n";
+        out += d.message;
+        if (d.hint) out += " (" + *d.hint + ")";
+    }
+    return out;
 }
 
 // `width` 0: as wide as the row allows.
@@ -345,9 +422,42 @@ void body(const Borrowed& b) {
         ImGui::TextUnformatted(std::string(i18n::tr(english)).c_str());
     };
 
+    // A dialog the reader refused: its message under the field that caused
+    // it, the speaker's or else the dialog's as a whole.
+    std::string refused;
+    if (nodes[at]->refused) refused = reader_message(*b.package, file, dialog->id);
+    const bool speaker_bad = dialog->speaker && speaker_refusal(*dialog->speaker);
+    if (!refused.empty() && !speaker_bad) {
+        error_text(i18n::tr("The game does not load this dialog:"));
+        error_text(refused);
+    }
+
     label("Speaker");
-    if (auto t = inline_cell("speaker", dialog->id, dialog->speaker.value_or("")))
+    const std::string combo_id = "##studio-story-speaker-units";
+    const float arrow = ImGui::GetFrameHeight();
+    if (auto t = cell(
+            "speaker", dialog->id, dialog->speaker.value_or(""), false,
+            std::max(ImGui::GetContentRegionAvail().x - arrow - ImGui::GetStyle().ItemSpacing.x,
+                     points(120))))
         committed = Commit{Commit::Cell::Speaker, {}, std::move(*t)};
+    ImGui::SameLine();
+    if (ImGui::BeginCombo(combo_id.c_str(), nullptr, ImGuiComboFlags_NoPreview)) {
+        // The units the package knows: its own, then the base game's aliases.
+        const auto units = story::Options::of(*b.package, *b.map).units;
+        for (const std::string& unit : units)
+            if (ImGui::Selectable(unit.c_str(), dialog->speaker == unit) && dialog->speaker != unit)
+                committed = Commit{Commit::Cell::Speaker, {}, unit};
+        ImGui::EndCombo();
+    }
+    if (ImGui::IsItemHovered())
+        ImGui::SetTooltip("%s", std::string(i18n::tr("The units this package knows")).c_str());
+    const auto speaker_key = std::pair<std::string, std::string>("speaker", dialog->id);
+    const std::string speaker_now = dialog->speaker.value_or("");
+    if (const std::string* r = refusal_of(speaker_key, speaker_now)) {
+        error_text(i18n::fill(i18n::tr("Not written: {reason}"), {{"reason", *r}}));
+    } else if (speaker_bad && !refused.empty()) {
+        error_text(refused);
+    }
     label("Title");
     if (auto t = inline_cell("title", dialog->id, text_of(dialog->title)))
         committed = Commit{Commit::Cell::Title, {}, std::move(*t)};
@@ -372,6 +482,11 @@ void body(const Borrowed& b) {
     ImGui::BeginDisabled(full);
     const bool add = ImGui::Button(std::string(i18n::tr("New choice")).c_str());
     ImGui::EndDisabled();
+    const auto choice_key = std::pair<std::string, std::string>("choice", dialog->id);
+    if (const std::string* r = refusal_of(choice_key, *text)) {
+        ImGui::SameLine();
+        error_text(*r);
+    }
     if (full) small(i18n::tr("A window shows at most five choices."), false);
     std::optional<std::string> removed;
     for (const story::ChoiceDraft& choice : dialog->choices) {
@@ -385,10 +500,31 @@ void body(const Borrowed& b) {
     ImGui::Separator();
     preview(*b.package, *dialog, lang);
 
-    if (committed) commit(b, file, *dialog, *committed);
-    if (add) new_choice(b, dialog->id);
-    if (removed)
+    if (committed) {
+        auto refusal = commit(b, file, *dialog, *committed);
+        if (committed->cell == Commit::Cell::Speaker) {
+            if (refusal)
+                refusals()[speaker_key] = {std::move(*refusal), speaker_now};
+            else
+                refusals().erase(speaker_key);
+        }
+    }
+    if (add) {
+        if (auto refusal = new_choice(b, dialog->id))
+            refusals()[choice_key] = {std::move(*refusal), *text};
+        else
+            refusals().erase(choice_key);
+    }
+    if (removed) {
+        const std::size_t logged = b.output.size();
         apply_one(b.ws, b.output, file, "Remove", story::drop_choice(dialog->id, *removed));
+        if (b.output.size() > logged)
+            refusals()[choice_key] = {i18n::fill(i18n::tr("The choice was not removed: {reason}"),
+                                                 {{"reason", b.output.back()}}),
+                                      *text};
+        else
+            refusals().erase(choice_key);
+    }
 }
 
 }  // namespace

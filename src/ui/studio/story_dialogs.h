@@ -3,7 +3,8 @@
 // removed choices, and the preview of the dialog window as the player first
 // meets it, with the choices the variables' starting values block. Every
 // change is one labelled, undoable change of the workspace; every refusal
-// goes to the message log. UI thread only.
+// goes to the message log and shows beside what was refused. A dialog the
+// reader refused stays listed with the reader's message. UI thread only.
 #pragma once
 
 #include <cstdint>
@@ -73,18 +74,23 @@ struct Commit {
     std::string choice;  // the choice's id, for `Choice`
     std::string text;
 };
+// Why the reader would refuse the text as a dialog's speaker (its reference
+// reader's message); none for a unit reference or the empty text.
+std::optional<std::string> speaker_refusal(std::string_view text);
 // The commit written: the speaker into the dialog's file (an empty text
 // removes it), a title, text or choice text into the shown language's file.
-void commit(const Borrowed& b, const std::string& file, const ::studio::story::DialogDraft& dialog,
-            const Commit& c);
+// A speaker the reader would refuse is not written: its refusal comes back.
+std::optional<std::string> commit(const Borrowed& b, const std::string& file,
+                                  const ::studio::story::DialogDraft& dialog, const Commit& c);
 
 // The edits of "New choice" gathered by file: each file's edits in step
 // order, the files in ascending path order. A new-file step is not carried
 // out: it logs that the file is missing.
 std::vector<std::pair<std::string, std::vector<::studio::doc::DocEdit>>> gathered(
     const std::vector<::studio::story::Step>& steps, std::vector<std::string>& output);
-// Adds a choice to the dialog as one change of every file it touches.
-void new_choice(const Borrowed& b, std::string_view dialog);
+// Adds a choice to the dialog as one change of every file it touches; a
+// refusal, logged, comes back in words for the tab to show.
+std::optional<std::string> new_choice(const Borrowed& b, std::string_view dialog);
 
 // Drawn in the current toolkit window, once per frame.
 

@@ -4,7 +4,9 @@
 // lines, then edited by keys as a modder edits it, each result read back
 // from the package the next build gives: Backspace at a wrapped line's
 // start, typing at the end with Enter and a paste, a copy and a cut with
-// a paste back, Esc, and the workspace's undo.
+// a paste back, Esc, and the workspace's undo. Then the Speaker cell's
+// refusals with a dialog the reader refused kept in the tab, and the
+// example's inline choices listed, added to in place and undone.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -233,6 +235,132 @@ TEST_P(StoryTextProgram, TheTextWrapsAndEveryEditKeepsIt) {
     want = joined;
     want[back[0].text.size()] = '\n';
     EXPECT_EQ(stored(), want);
+}
+
+// The Speaker cell: a name the reader would refuse is not written and the
+// reason shows beside the cell; a dialog the reader refused (its speaker
+// written by hand) stays in the tab with the reader's message, and a unit
+// reference or an empty speaker mends it.
+TEST_P(StoryTextProgram, ASpeakerTheReaderRefusesNeitherWrittenNorLost) {
+    open_dialogs();
+    StudioScreen& s = screen();
+    const std::string file = "dialogs/welcome.toml";
+    const std::string original = *s.ws.text_of(file);
+    const auto shown = [&](std::string_view part) {
+        for (const auto& d : ui::text_probe::LOG.slot())
+            if (d.text.find(part) != std::string::npos) return true;
+        return false;
+    };
+    // Below its label as the dialog chooser is below "Dialog".
+    const auto speaker_cell = [&]() -> gfx::Vec2 {
+        std::optional<float> dialog, chooser;
+        std::optional<gfx::Vec2> speaker;
+        for (const auto& d : ui::text_probe::LOG.slot()) {
+            if (d.text == i18n::tr("Dialog") && !dialog) dialog = d.y;
+            if (d.text == "welcome" && dialog && !chooser) chooser = d.y;
+            if (d.text == i18n::tr("Speaker") && !speaker) speaker = gfx::Vec2{d.x, d.y};
+        }
+        if (!dialog || !chooser || !speaker) throw std::runtime_error("no Speaker cell");
+        return {speaker->x + 40, speaker->y + (*chooser - *dialog) - 4};
+    };
+    const auto commit_speaker = [&](const std::u32string& text) {
+        town_program::click(*task, speaker_cell());
+        ctrl('A');
+        if (text.empty())
+            key(gfx::Key::Backspace);
+        else
+            type(text);
+        leave_field();
+    };
+    const auto t004_hints = [&] {
+        std::vector<std::string> out;
+        for (const auto& d : s.ws.diagnostics)
+            if (d.code == "T004" && d.message.find("welcome") != std::string::npos)
+                out.push_back(d.hint.value_or(""));
+        return out;
+    };
+
+    commit_speaker(U"Elder");
+    EXPECT_EQ(*s.ws.text_of(file), original) << "a refused speaker is not written";
+    const std::string not_written(i18n::tr("Not written: {reason}"));
+    EXPECT_TRUE(shown(not_written.substr(0, not_written.find('{')) + "`Elder` is not an id"));
+
+    // Written by hand, the reader refuses the dialog: it stays in the tab,
+    // the reader's message under the Speaker cell, and the trigger that
+    // opens it is sent to the file.
+    const auto doc = s.ws.open_doc(file);
+    ASSERT_TRUE(doc);
+    s.ws.docs[*doc].text = "[[dialog]]\nid = \"welcome\"\nspeaker = \"Elder\"\n" +
+                           original.substr(original.find("title"));
+    s.user_edit();
+    settle();
+    frames(3);
+    ASSERT_TRUE(s.ws.package);
+    EXPECT_TRUE(s.ws.package->dialogs.empty());
+    EXPECT_FALSE(shown(i18n::tr("This map has no dialogs.")));
+    EXPECT_TRUE(shown(i18n::tr("Preview")));
+    EXPECT_TRUE(shown("`Elder` is not an id"));
+    const auto hints = t004_hints();
+    ASSERT_FALSE(hints.empty());
+    for (const std::string& hint : hints) {
+        EXPECT_EQ(hint.find("has no dialogs"), std::string::npos) << hint;
+        EXPECT_NE(hint.find("dialogs/welcome.toml"), std::string::npos) << hint;
+    }
+    shot(std::string("story_dialog_refused_") + GetParam());
+
+    commit_speaker(U"ka:bandit");
+    settle();
+    frames(2);
+    ASSERT_EQ(s.ws.package->dialogs.size(), 1u);
+    EXPECT_FALSE(shown("`Elder` is not an id"));
+    EXPECT_TRUE(t004_hints().empty());
+    EXPECT_NE(s.ws.text_of(file)->find("speaker = \"ka:bandit\""), std::string::npos);
+    commit_speaker(U"");
+    settle();
+    EXPECT_EQ(s.ws.text_of(file)->find("speaker"), std::string::npos);
+    EXPECT_EQ(s.ws.package->dialogs.size(), 1u);
+}
+
+// The example's choices, an inline array: listed and previewed, a third one
+// added in the array's own form that the game's reader still reads, and
+// undo giving the file back byte for byte.
+TEST_P(StoryTextProgram, TheInlineChoicesAreListedAndEditedInPlace) {
+    open_dialogs();
+    StudioScreen& s = screen();
+    const std::string file = "dialogs/welcome.toml";
+    const std::string original = *s.ws.text_of(file);
+    const auto shown = [&](std::string_view text) {
+        for (const auto& d : ui::text_probe::LOG.slot())
+            if (d.text == text) return true;
+        return false;
+    };
+    const auto& texts = s.ws.package->texts.at(GetParam());
+    // The choices' ids beside Remove, and their texts on the preview's
+    // buttons.
+    for (const char* id : {"yes", "later"}) {
+        EXPECT_TRUE(shown(id)) << id;
+        EXPECT_TRUE(shown(texts.at(std::string("welcome.") + id))) << id;
+    }
+    click_text(i18n::tr("New choice"));
+    frames(2);
+    settle();
+    frames(2);
+    const std::string added = *s.ws.text_of(file);
+    EXPECT_EQ(added.find("[[dialog.choice]]"), std::string::npos) << added;
+    EXPECT_NE(added.find("{ id = \"later\", text = \"welcome.later\" },\n"
+                         "          { id = \"choice\", text = \"welcome.choice\" }]"),
+              std::string::npos)
+        << added;
+    EXPECT_TRUE(shown("choice"));
+    // The game's reader takes the file with its three choices.
+    ASSERT_TRUE(s.ws.package);
+    ASSERT_EQ(s.ws.package->dialogs.size(), 1u);
+    EXPECT_EQ(s.ws.package->dialogs[0].value.choice.size(), 3u);
+    for (const auto& d : s.ws.package->report.items) EXPECT_NE(d.file, file) << d.message;
+
+    ctrl('Z');
+    settle();
+    EXPECT_EQ(*s.ws.text_of(file), original);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, StoryTextProgram, ::testing::Values("en", "ru"),

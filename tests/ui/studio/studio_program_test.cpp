@@ -4,7 +4,7 @@
 // palette with a ranked query, the settings, the Output and Problems panels,
 // the outside-change window with its diff and the Unsaved changes window, in
 // English and Russian, driven by synthetic keys and clicks; and the start
-// page creating a package.
+// page creating a package, reached from an open package too.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -283,6 +283,88 @@ TEST_F(StudioProgram, TheStartPageCreatesAPackage) {
     const auto& recent = task->app().settings.studio.recent;
     ASSERT_FALSE(recent.empty());
     EXPECT_EQ(fs::path(recent[0].path), home / "my-package");
+}
+
+// From package A the studio's "Start page" asks about unsaved work as Exit
+// does, then shows the start page with A first among the recent packages;
+// "Create package" there makes and opens B, and both are in the list. The
+// main menu's Editor entry then reopens B. In Russian the command comes
+// from the palette.
+TEST_F(StudioProgram, TheStartPageFromAnOpenPackage) {
+    for (const std::string language : {"en", "ru"}) {
+        SCOPED_TRACE(language);
+        const fs::path home = window.dir / "home";
+        fs::create_directories(home);
+        const testing_support::EnvVar env("HOME", home.string());
+        const fs::path a = window.dir / "a";
+        fs::copy(testing_support::source_dir() / "examples/packs/hello-story", a,
+                 fs::copy_options::recursive);
+        start({"morvek"}, language, a);
+        const auto click_editor = [&] {
+            ASSERT_TRUE(task->frame());
+            std::optional<gfx::Vec2> editor;
+            for (const auto& d : ui::text_probe::LOG.slot())
+                if (d.text == i18n::tr("Editor"))
+                    editor = gfx::Vec2{d.x + d.width / 2, d.y - d.ascent / 2};
+            ASSERT_TRUE(editor);
+            town_program::click(*task, *editor);
+        };
+        click_editor();
+        ASSERT_TRUE(screen());
+        EXPECT_EQ(screen()->name, "a");
+        settle();
+        StudioScreen& s = *screen();
+        if (language == "en") {
+            // Unsaved work: the question first; Cancel stays, Discard leaves.
+            const auto doc = s.ws.open_doc("texts/en.toml");
+            ASSERT_TRUE(doc);
+            s.ws.docs[*doc].text += "extra = \"Extra\"\n";
+            s.user_edit();
+            click("start-page");
+            ASSERT_TRUE(s.confirm_exit);
+            click("cancel");
+            EXPECT_EQ(task->app().screen.id(), ScreenId::Studio);
+            EXPECT_TRUE(screen());
+            click("start-page");
+            ASSERT_TRUE(s.confirm_exit);
+            click("discard");
+        } else {
+            key(gfx::Key(gfx::char_key('P')), {gfx::Key::LeftControl, gfx::Key::LeftShift});
+            ASSERT_TRUE(s.palette.open);
+            type(U"Стартовая");
+            ASSERT_FALSE(s.palette.ranked.empty());
+            EXPECT_EQ(s.palette.rows[s.palette.ranked[0]].id, "start-page");
+            EXPECT_EQ(s.palette.rows[s.palette.ranked[0]].title, "Стартовая страница");
+            key(gfx::Key::Enter);
+        }
+        ASSERT_TRUE(task->frame());
+        ASSERT_EQ(task->app().screen.id(), ScreenId::Studio);
+        EXPECT_TRUE(task->app().start_page);
+        EXPECT_FALSE(screen());
+        const auto& page = task->app().studio_state.page;
+        ASSERT_TRUE(page);
+        ASSERT_FALSE(page->entries.empty());
+        EXPECT_EQ(fs::path(page->entries[0].path), a);
+
+        town_program::click(*task, NEW_PACKAGE);
+        town_program::click(*task, CREATE);
+        ASSERT_TRUE(screen());
+        EXPECT_EQ(screen()->name, "my-package");
+        const auto& recent = task->app().settings.studio.recent;
+        ASSERT_EQ(recent.size(), 2u);
+        EXPECT_EQ(fs::path(recent[0].path), home / "my-package");
+        EXPECT_EQ(fs::path(recent[1].path), a);
+
+        // Exit, and the Editor entry reopens the package opened last.
+        settle();
+        click("exit");
+        ASSERT_EQ(task->app().screen.id(), ScreenId::MainMenu);
+        click_editor();
+        ASSERT_TRUE(screen());
+        EXPECT_EQ(screen()->name, "my-package");
+        TearDown();
+        for (const fs::path& made : {a, home, window.dir / "saves"}) fs::remove_all(made);
+    }
 }
 
 // A narrow window: the panels keep their sizes and the dock area shares the

@@ -291,6 +291,9 @@ void App::studio_arm(Host& host) {
         if (answer.kind == Kind::Close) {
             studio = false;
             screen = Screen(screens::MainMenu{});
+        } else if (answer.kind == Kind::Start) {
+            // The package just left heads the recent list.
+            open_studio_start();
         } else if (answer.kind == Kind::Play) {
             if (!install_present()) {
                 table.studio_report(context(),
