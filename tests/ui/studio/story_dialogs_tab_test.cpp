@@ -1,7 +1,8 @@
 // The Dialogs tab's changes on temporary packages through the real
 // workspace: texts written into the interface language's file only, the
-// speaker set and removed, "New choice" as one change of every file it
-// touches and refused at five choices, a removed choice keeping its text;
+// speaker set (a unit reference only) and removed, "New choice" as one
+// change of every file it touches and refused in words at five choices and
+// on a dialog the reader refused, a removed choice keeping its text;
 // and in headless frames the fallback to the first dialog and a cell whose
 // text changes underneath it.
 #include <gtest/gtest.h>
@@ -104,6 +105,30 @@ TEST_F(StudioDialogsTab, TheSpeakerIsWrittenAndAnEmptyOneRemoved) {
     EXPECT_EQ(f.text("dialogs/north.toml").find("speaker"), std::string::npos);
     EXPECT_TRUE(output.empty()) << output.front();
     EXPECT_EQ(f.ws.history.undo.back().label, "Speaker");
+
+    // Only a unit reference is written; anything else comes back refused
+    // with the reference reader's words, and the file stays as it was.
+    struct Case {
+        const char* text;
+        const char* refusal;  // null: written
+    };
+    for (const Case& c :
+         {Case{"ka:bandit", nullptr}, Case{"elves:elder", nullptr},
+          Case{"Elder", "`Elder` is not an id: use lowercase letters, digits and _ only"},
+          Case{"ka:item/ruby", "`ka:item/ruby` is not a unit"},
+          Case{"ka:Bandit", "`ka:Bandit`: the alias must be lowercase letters, digits and _"}}) {
+        const std::string before = f.text("dialogs/north.toml");
+        const auto refused =
+            story_dialogs::commit(b, "dialogs/north.toml", draft(f, "gate"),
+                                  {story_dialogs::Commit::Cell::Speaker, {}, c.text});
+        if (c.refusal) {
+            EXPECT_EQ(refused, c.refusal) << c.text;
+            EXPECT_EQ(f.text("dialogs/north.toml"), before) << c.text;
+        } else {
+            EXPECT_EQ(refused, std::nullopt) << c.text;
+            EXPECT_EQ(draft(f, "gate").speaker, c.text);
+        }
+    }
 }
 
 TEST_F(StudioDialogsTab, NewChoiceIsOneChangeAndRefusedAtFive) {
@@ -133,10 +158,21 @@ TEST_F(StudioDialogsTab, NewChoiceIsOneChangeAndRefusedAtFive) {
     const auto p = f.package();
     const std::string before = f.text("dialogs/north.toml");
     const std::size_t steps = f.ws.history.undo.size();
-    story_dialogs::new_choice({f.ws, &p, map, chosen, output}, "gate");
+    EXPECT_EQ(story_dialogs::new_choice({f.ws, &p, map, chosen, output}, "gate"),
+              "The choice was not added: a window shows at most 5 choices");
     EXPECT_EQ(output.size(), 1u);
     EXPECT_EQ(f.ws.history.undo.size(), steps);
     EXPECT_EQ(f.text("dialogs/north.toml"), before);
+
+    // The reader refused the dialog: nothing to add a choice to yet.
+    story_test::Files refused = files(1);
+    refused[1].second.replace(refused[1].second.find("\"guard\""), 7, "\"Guard\"");
+    Folder g(refused);
+    const auto q = g.package();
+    ASSERT_EQ(q.refused_dialogs.size(), 1u);
+    i18n::OVERRIDE.slot() = i18n::Lang::Ru;
+    EXPECT_EQ(story_dialogs::new_choice({g.ws, &q, map, chosen, output}, "gate"),
+              "Игра пока не загружает этот диалог: сначала исправьте его ошибку.");
 }
 
 TEST_F(StudioDialogsTab, StepsAreGatheredByFileInPathOrder) {
