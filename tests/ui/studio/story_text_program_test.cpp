@@ -240,7 +240,8 @@ TEST_P(StoryTextProgram, TheTextWrapsAndEveryEditKeepsIt) {
 // The Speaker cell: a name the reader would refuse is not written and the
 // reason shows beside the cell; a dialog the reader refused (its speaker
 // written by hand) stays in the tab with the reader's message, and a unit
-// reference or an empty speaker mends it.
+// reference or an empty speaker mends it; the cell's drop-down offers the
+// units.
 TEST_P(StoryTextProgram, ASpeakerTheReaderRefusesNeitherWrittenNorLost) {
     open_dialogs();
     StudioScreen& s = screen();
@@ -318,6 +319,18 @@ TEST_P(StoryTextProgram, ASpeakerTheReaderRefusesNeitherWrittenNorLost) {
     commit_speaker(U"");
     settle();
     EXPECT_EQ(s.ws.text_of(file)->find("speaker"), std::string::npos);
+    EXPECT_EQ(s.ws.package->dialogs.size(), 1u);
+
+    // The drop-down at the cell's end offers the package's units and the
+    // base game's; a pick is written.
+    const gfx::Vec2 cell = speaker_cell();
+    town_program::click(*task, {float(W) - 23, cell.y});
+    frames(2);
+    EXPECT_TRUE(shown("ka:a"));  // the first aliases, in byte order
+    click_text("guard");
+    frames(2);
+    settle();
+    EXPECT_NE(s.ws.text_of(file)->find("speaker = \"guard\""), std::string::npos);
     EXPECT_EQ(s.ws.package->dialogs.size(), 1u);
 }
 
