@@ -60,6 +60,8 @@ struct Context {
     bool focused = true;        // the window has the keyboard focus
     // Focus, minimise and restore events, one queue per consumer.
     std::array<std::vector<WindowEvent>, WINDOW_EVENT_CONSUMERS> window_events;
+    // The event that ends the press of this frame, kept for the next one.
+    std::optional<SDL_Event> carried;
 
     std::unordered_map<TextureId, GLuint> textures;
     std::unordered_map<std::uint64_t, PassGL> passes;

@@ -1135,13 +1135,46 @@ void queue_window_event(Context& c, WindowEvent event) {
     }
 }
 
+// A release of a key, button or finger that went down in this same frame:
+// it waits for the next frame, so that every reader sees the press first.
+bool ends_fresh_press(const Input& in, const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_KEYUP:
+            return in.key_pressed(static_cast<Key>(e.key.keysym.sym));
+        case SDL_MOUSEBUTTONUP:
+            return e.button.which != SDL_TOUCH_MOUSEID &&
+                   (in.buttons_pressed & button_bit(e.button.button)) != 0;
+        case SDL_FINGERUP: {
+            if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) return false;
+            const auto id = static_cast<std::uint64_t>(e.tfinger.fingerId);
+            return std::any_of(in.touches.begin(), in.touches.end(), [id](const Touch& t) {
+                return t.id == id && t.phase == TouchPhase::Started;
+            });
+        }
+        default:
+            return false;
+    }
+}
+
 void pump(Context& c) {
     Input& in = c.input;
     int w = 0;
     int h = 0;
     SDL_GetWindowSize(c.window, &w, &h);
     SDL_Event e;
-    while (SDL_PollEvent(&e)) {
+    // Events after a carried one stay in the system's queue, in order.
+    const auto next = [&] {
+        if (c.carried) {
+            e = *std::exchange(c.carried, std::nullopt);
+            return true;
+        }
+        return SDL_PollEvent(&e) == 1;
+    };
+    while (next()) {
+        if (ends_fresh_press(in, e)) {
+            c.carried = e;
+            break;
+        }
         switch (e.type) {
             case SDL_QUIT:
                 c.close_requested = true;

@@ -322,7 +322,7 @@ struct ButtonRow {
 };
 const ButtonRow BUTTONS[8] = {
     {"ML", 2, "X", "cExit", "Main menu (Esc)", std::nullopt, 1.25f},
-    {"ML", 2, "Opt", "cOptions", "Sound settings", std::nullopt, 1.25f},
+    {"ML", 2, "Opt", "cOptions", "Options", std::nullopt, 1.25f},
     {"ML", 1, "Save", "cSave", "Save the game ({key}: quick save)", keymap::Action::QuickSave,
      1.2f},
     {"ML", 1, "Load", "cLoad", "Load a saved game ({key}: quick load)", keymap::Action::QuickLoad,

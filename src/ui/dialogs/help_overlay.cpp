@@ -351,7 +351,7 @@ bool help_overlay(HelpPlace place, const HotkeyContext& ctx, bool opened_now) {
                 close = true;
             }
         } else {
-            widgets::text_fit(i18n::tr("Keys change in: Settings → Controls… → Keys…"), x0,
+            widgets::text_fit(i18n::tr("Keys change in: Options → Other → Keys…"), x0,
                               strip_y + l.bottom / 2.0f + 6.0f * t, inner.w - 2.0f * l.margin,
                               16.0f * t, GREY);
         }

@@ -72,17 +72,22 @@ bool ok_key_released() {
 
 Answer answer_key() {
     if (blocked()) return Answer::Open;
-    std::vector<KeyCode> pressed = input::get_keys_pressed();
-    std::erase_if(pressed, [](KeyCode k) {
-        return is_one_of(k, {F10, LEFT_ALT, RIGHT_ALT, TAB, UP, DOWN});
+    const std::vector<KeyCode> pressed = input::get_keys_pressed();
+    const auto any = [&](std::initializer_list<KeyCode> set) {
+        return std::any_of(pressed.begin(), pressed.end(),
+                           [set](KeyCode k) { return is_one_of(k, set); });
+    };
+    if (any({ESCAPE, BACK, N})) return Answer::No;
+    if (any({Y, RETURN, KP_ENTER, SPACE})) return Answer::Yes;
+    return Answer::Open;
+}
+
+bool dismiss_key() {
+    if (blocked()) return false;
+    const std::vector<KeyCode> pressed = input::get_keys_pressed();
+    return std::any_of(pressed.begin(), pressed.end(), [](KeyCode k) {
+        return !is_one_of(k, {F10, LEFT_ALT, RIGHT_ALT, TAB, UP, DOWN});
     });
-    if (pressed.empty()) return Answer::Open;
-    if (std::any_of(pressed.begin(), pressed.end(),
-                    [](KeyCode k) { return k == ESCAPE || k == BACK; })) {
-        return Answer::No;
-    }
-    if (std::find(pressed.begin(), pressed.end(), N) != pressed.end()) return Answer::No;
-    return Answer::Yes;
 }
 
 bool shortcut_held() {

@@ -46,6 +46,7 @@ inline constexpr KeyCode RIGHT_SUPER = 0xffec;
 inline constexpr KeyCode KP_ADD = 0xffab;
 inline constexpr KeyCode KP_SUBTRACT = 0xffad;
 inline constexpr KeyCode KP_0 = 0xffb0;
+inline constexpr KeyCode SPACE = 0x20;
 inline constexpr KeyCode MINUS = 0x2d;
 inline constexpr KeyCode DIGIT_0 = 0x30;
 inline constexpr KeyCode EQUALS = 0x3d;
@@ -56,6 +57,7 @@ inline constexpr KeyCode N = 0x4e;
 inline constexpr KeyCode Q = 0x51;
 inline constexpr KeyCode V = 0x56;
 inline constexpr KeyCode X = 0x58;
+inline constexpr KeyCode Y = 0x59;
 }  // namespace keys
 
 struct Held {
@@ -90,7 +92,13 @@ bool key(KeyCode code);
 bool any_key_pressed();
 bool ok_key_pressed();
 bool ok_key_released();
+// A question's answer by its own keys only: Escape, Back or N say no (over
+// any yes in the same frame); Y, Enter or Space say yes; any other key
+// leaves it open.
 Answer answer_key();
+// Some key other than F10, Alt, Tab, Up and Down was pressed: a message
+// that any key closes.
+bool dismiss_key();
 bool shortcut_held();
 std::u32string typed_chars();
 std::uint32_t key_repeat(KeyCode code);

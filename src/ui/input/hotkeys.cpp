@@ -147,7 +147,7 @@ constexpr Row COMMON[] = {
     {"{QuickLoad}", "load the quick save"},
     {"{LatestAutosave}", "load the latest autosave"},
     {"{Music}", "music off / on"},
-    {"Y / Enter", "\"Yes\" in a question (Enter: OK)"},
+    {"Y / Enter / Space", "\"Yes\" in a question (Enter: OK)"},
     {"N / Esc", "\"No\" in a question"},
 };
 
@@ -258,9 +258,13 @@ std::optional<Tile> word_tile(std::string_view word, std::string_view what, bool
 bool allowed(HelpPlace place, HotkeyKind kind, const HotkeyContext& ctx) {
     if (ctx.input_taken || ctx.window_up || benchmark_running()) return false;
     if (place == HelpPlace::MapEditor && kind != HotkeyKind::Language) return false;
-    if (kind == HotkeyKind::QuickSave)
-        return ctx.game_loaded && !ctx.foe_met && !ctx.endless_wait && quick_save_place(place);
+    if (kind == HotkeyKind::QuickSave) return quick_save_possible(ctx) && quick_save_place(place);
     return true;
+}
+
+bool quick_save_possible(const HotkeyContext& ctx) {
+    return !ctx.window_up && !benchmark_running() && ctx.game_loaded && !ctx.foe_met &&
+           !ctx.endless_wait;
 }
 
 bool tile_enabled(HelpPlace place, const Tile& tile, const HotkeyContext& ctx) {

@@ -70,6 +70,9 @@ inline constexpr std::uint16_t BACKSPACE_KEY = 0xff08;
 
 // Whether that global hotkey may act now (also the frame's quick-key rule).
 bool allowed(HelpPlace place, HotkeyKind kind, const HotkeyContext& ctx);
+// Whether the running game may be quick-saved now, wherever the player is and
+// whoever has the keyboard: the save window's Quick save button.
+bool quick_save_possible(const HotkeyContext& ctx);
 // Whether the tile is active.
 bool tile_enabled(HelpPlace place, const Tile& tile, const HotkeyContext& ctx);
 

@@ -280,8 +280,9 @@ TEST_F(LoadInTheProgram, ClearAllTakesYesOnlyFromEnter) {
         const char* what;
         SDL_Keycode code;
         std::size_t left;
+        bool open = false;  // the key leaves the question up
     };
-    for (const Case& c : {Case{"a stray key", SDLK_a, 2}, Case{"space", SDLK_SPACE, 2},
+    for (const Case& c : {Case{"a stray key", SDLK_a, 2, true}, Case{"space", SDLK_SPACE, 2},
                           Case{"Escape", SDLK_ESCAPE, 2}, Case{"Enter", SDLK_RETURN, 0}}) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(task.frame());
@@ -292,7 +293,7 @@ TEST_F(LoadInTheProgram, ClearAllTakesYesOnlyFromEnter) {
         ASSERT_TRUE(drawn(question)) << "the question is open";
         tap(task, c.code);
         ASSERT_TRUE(task.frame());
-        EXPECT_FALSE(drawn(question)) << "the key answers the question";
+        EXPECT_EQ(bool(drawn(question)), c.open) << "whether the key answers the question";
         ASSERT_EQ(app.screen.id(), ScreenId::Load) << "the screen stays";
         EXPECT_EQ(listed(), c.left);
     }

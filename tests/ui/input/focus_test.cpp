@@ -77,6 +77,15 @@ TEST_F(Keys, AnswerKey) {
         {{gfx::char_key('n')}, Answer::No},
         {{gfx::Key::Back}, Answer::No},
         {{gfx::Key::Space}, Answer::Yes},
+        {{gfx::char_key('y')}, Answer::Yes},
+        {{gfx::Key::Enter}, Answer::Yes},
+        {{gfx::Key::KeypadEnter}, Answer::Yes},
+        {{gfx::char_key('y'), gfx::char_key('n')}, Answer::No},
+        // Keys bound to other actions, or to none, leave the question open.
+        {{gfx::Key::F5}, Answer::Open},
+        {{gfx::Key::F1, gfx::Key::F9}, Answer::Open},
+        {{gfx::char_key('x')}, Answer::Open},
+        {{gfx::Key::Left}, Answer::Open},
         {{}, Answer::Open},
     };
     for (const Case& c : cases) {

@@ -189,7 +189,7 @@ bool load_failed_box(std::string_view title, std::string_view text, LackingBox& 
     }
     box.action_clicked = action;
     if (box.busy) return false;
-    return ok || widgets::answer_key() != widgets::Answer::Open;
+    return ok || widgets::dismiss_key();
 }
 
 gfx::Rect download_rect(const LackingBox& box) {

@@ -14,9 +14,8 @@ namespace ui::saves {
 
 enum class Answer : bool { No = false, Yes = true };
 
-// Which keys answer yes: any key but the ones that answer no (the plain
-// question), or Enter alone, every other answering key saying no (a question
-// whose yes cannot be undone).
+// Which keys answer yes: Y, Enter or Space (the plain question), or Enter
+// alone, Y and Space then saying no (a question whose yes cannot be undone).
 enum class YesKeys : std::uint8_t { Any, EnterOnly };
 
 // The colour of an older-game markup line by its style (0 plain, 1 '*',

@@ -710,7 +710,7 @@ std::string row_label(Row row, const RowContext& c) {
         case Row::KeepFormation:
             return text(i18n::tr("Keep formation after battle"));
         case Row::MaxGuard:
-            return text(i18n::tr("Max guards casters"));
+            return text(i18n::tr("Maximum AI guards its casters"));
         case Row::ArmyArrangement:
             return text(i18n::tr("Army arrangement"));
         case Row::HitShake:

@@ -539,6 +539,8 @@ void App::frame_content(Host& host) {
     FrameContext ctx;
     ctx.content = content ? content : builtin;
     ctx.options_flag = !install_present() || install_wide_row();
+    ctx.quick_save_allowed =
+        screen.is<screens::Save>() && hotkeys::quick_save_possible(hotkeys::FRAME.slot().context);
     playing_early_ = dialogs.empty() && !update_window && !service_window &&
                      !bench::window_open() && !map_screen::building_pending(*world_map) && game &&
                      !game->foe && !game->endless_wait;

@@ -1,7 +1,9 @@
 #include "ui/shell/app/hotkeys_frame.h"
 
+#include <string>
 #include <variant>
 
+#include "runtime/i18n.h"
 #include "ui/dialogs/help_overlay.h"
 #include "ui/games/summary.h"
 #include "ui/input/focus.h"
@@ -50,6 +52,14 @@ Action action_of(HotkeyKind kind) {
 bool summary_ended(const Screen& screen) {
     const auto* summary = screen.get<screens::Summary>();
     return summary && summary->view && !std::holds_alternative<screens::Hero>(summary->view->after);
+}
+
+// A quick save that only the window or question over the screen stops.
+bool refused_for_window(HelpPlace place, const HotkeyContext& ctx) {
+    if (!ctx.window_up) return false;
+    HotkeyContext clear = ctx;
+    clear.window_up = false;
+    return allowed(place, HotkeyKind::QuickSave, clear);
 }
 
 }  // namespace
@@ -158,6 +168,10 @@ bool global_keys(App& app, std::optional<Screen>& next) {
     ScreenTable::GameFlow& run = app.table.games;
     if (quick_key(frame.place, HotkeyKind::QuickSave, frame.context, false)) {
         run.quick_save(app);
+        return false;
+    }
+    if (refused_for_window(frame.place, frame.context) && pressed(Action::QuickSave)) {
+        app.notice = std::string(i18n::tr("Close the window first to save."));
         return false;
     }
     if (quick_key(frame.place, HotkeyKind::QuickLoad, frame.context, false)) {

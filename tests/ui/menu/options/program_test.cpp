@@ -3,6 +3,7 @@
 // from the main menu, its edits kept in "audio.json" by Apply and read back
 // by a second run, put back by Cancel, and the language row switching the
 // window to Russian while it stays open.
+#include <SDL.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -11,6 +12,7 @@
 #include <optional>
 #include <string_view>
 
+#include "../../shell/sdl_events.h"
 #include "gfx/input.h"
 #include "gfx/window.h"
 #include "runtime/i18n.h"
@@ -21,6 +23,7 @@
 #include "ui/display/display_follow.h"
 #include "ui/display/display_mode.h"
 #include "ui/install/game_import.h"
+#include "ui/kit/widgets/popup.h"
 #include "ui/menu/main_menu.h"
 #include "ui/menu/options/options_state.h"
 #include "ui/shell/task.h"
@@ -215,6 +218,33 @@ TEST_F(OptionsInProgram, TheLanguageRowTurnsTheOpenWindowRussian) {
     EXPECT_TRUE(text_at("Громкость фоновой музыки"));
     EXPECT_FALSE(text_at("Apply"));
     EXPECT_NE(testing_support::read_file(tmp / "settings.json").find("\"ru\""), std::string::npos);
+}
+
+// Taps whose press and release reach the program within one frame, as a
+// quick touchpad tap does on a slow frame: the main menu's Options, the
+// language button's list opening and staying open, a language picked in it.
+TEST_F(OptionsInProgram, TapsWithinOneFrameAnswer) {
+    start();
+    const auto tap = [&](gfx::Vec2 at) {
+        sdl_events::mouse(at, true);
+        sdl_events::mouse(at, false);
+        for (int i = 0; i < 5; ++i) ASSERT_TRUE(task->frame());
+    };
+    const gfx::Rect item = mm::oval_rect(2);
+    tap({item.x + item.w / 2, item.y + item.h / 2});
+    ASSERT_TRUE(on_options());
+    const auto english = text_at("English");
+    ASSERT_TRUE(english);
+    tap(*english);
+    EXPECT_TRUE(ui::widgets::POPUP.slot().has_value()) << "the list opens";
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(task->frame());
+    EXPECT_TRUE(ui::widgets::POPUP.slot().has_value()) << "and stays open";
+    const auto russian = text_at("Русский");
+    ASSERT_TRUE(russian);
+    tap(*russian);
+    EXPECT_FALSE(ui::widgets::POPUP.slot().has_value());
+    EXPECT_EQ(i18n::lang(), i18n::Lang::Ru);
+    EXPECT_TRUE(on_options());
 }
 
 }  // namespace options_program_tests

@@ -164,6 +164,36 @@ TEST_F(FrameKeys, QuickKeysInOrderAndUnderTheRule) {
     EXPECT_EQ(counts.loads, 2);
 }
 
+// The save window's Quick save button: the quick save key's rule, but
+// wherever the game is and though the name field has the keys.
+TEST_F(FrameKeys, TheSaveWindowMayQuickSaveWhileTheGameMay) {
+    std::optional<bool> allowed;
+    app.table.save = [&](ui::AppContext&, ui::FrameContext& ctx, screens::Save&) {
+        allowed = ctx.quick_save_allowed;
+        return std::optional<Screen>{};
+    };
+    const auto on_save = [&] {
+        allowed.reset();
+        app.screen = Screen(screens::Save{});
+        frame({gfx::char_key('q')});
+        return allowed.value_or(false);
+    };
+    EXPECT_FALSE(on_save()) << "no game";
+    start_game();
+    EXPECT_TRUE(on_save());
+    app.game->foe = rules::game::Garrison{0};
+    EXPECT_FALSE(on_save()) << "a foe met";
+    app.game->foe.reset();
+    rules::game::begin_endless_wait(*app.game);
+    EXPECT_FALSE(on_save()) << "an endless wait";
+    rules::game::end_endless_wait(*app.game);
+    EXPECT_TRUE(on_save());
+    // Ended as the tests after it expect: no game, on the main menu.
+    app.game.reset();
+    app.screen = Screen(screens::MainMenu{});
+    frame();
+}
+
 TEST_F(FrameKeys, MusicKey) {
     app.screen = Screen(screens::MainMenu{});
     frame({gfx::char_key('n')});
