@@ -16,6 +16,7 @@
 #include "base/atomic_file.h"
 #include "diag/format.h"
 #include "diag/state.h"
+#include "diag/switches.h"
 #include "diag/text.h"
 #include "platform.h"
 
@@ -91,6 +92,10 @@ int PLAY_FD = -1;
 std::atomic<bool> PLAY_ON{false};
 std::atomic<bool> DEBUG{false};
 std::atomic<bool> FORCED_PROFILE{false};
+// The switches read once from MORVEK_PROFILE and the "profile" marker:
+// -1 and 0 while unread.
+std::atomic<int> PROFILE_ENV{-1};
+std::atomic<std::uint64_t> SLOW_FRAME_MS{0};
 
 double seconds(std::chrono::nanoseconds d) {
     auto whole = std::chrono::duration_cast<std::chrono::seconds>(d);
@@ -310,17 +315,20 @@ bool forced_profile() {
 }
 
 bool profiling() {
-    static const bool ENV = [] {
-        if (std::getenv("MORVEK_PROFILE")) return true;
+    int env = PROFILE_ENV.load(std::memory_order_relaxed);
+    if (env < 0) {
         auto marker = profile_marker();
         std::error_code ec;
-        return marker && fs::exists(*marker, ec);
-    }();
-    return debug_mode() || FORCED_PROFILE.load(std::memory_order_relaxed) || ENV;
+        env = std::getenv("MORVEK_PROFILE") || (marker && fs::exists(*marker, ec)) ? 1 : 0;
+        PROFILE_ENV.store(env, std::memory_order_relaxed);
+    }
+    return debug_mode() || FORCED_PROFILE.load(std::memory_order_relaxed) || env == 1;
 }
 
 std::uint64_t slow_frame_ms() {
-    static const unsigned __int128 MS = []() -> unsigned __int128 {
+    std::uint64_t ms = SLOW_FRAME_MS.load(std::memory_order_relaxed);
+    if (ms != 0) return ms;
+    const unsigned __int128 read = []() -> unsigned __int128 {
         if (const char* env = std::getenv("MORVEK_PROFILE"))
             if (auto v = format::threshold_from(env)) return *v;
         if (auto marker = profile_marker())
@@ -328,7 +336,20 @@ std::uint64_t slow_frame_ms() {
                 if (auto v = format::threshold_from(*text)) return *v;
         return 100;
     }();
-    return MS > UINT64_MAX ? UINT64_MAX : static_cast<std::uint64_t>(MS);
+    ms = read > UINT64_MAX ? UINT64_MAX : static_cast<std::uint64_t>(read);
+    SLOW_FRAME_MS.store(ms, std::memory_order_relaxed);
+    return ms;
 }
+
+namespace testing {
+
+void reset_switches() {
+    DEBUG.store(false, std::memory_order_relaxed);
+    FORCED_PROFILE.store(false, std::memory_order_relaxed);
+    PROFILE_ENV.store(-1, std::memory_order_relaxed);
+    SLOW_FRAME_MS.store(0, std::memory_order_relaxed);
+}
+
+}  // namespace testing
 
 }  // namespace diag

@@ -188,8 +188,11 @@ base::Result<std::uint64_t, Refused> queue_save(Hub& hub, const std::string& cra
     std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
                                     std::istreambuf_iterator<char>()};
     if (in.bad()) return base::err(invalid("the save: read failed"));
-    // A save keeps the folder of a played package: it leaves cleaned.
-    const std::string_view packed(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    // A save keeps the folder of a played package, wherever it lies: it leaves
+    // without it, and with every other listed path cleaned.
+    const std::string packed = rules::save::without_package_path(
+        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    bytes.assign(packed.begin(), packed.end());
     if (const auto json = rules::save::unpack(packed)) {
         const std::string cleaned = paths.clean(*json);
         if (cleaned != *json) {

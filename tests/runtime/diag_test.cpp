@@ -1,4 +1,5 @@
 #include "runtime/diag.h"
+#include "runtime/diag/switches.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -361,6 +362,9 @@ TEST(DiagCrashText, SecretNames) {
 
 class DiagRun : public ::testing::Test {
   protected:
+    // A child starts from this process's switches: none left by a test before.
+    DiagRun() { diag::testing::reset_switches(); }
+
     TempDir tmp;
     fs::path folder = tmp / "logs" / "deep";
     fs::path log = folder / "morvek.log";
@@ -665,6 +669,7 @@ TEST_F(DiagRun, ProfilingAndSlowFrameThreshold) {
 }
 
 TEST(DiagSwitches, DebugAndForcedProfileTurnProfilingOn) {
+    diag::testing::reset_switches();
     auto o = in_child({{"MORVEK_PROFILE", std::nullopt}, {"XDG_CONFIG_HOME", "/nonexistent"}},
                       [](std::string& out) {
                           out += fmt::format("{:d}", diag::profiling());

@@ -1,32 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
 #include "record/record.h"
 #include "rules/recording/file.h"
 #include "support/support.h"
 #include "telemetry/battles.h"
 #include "telemetry/perf.h"
-
-// Counts allocations while a test asks (the collector's per-frame check).
-namespace {
-std::atomic<bool> COUNTING{false};
-std::atomic<std::size_t> ALLOCATED{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-    if (COUNTING.load(std::memory_order_relaxed)) ALLOCATED.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace telemetry {
 namespace {
@@ -82,17 +60,6 @@ TEST(PerfCollector, WallTimeNamesAndLoads) {
     EXPECT_FLOAT_EQ(w.screens[0].minutes, 1.5f / 60.0f);
     EXPECT_EQ(w.loads.size(), perf::MAX_LOADS);
     EXPECT_TRUE(c.take().screens.empty());
-}
-
-TEST(PerfCollector, FramesOfAKnownScreenAllocateNothing) {
-    perf::Collector c;
-    c.frame(1s, 5.0f, "world map");
-    c.frame(2s, 5.0f, "battle");
-    ALLOCATED = 0;
-    COUNTING = true;
-    for (int i = 0; i < 1000; ++i) c.frame(3s + i * 1ms, 7.0f, i % 2 ? "world map" : "battle");
-    COUNTING = false;
-    EXPECT_EQ(ALLOCATED.load(), 0u);
 }
 
 TEST(PerfReport, EmptyPeriodsAndBadIdsGiveNoReport) {

@@ -174,13 +174,14 @@ TEST(CrashReport, AnsweringQueuesTheSaveOnce) {
 }
 
 // A save names the folder of the package it plays: the copy that follows a
-// report has it cleaned, and a save naming no listed path goes unchanged.
-TEST(CrashReport, TheSaveThatFollowsNamesNoHome) {
+// report goes without it, under the home folder or on another disk, with
+// every other listed path cleaned; a save naming no folder goes unchanged.
+TEST(CrashReport, TheSaveThatFollowsNamesNoFolderOfTheMachine) {
     Bench b;
     const TempDir home;
+    const TempDir other;
     b.paths = sanitize::Paths::make(home.path(), std::nullopt, std::nullopt);
     b.hub->set_consent(Consent::Yes, CONSENT_VERSION);
-    const std::string marker = home.path().filename().string();
     const auto queued_save = [&](std::size_t at) {
         std::lock_guard lock(b.hub->queue_lock());
         const auto& item = b.hub->queue().items().at(at);
@@ -188,31 +189,36 @@ TEST(CrashReport, TheSaveThatFollowsNamesNoHome) {
         EXPECT_TRUE(body);
         return std::make_pair(std::string(body->begin(), body->end()), item.meta);
     };
-    const std::string json = R"({"meta":{"scenario":{"Pack":{"id":"p","path":")" +
-                             (home / "studio" / "p").string() + R"(","map":"m"}}},"game":{}})";
-    const auto packed = rules::save::pack_with(json, rules::save::SAVE_LEVEL);
-    ASSERT_TRUE(packed);
-    write_file(home / "s.mvsave", *packed);
-    b.pend("map", "bad unit at " + (home / "a.cpp").string());
-    ASSERT_TRUE(b.collect_now({}, home / "s.mvsave"));
-    ASSERT_TRUE(answer(*b.hub, true));
-    EXPECT_EQ(b.report().panic_text, "bad unit at <home>/a.cpp");
-    const auto [sent, meta] = queued_save(1);
-    EXPECT_EQ(sent.find(marker), std::string::npos);
-    const auto text = rules::save::unpack(sent);
-    ASSERT_TRUE(text);
-    EXPECT_EQ(
-        *text,
-        R"({"meta":{"scenario":{"Pack":{"id":"p","path":"<home>/studio/p","map":"m"}}},"game":{}})");
-    const std::vector<std::uint8_t> bytes(sent.begin(), sent.end());
-    EXPECT_EQ(*meta.header->find("sha256")->as_string(), update::sha256_hex(bytes));
-    EXPECT_EQ(*meta.header->find("len")->as_u64(), sent.size());
+    std::size_t at = 0;
+    for (const fs::path& folder : {home / "studio" / "p", other / "mods" / "p"}) {
+        SCOPED_TRACE(folder.string());
+        const std::string json =
+            R"({"game":{},"meta":{"scenario":{"Pack":{"id":"p","map":"m","path":")" +
+            folder.string() + R"("}},"title":")" + (home / "t").string() + R"("}})";
+        const auto packed = rules::save::pack_with(json, rules::save::SAVE_LEVEL);
+        ASSERT_TRUE(packed);
+        write_file(home / "s.mvsave", *packed);
+        b.pend("map", "bad unit at " + (home / "a.cpp").string());
+        ASSERT_TRUE(b.collect_now({}, home / "s.mvsave"));
+        ASSERT_TRUE(answer(*b.hub, true));
+        EXPECT_EQ(b.report(at).panic_text, "bad unit at <home>/a.cpp");
+        const auto [sent, meta] = queued_save(at + 1);
+        at += 2;
+        const auto text = rules::save::unpack(sent);
+        ASSERT_TRUE(text);
+        EXPECT_EQ(
+            *text,
+            R"({"game":{},"meta":{"scenario":{"Pack":{"id":"p","map":"m","path":""}},"title":"<home>/t"}})");
+        const std::vector<std::uint8_t> bytes(sent.begin(), sent.end());
+        EXPECT_EQ(*meta.header->find("sha256")->as_string(), update::sha256_hex(bytes));
+        EXPECT_EQ(*meta.header->find("len")->as_u64(), sent.size());
+    }
 
     const auto plain = rules::save::pack_with(R"({"meta":{},"game":{}})", rules::save::SAVE_LEVEL);
     ASSERT_TRUE(plain);
     write_file(home / "plain.mvsave", *plain);
     ASSERT_TRUE(queue_save(*b.hub, "t", home / "plain.mvsave", b.paths));
-    EXPECT_EQ(queued_save(2).first, *plain);
+    EXPECT_EQ(queued_save(at).first, *plain);
 }
 
 TEST(CrashReport, SaveLimits) {

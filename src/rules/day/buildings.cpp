@@ -3,6 +3,7 @@
 #include "base/num.h"
 #include "base/panic.h"
 #include "rules/economy/noon.h"
+#include "rules/economy/offers.h"
 #include "rules/economy/tribute.h"
 #include "rules/game/action.h"
 #include "rules/game/routes.h"
@@ -75,23 +76,35 @@ bool witch_fits(const Game& game) {
     return game.mana < game.gold && game.spells.size() >= 3 && own_side_effects(game) == 0;
 }
 
-// One village offer, or none: each candidate costs one draw, in order.
+// The blessing of the roll when the content has its spell for the hero's
+// own side.
+bool blessing_fits(const Game& game, std::int32_t roll) {
+    const auto* def = game.content->spell(economy::blessing_spell(roll));
+    return def != nullptr && def->target == ka::data::SpellTarget::Hero &&
+           own_side_effects(game) <= game.squad.size();
+}
+
+// One village offer, or none: each candidate costs one draw, in order; a
+// blessing that passes its chance draws its roll before its condition, and
+// keeps it when it is offered.
 void make_offer(Game& game, LocationIndex at) {
-    auto pick = [&](VillageOffer kind, std::int32_t roll, bool fits) {
-        if (roll != 0 || !fits || game.last_offer == kind) return false;
+    auto pick = [&](VillageOffer kind, std::int32_t chance, bool fits, std::int32_t roll = 0) {
+        if (chance != 0 || !fits || game.last_offer == kind) return false;
         game.last_offer = kind;
         game.offer = std::pair{at, kind};
         game.offered_at = at;
-        const bool rolled = kind == VillageOffer::Witch || kind == VillageOffer::Blessing;
-        game.offer_roll = rolled ? game.rng.random(5) : 0;
+        game.offer_roll = kind == VillageOffer::Witch ? game.rng.random(5) : roll;
         return true;
     };
-    // The conditions draw nothing; each chance is its own call site.
+    const auto blessing = [&] {
+        if (game.rng.random(6) != 0) return false;
+        const std::int32_t roll = game.rng.random(5);
+        return pick(VillageOffer::Blessing, 0, blessing_fits(game, roll), roll);
+    };
+    // The other conditions draw nothing; each chance is its own call site.
     const bool made = pick(VillageOffer::Innkeeper, game.rng.random(2), innkeeper_fits(game)) ||
                       pick(VillageOffer::Priest, game.rng.random(3), priest_fits(game)) ||
-                      pick(VillageOffer::Blessing, game.rng.random(6),
-                           own_side_effects(game) <= game.squad.size()) ||
-                      pick(VillageOffer::Furs, game.rng.random(6), furs_fit(game)) ||
+                      blessing() || pick(VillageOffer::Furs, game.rng.random(6), furs_fit(game)) ||
                       pick(VillageOffer::Witch, game.rng.random(6), witch_fits(game));
     if (!made) game.last_offer.reset();
 }

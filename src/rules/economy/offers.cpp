@@ -34,6 +34,14 @@ std::optional<AcceptedOffer> accept_offer(game::Game& game) {
     if (!kind) return std::nullopt;
     const game::LocationIndex at = game.offer->first;
     game.offer.reset();
+    if (*kind == VillageOffer::Blessing) {
+        const std::uint32_t spell = blessing_spell(game.offer_roll);
+        const ka::data::SpellDef* def = game.content->spell(spell);
+        if (!def || def->target != ka::data::SpellTarget::Hero) {
+            // Nothing to cast: the tribute is not forfeited for nothing.
+            return AcceptedOffer{*kind, spell, true, collect_tribute(game)};
+        }
+    }
     if (at < game.world.locations.size()) {
         world::Location& l = game.world.locations[static_cast<std::size_t>(at)];
         l.tribute_gold = 0;
@@ -41,7 +49,7 @@ std::optional<AcceptedOffer> accept_offer(game::Game& game) {
     }
     switch (*kind) {
         case VillageOffer::Blessing: {
-            const std::uint32_t spell = BLESSING_SPELLS[std::clamp(game.offer_roll, 0, 4)];
+            const std::uint32_t spell = blessing_spell(game.offer_roll);
             bless(game, spell);
             return AcceptedOffer{*kind, spell};
         }

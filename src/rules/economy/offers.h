@@ -7,6 +7,7 @@
 #include "rules/game/game.h"
 #include "rules/records/offer.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 
@@ -20,12 +21,21 @@ inline constexpr std::uint32_t FURS_ITEM = 135;
 inline constexpr std::int32_t WITCH_MANA = 300;
 inline constexpr std::int32_t WITCH_MANA_PER_ROLL = 50;
 
+// The blessing's spell by its roll (below 0 counts as 0, above 4 as 4).
+constexpr std::uint32_t blessing_spell(std::int32_t roll) {
+    return BLESSING_SPELLS[std::clamp(roll, 0, 4)];
+}
+
 // What accepting gave: the offer and the one value its window shows (the
 // blessing's spell, the priest's hits, the furs' item, the witch's mana,
-// the innkeeper's squad size).
+// the innkeeper's squad size). A blessing whose spell the content does not
+// have for the hero's side is not taken: the tribute is collected instead,
+// as on declining, and `tribute` is what that gave.
 struct AcceptedOffer {
     VillageOffer offer = VillageOffer::Blessing;
     std::uint32_t value = 0;
+    bool collected = false;
+    std::optional<game::Tribute> tribute;
     bool operator==(const AcceptedOffer&) const = default;
 };
 

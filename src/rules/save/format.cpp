@@ -412,6 +412,34 @@ SaveResult<std::string> unpack(std::string_view bytes, std::size_t cap) {
     return out;
 }
 
+namespace {
+
+// Empties the folder of a {"Pack":{…}} scenario; true when it named one.
+bool empty_pack_path(record::Value* scenario) {
+    record::Value* pack = scenario ? scenario->find("Pack") : nullptr;
+    record::Value* path = pack ? pack->find("path") : nullptr;
+    const std::string* text = path ? path->as_string() : nullptr;
+    if (!text || text->empty()) return false;
+    *path = record::Value(std::string());
+    return true;
+}
+
+}  // namespace
+
+std::string without_package_path(std::string_view bytes) {
+    const auto json = unpack(bytes);
+    if (!json) return std::string(bytes);
+    auto tree = record::parse(*json);
+    if (!tree) return std::string(bytes);
+    record::Value* meta = tree->find("meta");
+    record::Value* game = tree->find("game");
+    const bool in_meta = empty_pack_path(meta ? meta->find("scenario") : nullptr);
+    const bool in_game = empty_pack_path(game ? game->find("origin") : nullptr);
+    if (!in_meta && !in_game) return std::string(bytes);
+    auto packed = pack_with(record::to_text(*tree), SAVE_LEVEL);
+    return packed ? std::move(*packed) : std::string(bytes);
+}
+
 SaveResult<SaveMeta> read_meta_json(std::string_view json) {
     record::Reader in(json);
     SaveMeta meta;

@@ -152,6 +152,12 @@ SaveResult<std::filesystem::path> put(const std::filesystem::path& target, std::
 // The JSON text of a file's bytes; Damaged for a bad stream or past `cap`.
 SaveResult<std::string> unpack(std::string_view bytes, std::size_t cap = MAX_UNPACKED);
 
+// The save's bytes without the folder of its package (`PackRef::path`, in
+// the header and in the game): emptied and packed again. Bytes that name no
+// folder, or do not unpack, come back unchanged, so the result is the same
+// on every call.
+std::string without_package_path(std::string_view bytes);
+
 // The "meta" member of a save's JSON text; "game" and "map" are skipped
 // unbuilt. Damaged with the reader's message.
 SaveResult<SaveMeta> read_meta_json(std::string_view json);

@@ -21,6 +21,7 @@
 #include "record/value.h"
 #include "rules/save/files.h"
 #include "rules/save/folders.h"
+#include "rules/save/format.h"
 #include "rules/save/listing.h"
 #include "rules/world/marks.h"
 #include "runtime/diag.h"
@@ -490,7 +491,9 @@ std::optional<cloud::sync::Bytes> Store::read(const std::string& path) {
     if (!games || !inside(*games, file)) return std::nullopt;
     auto text = rules::save::read_whole(file);
     if (!text) return std::nullopt;
-    return cloud::sync::Bytes(text->begin(), text->end());
+    // The cloud copy names no folder of this machine: the package goes by its id.
+    const std::string body = rules::save::without_package_path(*text);
+    return cloud::sync::Bytes(body.begin(), body.end());
 }
 
 base::Result<std::string, std::string> Store::store(const LocalSave& save,

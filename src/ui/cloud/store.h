@@ -134,6 +134,8 @@ class Store final : public cloud::sync::Local {
     std::int64_t offset_secs() override;
     std::uint64_t saves_per_device() override;
     std::optional<std::vector<cloud::sync::LocalSave>> saves() override;
+    // The bytes of a save inside the save folder as they go to the cloud: a
+    // package save without its folder (rules::save::without_package_path).
     std::optional<cloud::sync::Bytes> read(const std::string& path) override;
     base::Result<std::string, std::string> store(const cloud::sync::LocalSave& save,
                                                  std::span<const std::uint8_t> bytes) override;

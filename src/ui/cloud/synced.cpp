@@ -9,6 +9,7 @@
 #include "record/record.h"
 #include "record/value.h"
 #include "rules/save/files.h"
+#include "runtime/diag.h"
 #include "settings/settings.h"
 #include "telemetry/hub.h"
 #include "ui/audio/file.h"
@@ -35,6 +36,26 @@ std::optional<Path> synced_path() {
     auto dir = cloud_dir();
     if (!dir) return std::nullopt;
     return *dir / SYNCED_FILE;
+}
+
+// The state whose write failed, for the file at `path`: the next load takes
+// it over the older file and the next save writes it again.
+struct Unwritten {
+    std::mutex mutex;
+    Path path;
+    std::optional<SyncState> state;
+};
+
+Unwritten& unwritten() {
+    static Unwritten u;
+    return u;
+}
+
+std::optional<SyncState> unwritten_for(const Path& path) {
+    Unwritten& u = unwritten();
+    std::lock_guard lock(u.mutex);
+    if (!u.state || u.path != path) return std::nullopt;
+    return u.state;
 }
 
 std::string flag_text(std::optional<bool> v) {
@@ -96,6 +117,7 @@ std::string SyncState::text() const {
 SyncState SyncState::load() {
     const auto path = synced_path();
     if (!path) return {};
+    if (auto kept = unwritten_for(*path)) return std::move(*kept);
     const auto text = rules::save::read_whole(*path);
     if (!text) return {};
     return parse(*text).value_or(SyncState{});
@@ -106,8 +128,22 @@ void SyncState::save(const SyncState& state) {
     if (!path) return;
     std::error_code ec;
     fs::create_directories(path->parent_path(), ec);
-    if (ec) return;
-    (void)base::write_atomically(*path, state.text());
+    std::optional<std::string> failed;
+    if (ec) {
+        failed = "creating the folder " + path->parent_path().string() + ": " + ec.message();
+    } else if (auto written = base::write_atomically(*path, state.text()); !written) {
+        failed = written.error().text;
+    }
+    Unwritten& u = unwritten();
+    std::lock_guard lock(u.mutex);
+    if (!failed) {
+        if (u.path == *path) u.state.reset();
+        return;
+    }
+    diag::log("cloud: " + std::string(SYNCED_FILE) + " is not written (" + *failed +
+              "); the next sync writes it again");
+    u.path = *path;
+    u.state = state;
 }
 
 std::string js(std::optional<float> v) {

@@ -41,9 +41,12 @@ struct SyncState {
     // that object reads too. None for anything else.
     static std::optional<SyncState> parse(std::string_view text);
     std::string text() const;
-    // "synced.json" of the cloud folder; empty on any failure.
+    // "synced.json" of the cloud folder, or the state whose write last failed
+    // there; empty on any failure.
     static SyncState load();
-    // Writes the whole file; failures are ignored.
+    // Writes the whole file through the atomic writer. A failure is logged and
+    // the state kept in memory, so that the next sync keeps its times and
+    // writes it again.
     static void save(const SyncState& state);
     bool operator==(const SyncState&) const = default;
 };

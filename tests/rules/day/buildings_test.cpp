@@ -109,6 +109,18 @@ TEST_F(Buildings, EntryForgetsTheHerosCleanContacts) {
     EXPECT_TRUE(g.world.armies[1].mind.clean.empty());
 }
 
+// The first seed whose draws pass the blessing's chance and roll `roll`,
+// with the innkeeper's and the priest's chances hit too when asked.
+std::uint32_t blessing_seed(std::int32_t roll, bool every_chance = false) {
+    for (std::uint32_t seed = 1;; ++seed) {
+        rng::Rng r{seed};
+        const bool first = r.random(2) == 0;
+        const bool second = r.random(3) == 0;
+        if (every_chance && !(first && second)) continue;
+        if (r.random(6) == 0 && r.random(5) == roll) return seed;
+    }
+}
+
 TEST_F(Buildings, VillageOfferKinds) {
     struct Case {
         const char* what;
@@ -133,7 +145,11 @@ TEST_F(Buildings, VillageOfferKinds) {
     const Case cases[] = {
         {"unpaid and broke", 1729, unpaid_and_broke, VillageOffer::Innkeeper, {2}},
         {"paid up: the priest still draws", 8, wounded, VillageOffer::Priest, {2, 3}},
-        {"nothing to heal", 1729, [](Game&) {}, VillageOffer::Blessing, {2, 3, 6, 5}},
+        {"nothing to heal",
+         blessing_seed(0, true),
+         [](Game&) {},
+         VillageOffer::Blessing,
+         {2, 3, 6, 5}},
         {"furs", 9, [](Game&) {}, VillageOffer::Furs, {2, 3, 6, 6}},
         {"witch", 5, witch, VillageOffer::Witch, {2, 3, 6, 6, 6, 5}},
     };
@@ -160,6 +176,53 @@ TEST_F(Buildings, VillageOfferKinds) {
     }
 }
 
+// The blessing draws its roll once it passes its chance and is offered only
+// for a spell of the content that helps the hero's side; a roll that names
+// none is spent and the next candidates are tried.
+TEST_F(Buildings, ABlessingNamesASpellForTheHerosSide) {
+    auto with_spell_5 = [](ka::data::SpellTarget target) {
+        auto rust = spell(5, "Fifth");
+        rust.target = target;
+        return field_content({}, {}, {}, std::vector{spell(1, "Heal"), spell(3, "Bless"), rust});
+    };
+    const struct {
+        const char* what;
+        std::int32_t roll;
+        std::shared_ptr<const content::Content> content;
+        bool offered;
+        std::vector<std::int32_t> draws;
+    } cases[] = {
+        {"roll 0, spell 3", 0, field_content(), true, {2, 3, 6, 5}},
+        {"roll 1, no spell 5", 1, field_content(), false, {2, 3, 6, 5, 6, 6}},
+        {"roll 1, spell 5 for the hero",
+         1,
+         with_spell_5(ka::data::SpellTarget::Hero),
+         true,
+         {2, 3, 6, 5}},
+        {"roll 1, spell 5 against the enemy",
+         1,
+         with_spell_5(ka::data::SpellTarget::Enemy),
+         false,
+         {2, 3, 6, 5, 6, 6}},
+    };
+    for (const auto& c : cases) {
+        Game g = in_village(field_game(c.content));
+        g.pack.cells.assign(3, content::ItemId(FURS));  // no room for furs
+        g.rng.state = blessing_seed(c.roll);
+        rng::trace::start();
+        enter(g);
+        EXPECT_EQ(bounds_drawn(), c.draws) << c.what;
+        if (c.offered) {
+            ASSERT_TRUE(g.offer) << c.what;
+            EXPECT_EQ(g.offer->second, VillageOffer::Blessing) << c.what;
+            EXPECT_EQ(g.offer_roll, c.roll) << c.what;
+        } else {
+            EXPECT_FALSE(g.offer) << c.what;
+            EXPECT_FALSE(g.last_offer) << c.what;
+        }
+    }
+}
+
 TEST_F(Buildings, NoOfferTwiceInARowNeitherFromTheVillageNorOfTheKind) {
     Game g = in_village();
     for (auto& u : g.squad) u.unpaid = true;
@@ -181,7 +244,7 @@ TEST_F(Buildings, NoOfferTwiceInARowNeitherFromTheVillageNorOfTheKind) {
     // but it was the last kind.
     g.world.locations[0].tribute_gold = 40;
     g.gold = 0;
-    g.rng.state = 1729;
+    g.rng.state = blessing_seed(0, true);
     enter(g);
     ASSERT_TRUE(g.offer);
     EXPECT_EQ(g.offer->second, VillageOffer::Blessing);

@@ -21,7 +21,8 @@ using formation::Row;
 
 // Kinds 1 (the hero) and 2; kind 3 is a rogue hero. Spell 1 heals 10 hit
 // points; blessing spell 9 lasts 4 hours; item 20 comes with tributes.
-content::Content offer_content(bool with_priest = true) {
+content::Content offer_content(
+    bool with_priest = true, ka::data::SpellTarget blessing_target = ka::data::SpellTarget::Hero) {
     auto kind = [](std::uint32_t id, std::int32_t hits) {
         auto u = rules_test::unit(id, "Kind " + std::to_string(id));
         u.hits = hits;
@@ -39,6 +40,7 @@ content::Content offer_content(bool with_priest = true) {
     ka::data::SpellDef blessing;
     blessing.id = 9;
     blessing.time_work = 4;
+    blessing.target = blessing_target;
     spells.push_back(blessing);
     auto furs = rules_test::item(FURS_ITEM);
     auto gift = rules_test::item(20);
@@ -77,8 +79,6 @@ TEST(VillageOffers, AcceptingForfeitsTheTribute) {
     };
     const Case cases[] = {
         {"blessing, roll 3", VillageOffer::Blessing, 3, AcceptedOffer{VillageOffer::Blessing, 9}},
-        {"blessing the content lacks", VillageOffer::Blessing, 9,
-         AcceptedOffer{VillageOffer::Blessing, 11}},
         {"priest", VillageOffer::Priest, 0, AcceptedOffer{VillageOffer::Priest, 10}},
         {"furs", VillageOffer::Furs, 0, AcceptedOffer{VillageOffer::Furs, FURS_ITEM}},
         {"witch, roll 4", VillageOffer::Witch, 4, AcceptedOffer{VillageOffer::Witch, 500}},
@@ -131,6 +131,34 @@ TEST(VillageOffers, AcceptingForfeitsTheTribute) {
         }
         // Nothing waits any more.
         EXPECT_EQ(accept_offer(g), std::nullopt) << c.what;
+    }
+}
+
+// A blessing whose spell the content lacks, or casts on the enemy, takes
+// nothing: the tribute comes in as on declining, and nothing is cast.
+TEST(VillageOffers, ABlessingWithNothingToCastCollectsTheTribute) {
+    const struct {
+        const char* what;
+        std::int32_t roll;
+        ka::data::SpellTarget target;
+        std::uint32_t spell;
+    } cases[] = {
+        {"the content lacks spell 11", 9, ka::data::SpellTarget::Hero, 11},
+        {"spell 9 curses the enemy", 3, ka::data::SpellTarget::Enemy, 9},
+    };
+    for (const auto& c : cases) {
+        game::Game g = village_game(VillageOffer::Blessing, c.roll);
+        g.content = std::make_shared<const content::Content>(offer_content(true, c.target));
+        EXPECT_EQ(accept_offer(g), (AcceptedOffer{VillageOffer::Blessing, c.spell, true,
+                                                  game::Tribute{game::Gold{40}}}))
+            << c.what;
+        EXPECT_EQ(g.offer, std::nullopt) << c.what;
+        EXPECT_EQ(g.gold, 140) << c.what;
+        EXPECT_EQ(g.mana, 15) << c.what;
+        EXPECT_EQ(g.world.locations[1].tribute_gold, 0) << c.what;
+        for (const auto& u : g.squad) {
+            for (const auto& slot : u.spells) EXPECT_FALSE(slot) << c.what;
+        }
     }
 }
 

@@ -23,13 +23,16 @@ ka::data::SpellDef spell(std::uint32_t id, std::string name) {
 }
 
 std::shared_ptr<const rules::content::Content> field_content(
-    Shape shape, rules::content::ExperimentalRules rules, ka::data::GlobalOptions globals) {
+    Shape shape, rules::content::ExperimentalRules rules, ka::data::GlobalOptions globals,
+    std::optional<std::vector<ka::data::SpellDef>> spells) {
     rules::content::Content c(
         {fighter(HERO, "Knight", 60, 12, 0), fighter(SOLDIER, "Soldier", 20, 5, 40),
          fighter(BANDIT, "Bandit", 12, 3, 30)},
         {item(FURS, "Furs"), item(RING, "Ring", {{"Sources", "loot tribute"}}),
          item(AMULET, "Amulet")},
-        {spell(1, "Heal"), spell(3, "Bless")}, globals, shape.three_rows, shape.cols);
+        spells ? std::move(*spells)
+               : std::vector<ka::data::SpellDef>{spell(1, "Heal"), spell(3, "Bless")},
+        globals, shape.three_rows, shape.cols);
     return std::make_shared<const rules::content::Content>(c.with_experimental(rules));
 }
 

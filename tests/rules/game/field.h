@@ -9,6 +9,7 @@
 #include "rules/hook/hook.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace rules_test::field {
@@ -33,9 +34,11 @@ struct Shape {
     std::uint8_t cols = 4;
 };
 
+// The spells are 1 "Heal" and 3 "Bless", both for the hero's side, unless given.
 std::shared_ptr<const rules::content::Content> field_content(
     Shape shape = {}, rules::content::ExperimentalRules rules = {},
-    ka::data::GlobalOptions globals = {});
+    ka::data::GlobalOptions globals = {},
+    std::optional<std::vector<ka::data::SpellDef>> spells = std::nullopt);
 
 rules::fog::Fog open_fog(std::int32_t w, std::int32_t h);
 

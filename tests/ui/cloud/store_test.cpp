@@ -7,10 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "cloud/api.h"
+#include "cloud/pack.h"
+#include "cloud/sync.h"
 #include "hub/installed.h"
+#include "net/cloud_http/http.h"
 #include "record/record.h"
+#include "rules/save/format.h"
 #include "rules/world/marks.h"
 #include "store_fixture.h"
+#include "support/cloud_server.h"
 
 namespace {
 namespace cloud_store_tests {
@@ -264,6 +270,79 @@ TEST_F(CloudStore, TheHubListGivesKindsAndTheRecordsTime) {
 
     s.set_hub_offer(list);
     EXPECT_EQ(store::hub_offer(), list);
+}
+
+// A package save keeps the package's folder; its cloud copy names the package
+// by id and map only, wherever the folder lies, and stays the same copy.
+TEST_F(CloudStore, APackageSaveGoesToTheCloudWithoutItsFolder) {
+    test_cloud::Server server;
+    ASSERT_TRUE(server.up());
+    cloud::api::Api api(cloud::http::platform_net(30), server.url(""), KEY);
+    const TempDir other;  // another disk's folder
+    EnvVar home{"HOME", (dir_ / "home").string()};
+    const fs::path folders[] = {dir_ / "home" / "packs" / "isles", other / "mods" / "isles"};
+    fs::create_directories(manual());
+    for (std::size_t i = 0; i < 2; ++i) {
+        rules::game::Game game = save_test::demo_game();
+        game.origin = save::PackRef{"isles", "1", 5, folders[i].string(), "Isles"};
+        const std::string name = std::to_string(i);
+        const auto put = save::put(manual() / (name + ".mvsave"), "P" + name, game);
+        ASSERT_TRUE(put) << save::message(put.error());
+    }
+    const auto json_of = [](const std::string& save_bytes) {
+        auto json = save::unpack(save_bytes);
+        EXPECT_TRUE(json);
+        return json ? *json : std::string();
+    };
+    const auto cloud_json = [&](const test_cloud::Stored& stored) {
+        const auto body = cloud::pack::unpack(bytes_of(stored.body));
+        EXPECT_TRUE(body);
+        return body ? json_of(std::string(body->begin(), body->end())) : std::string();
+    };
+
+    store::Store s;
+    auto first = cloud::sync::push(api, s);
+    ASSERT_TRUE(first) << cloud::api::display(first.error());
+    EXPECT_EQ(first->uploaded, 2u);
+    const auto uploaded = server.state().saves;
+    ASSERT_EQ(uploaded.size(), 2u);
+    for (const test_cloud::Stored& stored : uploaded) {
+        const std::string json = cloud_json(stored);
+        for (const fs::path& folder : folders) {
+            EXPECT_EQ(json.find(folder.string()), std::string::npos) << folder;
+        }
+        EXPECT_EQ(json.find((dir_ / "home").string()), std::string::npos);
+        EXPECT_NE(json.find(R"("id":"isles")"), std::string::npos);
+        EXPECT_NE(json.find(R"("map":"Isles")"), std::string::npos);
+    }
+    // The local files keep their folders.
+    EXPECT_NE(json_of(read_file(manual() / "1.mvsave")).find(folders[1].string()),
+              std::string::npos);
+
+    // The next sync finds both saves in the cloud as they are.
+    auto second = cloud::sync::push(api, s);
+    ASSERT_TRUE(second) << cloud::api::display(second.error());
+    EXPECT_EQ(second->uploaded, 0u);
+    EXPECT_EQ(second->deleted, 0u);
+    EXPECT_EQ(server.state().saves, uploaded);
+    for (const auto& [path, mark] : second->marks) {
+        EXPECT_EQ(mark, cloud::select::SaveState::InCloud) << path;
+    }
+    EXPECT_EQ(second->marks.size(), 2u);
+
+    // Another device pulls a copy that names no folder and still loads its header.
+    const TempDir phone;
+    EnvVar phone_saves{"MORVEK_SAVE_DIR", (phone / "saves").string()};
+    EnvVar phone_config{"XDG_CONFIG_HOME", (phone / "config").string()};
+    store::Store t;
+    auto pulled = cloud::sync::download(api, t, uploaded[1].id);
+    ASSERT_TRUE(pulled) << cloud::api::display(pulled.error());
+    const auto meta = save::read_meta(*pulled);
+    ASSERT_TRUE(meta);
+    EXPECT_EQ(meta->scenario, (save::ScenarioRef{save::PackRef{"isles", "1", 5, "", "Isles"}}));
+    const auto held = cloud::sync::hold(t);
+    ASSERT_EQ(held.held.size(), 1u);
+    EXPECT_EQ(held.held[0].raw_sha256, uploaded[1].meta.raw_sha256);
 }
 
 TEST_F(CloudStore, TheDeviceAndItsClock) {

@@ -199,6 +199,32 @@ TEST_F(CloudSynced, ABareLanguageAndAnUnknownKey) {
                                         {"hints_off", "true"}, {"hints_off", "false"}}));
 }
 
+// A "synced.json" that cannot be written (a folder in its place) is logged;
+// the next sync keeps the times the last one saw and writes the file then.
+TEST_F(CloudSynced, AFailedWriteKeepsTheTimesAndIsWrittenAtTheNextSync) {
+    store::Store s;
+    fs::create_directories(cloud() / "synced.json");
+    testing::internal::CaptureStderr();
+    s.set_settings(of({{"walk_speed", {"1.5", 1000}}, {"language", {"\"en\"", 1001}}}));
+    const SyncedSettings got = s.settings();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("cloud: synced.json is not written ("), std::string::npos) << err;
+    EXPECT_NE(err.find("the next sync writes it again"), std::string::npos) << err;
+    EXPECT_EQ(got.values.at("walk_speed"), (SettingValue{"1.5", 1000}));
+    EXPECT_EQ(got.values.at("language"), (SettingValue{"\"en\"", 1001}));
+    const std::uint64_t anim = got.values.at("anim_speed").changed_at;
+
+    fs::remove(cloud() / "synced.json");
+    const SyncedSettings next = s.settings();
+    EXPECT_EQ(next.values.at("walk_speed"), (SettingValue{"1.5", 1000}));
+    EXPECT_EQ(next.values.at("anim_speed").changed_at, anim);
+    const auto kept = store::SyncState::parse(read_file(cloud() / "synced.json"));
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->values.at("walk_speed"), (store::Seen{"1.5", 1000}));
+    EXPECT_EQ(kept->values.at("language"), (store::Seen{"\"en\"", 1001}));
+    EXPECT_EQ(kept->values.at("anim_speed").changed_at, anim);
+}
+
 // A change the player makes while a pull waits for the file is kept beside
 // the pulled value: the pull reads the file under its lock.
 TEST_F(CloudSynced, AUiSaveBeforeAPullsReadLosesNothing) {

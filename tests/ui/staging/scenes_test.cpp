@@ -13,6 +13,7 @@
 #include "ui/editor/screen.h"
 #include "ui/games/new_game/state.h"
 #include "ui/hub/view.h"
+#include "ui/install/launch.h"
 #include "ui/install/map_import.h"
 #include "ui/menu/options/options_services.h"
 #include "ui/menu/options/options_state.h"
@@ -377,7 +378,11 @@ TEST_F(StagingScenes, CustomBattleWatchSpeedIsTrimmedWithFour) {
     }
 }
 
-TEST_F(StagingScenes, StudioAndHubPassTheirArgumentsToTheSeams) {
+// The studio scenes hand their folder and preselection to the studio; the hub
+// scenes stage its tab, pick and search over this run's catalogue, none here.
+TEST_F(StagingScenes, StudioAndHubScenesStageTheirArguments) {
+    ui::launch::Cells fresh_catalogue;
+    const ui::launch::Scope no_catalogue(fresh_catalogue);
     auto studio = std::make_unique<FakeStudio>();
     FakeStudio* s = studio.get();
     s->stand_in(app->table);

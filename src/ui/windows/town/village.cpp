@@ -158,6 +158,24 @@ std::optional<Screen> closing(std::optional<Screen> events_result) {
     return Screen(screens::WorldMap{});
 }
 
+// The village with its tribute taken, as after declining its offer.
+std::optional<Screen> tribute_view(const rules::game::Game& game,
+                                   const std::optional<rules::game::Tribute>& tribute,
+                                   std::int32_t mana) {
+    if (!game.location) return std::nullopt;
+    auto view = new_view(game, *game.location);
+    if (!view) return std::nullopt;
+    if (tribute) {
+        if (const auto* gold = std::get_if<rules::game::Gold>(&*tribute))
+            view->tribute_gold = gold->amount;
+        view->tribute_mana = mana;
+        view->tribute_taken = true;
+    }
+    screens::Building screen;
+    screen.view = std::move(*view);
+    return Screen(std::move(screen));
+}
+
 }  // namespace
 
 dialog::Dialog offer_dialog(const rules::game::Game& game, VillageOffer offer, bool result) {
@@ -195,9 +213,12 @@ std::optional<Screen> answer_offer(rules::game::Game& game, bool accepted,
                                    std::deque<dialog::Dialog>& dialogs, MapSide& map) {
     const auto offer = rules::economy::village_offer(game);
     if (!offer) return std::nullopt;
+    std::int32_t mana = 0;
+    if (const auto* place = place_at(game, game.location)) mana = place->tribute_mana;
     if (accepted) {
         const auto taken = rules::economy::accept_offer(game);
         if (!taken) return std::nullopt;
+        if (taken->collected) return tribute_view(game, taken->tribute, mana);
         const VillageOffer kind = taken->offer;
         if (kind == VillageOffer::Furs || kind == VillageOffer::Witch ||
             kind == VillageOffer::Innkeeper) {
@@ -221,21 +242,7 @@ std::optional<Screen> answer_offer(rules::game::Game& game, bool accepted,
         }
         return std::nullopt;
     }
-    std::int32_t mana = 0;
-    if (const auto* place = place_at(game, game.location)) mana = place->tribute_mana;
-    const auto tribute = rules::economy::decline_offer(game);
-    if (!game.location) return std::nullopt;
-    auto view = new_view(game, *game.location);
-    if (!view) return std::nullopt;
-    if (tribute) {
-        if (const auto* gold = std::get_if<rules::game::Gold>(&*tribute))
-            view->tribute_gold = gold->amount;
-        view->tribute_mana = mana;
-        view->tribute_taken = true;
-    }
-    screens::Building screen;
-    screen.view = std::move(*view);
-    return Screen(std::move(screen));
+    return tribute_view(game, rules::economy::decline_offer(game), mana);
 }
 
 std::vector<Line> village_lines(const rules::game::Game& game, const BuildingView& view,

@@ -93,7 +93,7 @@ TEST_F(Town, AnsweringOffers) {
     EXPECT_EQ(dialogs[0].lines[0], "Magic + 300");
 
     // The priest shows spell 1 with the good sound; a blessing whose spell
-    // targets the enemy sounds evil.
+    // targets the enemy casts nothing: the tribute comes in as on declining.
     dialogs.clear();
     ui::audio::CUES.slot().clear();
     rules::game::Game priest = village(VillageOffer::Priest);
@@ -105,11 +105,19 @@ TEST_F(Town, AnsweringOffers) {
     ui::audio::CUES.slot().clear();
     rules::game::Game blessing = village(VillageOffer::Blessing);
     blessing.offer_roll = 3;  // spell 9
-    bv::answer_offer(blessing, true, dialogs, map);
-    ASSERT_EQ(map.effects.size(), 2u);
-    EXPECT_EQ(map.effects[1], 9u);
-    ASSERT_EQ(ui::audio::CUES.slot().size(), 1u);
-    EXPECT_EQ(ui::audio::CUES.slot()[0].kind, ui::audio::Cue::Kind::SpellEvil);
+    const std::int32_t gold_before = blessing.gold;
+    const auto shown = bv::answer_offer(blessing, true, dialogs, map);
+    EXPECT_EQ(map.effects.size(), 1u);
+    EXPECT_TRUE(ui::audio::CUES.slot().empty());
+    EXPECT_TRUE(dialogs.empty());
+    ASSERT_TRUE(shown);
+    const auto* window = shown->get<ui::screens::Building>();
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->view.tab, bv::BuildingTab::Tribute);
+    EXPECT_TRUE(window->view.tribute_taken);
+    EXPECT_EQ(window->view.tribute_gold, 40);
+    EXPECT_EQ(window->view.tribute_mana, 5);
+    EXPECT_EQ(blessing.gold, gold_before + 40);
 
     // No offer waiting: nothing.
     EXPECT_FALSE(bv::answer_offer(blessing, false, dialogs, map));
