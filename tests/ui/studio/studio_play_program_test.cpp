@@ -224,8 +224,17 @@ TEST_F(StudioPlay, APackageGamesSaveLoadsBackInTheNextPlay) {
 // after the studio played a package, as a fresh program loads it: the
 // package's units and items stay with the package's saves.
 TEST_F(StudioPlay, AnotherGamesSaveLoadsWithItsOwnContent) {
+    // What a fresh program's load gives, of a save it wrote.
     fs::path save;
+    std::size_t units = 0;
+    std::size_t items = 0;
     {
+        ui::GfxHost host;
+        ui::Task task(host, {"morvek"}, hooks());
+        task.startup();
+        ui::App& app = task.app();
+        for (int i = 0; i < 3; ++i) ASSERT_TRUE(task.frame());
+        ASSERT_TRUE(app.install_present());
         const auto install = ka::install::KaInstall::load(dir / "Kovendar");
         ASSERT_TRUE(install);
         const auto content = ui::ka_content_of(&*install, std::nullopt, std::nullopt);
@@ -243,16 +252,8 @@ TEST_F(StudioPlay, AnotherGamesSaveLoadsWithItsOwnContent) {
         const auto written = rules::save::write(*games, false, "On the Valley", game);
         ASSERT_TRUE(written);
         save = *written;
-    }
-    // What a fresh program's load gives.
-    std::size_t units = 0;
-    std::size_t items = 0;
-    {
-        ui::GfxHost host;
-        ui::Task task(host, {"morvek"}, hooks());
-        task.startup();
-        ui::App& app = task.app();
-        ASSERT_FALSE(ui::load(app.context(), save)) << app.load_error.value_or("");
+        const auto refused = ui::load(app.context(), save);
+        ASSERT_FALSE(refused) << rules::save::message(*refused);
         ASSERT_TRUE(app.game && app.game->content);
         units = app.game->content->units().size();
         items = app.game->content->items().size();
