@@ -128,6 +128,7 @@ class ConsentWalk : public install_task::InstallTask,
         click(task, {options.x + options.w / 2, options.y + options.h / 2});
         click_text(task, "Other");
         ASSERT_TRUE(frames_until(task, [] { return consent_button().has_value(); }));
+        for (int i = 0; i < 10; ++i) ASSERT_TRUE(task.frame());
     }
     static void toggle_consent(ui::Task& task) {
         const auto button = consent_button();
@@ -247,11 +248,20 @@ TEST_P(ConsentWalk, ACancelledConsentIsNotGiven) {
     ui::display::state().nudges = 2;
     const fs::path state = dir / "xdg" / "morvek" / "telemetry";
     ASSERT_TRUE(frames_until(task, [&] { return drawn(i18n::tr("Help Morvek?")).has_value(); }));
+    sdl_events::mouse({640, 600}, std::nullopt);
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(task.frame());
     click_text(task, "No");
     open_other_tab(task);
+    for (int i = 0; i < 100; ++i) {
+        ASSERT_TRUE(task.frame());
+        std::this_thread::sleep_for(20ms);
+    }
 
     toggle_consent(task);
-    ASSERT_EQ(consent_button()->text, i18n::tr("On"));
+    ASSERT_TRUE(frames_until(task, [] {
+        const auto button = consent_button();
+        return button && button->text == i18n::tr("On");
+    }));
     // The play-event batch of the moment, as the tracker queues it.
     telemetry::Hub* hub = telemetry::hub();
     ASSERT_TRUE(hub);
