@@ -149,7 +149,8 @@ SaveResult<Rebuilt> rebuild_pack(const SaveMeta& meta, const PackRef& ref,
         pack->content_hash != ref.hash || pack->map != ref.map || !pack->scenario) {
         return base::err(SaveError{SaveError::Kind::NeedsPackage, ref.id + " " + ref.version});
     }
-    auto r = from_map_scenario(meta, *pack->scenario, install.content);
+    auto r =
+        from_map_scenario(meta, *pack->scenario, pack->content ? pack->content : install.content);
     if (r) r->story = pack->story;
     return r;
 }

@@ -35,13 +35,17 @@ struct OpenedPack {
     std::uint64_t content_hash = 0;
     std::shared_ptr<const ka::kam::Scenario> scenario;  // the compiled map
     std::shared_ptr<const rules::triggers::Story> story;
+    // What its games play with: the install's content with the package's
+    // units and items; none, the install's.
+    std::shared_ptr<const content::Content> content;
 };
 
 // What a load has of the older game's install, when one is known.
 struct LoadInstall {
     std::filesystem::path dir;
     std::shared_ptr<const content::Content> content;  // built from the install
-    std::optional<OpenedPack> pack;                   // the opened package, if any
+    // The opened package, if any; only a save of it loads with its content.
+    std::optional<OpenedPack> pack;
 };
 
 // Waits for background saves, reads the file (Io), decodes and restores it.

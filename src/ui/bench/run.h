@@ -193,6 +193,8 @@ class Port {
     virtual std::deque<dialog::Dialog>& dialogs() = 0;
     virtual std::optional<std::string>& notice() = 0;
     virtual Screen& screen() = 0;
+    // A mod switch is under way.
+    virtual bool mod_switching() const { return false; }
     // Opens the map view around the hero of the app's game and forgets its
     // camera target, LAST_CAM and its other transient state.
     virtual void open_map_view() = 0;

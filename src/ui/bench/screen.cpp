@@ -12,7 +12,7 @@ void autorun_tick(Port& app, bool update_window) {
     bench_autorun::Moment now;
     now.install = app.content() != nullptr;
     now.quiet = app.screen().is<screens::MainMenu>() && app.dialogs().empty() && !app.notice() &&
-                !update_window && PHASE.slot() == Phase::Idle;
+                !update_window && PHASE.slot() == Phase::Idle && !app.mod_switching();
     bench_autorun::tick(now, [&app](const bench_autorun::Trigger& t) {
         return start_run(app, t.all, t.map, t.profile, t.pan);
     });

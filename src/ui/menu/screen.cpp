@@ -69,7 +69,7 @@ std::optional<Screen> frame(AppContext& app, FrameContext& ctx, screens::Options
 std::optional<Screen> frame(AppContext& app, FrameContext& ctx, screens::Settings&,
                             OptionServices& services) {
     if (settings_backdrop_closes(app)) {
-        close_options_kept();
+        close_options_kept(services);
         return Screen(screens::WorldMap{});
     }
     if (!options_window(app.settings, ctx.options_flag, true, services)) return std::nullopt;

@@ -21,14 +21,17 @@ namespace ui {
 
 namespace {
 
-// The install and its content, when both are present.
+// The install and its content, when both are present, with the package the
+// studio played: its content is for a save of that package only.
 std::optional<rules::save::LoadInstall> load_install(const AppContext& app) {
     const ka::install::KaInstall* install = app.calls.install();
     if (!install || !app.content) return std::nullopt;
-    if (auto played = app.calls.opened_pack())
-        return rules::save::LoadInstall{install->root, std::move(played->second),
-                                        std::move(played->first)};
-    return rules::save::LoadInstall{install->root, app.content, std::nullopt};
+    rules::save::LoadInstall known{install->root, app.content, std::nullopt};
+    if (auto played = app.calls.opened_pack()) {
+        known.pack = std::move(played->first);
+        known.pack->content = std::move(played->second);
+    }
+    return known;
 }
 
 std::string cannot_load(const rules::save::SaveError& e) {

@@ -61,7 +61,7 @@ std::optional<ConsentAnswer> consent_window() {
         std::string(
             i18n::tr("Morvek can send anonymous play statistics, performance figures, crash "
                      "reports and battle records, to make it better. No names, no chat, no "
-                     "typed text. You can change this in Settings any time.")),
+                     "typed text. You can change this in Options any time.")),
         std::string(i18n::tr("What we send")) + ": " + std::string(gdrive::links::what_we_send())};
     const auto framed = map_import::frame_bar(i18n::tr("Help Morvek?"), lines, std::nullopt, true);
     const auto pressed = map_import::buttons(framed.content, {i18n::tr("Yes"), i18n::tr("No")});

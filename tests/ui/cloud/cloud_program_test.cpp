@@ -170,27 +170,33 @@ TEST_F(CloudProgram, TheStartSyncsAndPulledValuesReachTheGame) {
     EXPECT_EQ(after.settings->values.count("hints_off"), 1u);
 }
 
+// The main menu's server line as drawn, with the drawn texts kept and the
+// server status forgotten while it lives.
+struct ServerLine {
+    ServerLine() {
+        server_status::testing::reset();
+        ui::text_probe::detail::FORCE_ON.slot() = true;
+    }
+    ~ServerLine() {
+        ui::text_probe::detail::FORCE_ON.slot() = false;
+        ui::text_probe::LOG.slot().clear();
+        server_status::testing::reset();
+    }
+    std::string operator()() const {
+        for (const ui::text_probe::Drawn& d : ui::text_probe::LOG.slot())
+            if (d.text.starts_with("Server: ")) return d.text;
+        return std::string();
+    }
+};
+
 // The main menu's server line: the cloud client's link code while the client
 // runs (in sync: online, though the last request to the own server failed),
 // the last request's result once it stops.
 TEST_F(CloudProgram, TheServerLineShowsTheCloudClientsLinkCode) {
     ASSERT_TRUE(cloud::account::store_key(cloud_dir(), KEY));
     server.set({});
-    server_status::testing::reset();
+    const ServerLine line;
     server_status::note(true);
-    ui::text_probe::detail::FORCE_ON.slot() = true;
-    struct Off {
-        ~Off() {
-            ui::text_probe::detail::FORCE_ON.slot() = false;
-            ui::text_probe::LOG.slot().clear();
-            server_status::testing::reset();
-        }
-    } off;
-    const auto line = [] {
-        for (const ui::text_probe::Drawn& d : ui::text_probe::LOG.slot())
-            if (d.text.starts_with("Server: ")) return d.text;
-        return std::string();
-    };
     ui::GfxHost host;
     ui::Task task(host, {"morvek"}, hooks());
     task.startup();
@@ -205,6 +211,24 @@ TEST_F(CloudProgram, TheServerLineShowsTheCloudClientsLinkCode) {
     ASSERT_FALSE(store::snapshot());
     ASSERT_TRUE(task.frame());
     EXPECT_EQ(line(), "Server: no link");
+}
+
+// Without telemetry allowed the line says "Server: off" until an account is
+// made in the run; then it follows the cloud client.
+TEST_F(CloudProgram, TheServerLineFollowsAnAccountMadeInTheRun) {
+    server.set({});
+    const ServerLine line;
+    ui::GfxHost host;
+    ui::Task task(host, {"morvek"}, hooks());
+    task.startup();
+    ASSERT_TRUE(frames_until(task, [&] { return !line().empty(); }));
+    EXPECT_EQ(line(), "Server: off");
+    store::turn_on();
+    ASSERT_TRUE(frames_until(task, [] {
+        const auto shared = store::snapshot();
+        return store::has_account() && shared && shared->state == cloud::CloudState::Ready;
+    }));
+    ASSERT_TRUE(frames_until(task, [&] { return line() == "Server: online"; })) << line();
 }
 
 // While the saves move is busy the pull takes the cloud's settings but

@@ -418,5 +418,31 @@ TEST_F(ModLinkInProgram, TheTriggerFileStartsARunAfterTheNotice) {
     ui::bench_autorun::reset_for_tests();
 }
 
+// A trigger file dropped while a mod switch runs waits for the switch to end.
+TEST_F(ModLinkInProgram, TheTriggerFileWaitsForARunningModSwitch) {
+    ui::bench_autorun::reset_for_tests();
+    task = std::make_unique<ui::Task>(host, std::vector<std::string>{"morvek"},
+                                      ui_test::quiet_hooks());
+    task->startup();
+    frame();
+    ASSERT_EQ(task->app().screen.id(), ui::ScreenId::MainMenu);
+    auto channel = base::make_channel<ui::ModBuilt>();
+    task->app().mod_switch = ui::ModSwitch{channel, std::string("varnel-mock")};
+    const fs::path app_dir = tmp / "config" / "morvek";
+    write_file(app_dir / "bench-autorun.txt", "mine\nmap=Valley\n");
+    for (int i = 0; i < 10; ++i) frame();
+    EXPECT_TRUE(fs::exists(app_dir / "bench-autorun.txt")) << "taken during the switch";
+    EXPECT_EQ(ui::bench::PHASE.slot(), ui::bench::Phase::Idle);
+
+    task->app().mod_switch.reset();
+    for (int i = 0; i < 10 && ui::bench::PHASE.slot() == ui::bench::Phase::Idle; ++i) frame();
+    EXPECT_FALSE(fs::exists(app_dir / "bench-autorun.txt")) << "the trigger is taken";
+    EXPECT_EQ(ui::bench::PHASE.slot(), ui::bench::Phase::Running);
+    if (ui::bench::PHASE.slot() == ui::bench::Phase::Running)
+        ui::bench::cancel(*task->app().table.bench_port(task->app()));
+    task.reset();
+    ui::bench_autorun::reset_for_tests();
+}
+
 }  // namespace hub_maps_program_tests
 }  // namespace

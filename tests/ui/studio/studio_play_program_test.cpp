@@ -17,11 +17,18 @@
 #include "../games/install_task.h"
 #include "../shell/task_fixture.h"
 #include "gfx/gfx.h"
+#include "ka/install.h"
+#include "ka/kam.h"
 #include "rules/game/game.h"
+#include "rules/game/start.h"
+#include "rules/save/folders.h"
+#include "rules/save/format.h"
+#include "rules/save/writers.h"
 #include "runtime/i18n.h"
 #include "support/support.h"
 #include "ui/core/clock.h"
 #include "ui/core/screen.h"
+#include "ui/games/scenarios.h"
 #include "ui/games/test_install.h"
 #include "ui/session/app_load.h"
 #include "ui/shell/app/app.h"
@@ -211,6 +218,58 @@ TEST_F(StudioPlay, APackageGamesSaveLoadsBackInTheNextPlay) {
     EXPECT_EQ(app.game->gold, 600);
 
     quick_load_expecting(app, saved);
+}
+
+// A save of the install's Valley loads with the install's content alone
+// after the studio played a package, as a fresh program loads it: the
+// package's units and items stay with the package's saves.
+TEST_F(StudioPlay, AnotherGamesSaveLoadsWithItsOwnContent) {
+    // What a fresh program's load gives, of a save it wrote.
+    fs::path save;
+    std::size_t units = 0;
+    std::size_t items = 0;
+    {
+        ui::GfxHost host;
+        ui::Task task(host, {"morvek"}, hooks());
+        task.startup();
+        ui::App& app = task.app();
+        for (int i = 0; i < 3; ++i) ASSERT_TRUE(task.frame());
+        ASSERT_TRUE(app.install_present());
+        const auto install = ka::install::KaInstall::load(dir / "Kovendar");
+        ASSERT_TRUE(install);
+        const auto content = ui::ka_content_of(&*install, std::nullopt, std::nullopt);
+        ASSERT_TRUE(content);
+        const std::string map =
+            testing_support::read_file(dir / "Kovendar" / "Maps_Rus" / "Valley.KAm");
+        const auto bytes =
+            std::make_shared<const std::vector<std::uint8_t>>(map.begin(), map.end());
+        const auto scenario = ka::kam::Scenario::from_file_bytes(*bytes);
+        ASSERT_TRUE(scenario);
+        rules::game::Game game = rules::game::from_scenario(content, *scenario, 0);
+        rules::game::set_map(game, rules::save::MapRef{"Valley", rules::save::fnv1a(map)}, bytes);
+        const auto games = rules::save::games_dir();
+        ASSERT_TRUE(games);
+        const auto written = rules::save::write(*games, false, "On the Valley", game);
+        ASSERT_TRUE(written);
+        save = *written;
+        const auto refused = ui::load(app.context(), save);
+        ASSERT_FALSE(refused) << rules::save::message(*refused);
+        ASSERT_TRUE(app.game && app.game->content);
+        units = app.game->content->units().size();
+        items = app.game->content->items().size();
+    }
+    ui::GfxHost host;
+    ui::Task task(host, {"morvek"}, hooks());
+    task.startup();
+    ui::App& app = task.app();
+    play(task, example());
+    ASSERT_EQ(app.screen.id(), ScreenId::WorldMap) << screen(task).log.back();
+    ASSERT_GT(app.game->content->units().size(), units) << "the package brings its units";
+    ASSERT_FALSE(ui::load(app.context(), save)) << app.load_error.value_or("");
+    ASSERT_TRUE(app.game && app.game->content);
+    EXPECT_EQ(app.game->content->units().size(), units);
+    EXPECT_EQ(app.game->content->items().size(), items);
+    EXPECT_TRUE(std::holds_alternative<rules::save::MapRef>(*app.game->origin));
 }
 
 TEST_F(StudioPlay, APackageThatDoesNotCheckIsReported) {

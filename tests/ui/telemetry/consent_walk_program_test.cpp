@@ -11,6 +11,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -106,6 +107,34 @@ class ConsentWalk : public install_task::InstallTask,
             gfx::read_screen(),
             "ui/telemetry/" + name + (std::string(GetParam()) == "ru" ? "_russian" : "") + ".png");
     }
+    // The value button of the options' "Help Morvek" row, the Other tab open.
+    static std::optional<ui::text_probe::Drawn> consent_button() {
+        const std::string label(i18n::tr("Help Morvek"));
+        const ui::text_probe::Drawn* row = nullptr;
+        for (const auto& d : ui::text_probe::LOG.slot())
+            if (d.text == label) row = &d;
+        if (!row) return std::nullopt;
+        const ui::text_probe::Drawn* button = nullptr;
+        for (const auto& d : ui::text_probe::LOG.slot()) {
+            if (d.x <= row->x + row->width || std::abs(d.y - row->y) > 10.0f) continue;
+            if (!button || d.x < button->x) button = &d;
+        }
+        if (!button) return std::nullopt;
+        return *button;
+    }
+    // The main menu's Options, its Other tab.
+    static void open_other_tab(ui::Task& task) {
+        const gfx::Rect options = ui::main_menu::oval_rect(2);
+        click(task, {options.x + options.w / 2, options.y + options.h / 2});
+        click_text(task, "Other");
+        ASSERT_TRUE(frames_until(task, [] { return consent_button().has_value(); }));
+        for (int i = 0; i < 10; ++i) ASSERT_TRUE(task.frame());
+    }
+    static void toggle_consent(ui::Task& task) {
+        const auto button = consent_button();
+        ASSERT_TRUE(button);
+        click(task, {button->x + button->width / 2, button->y - button->ascent / 2});
+    }
     // The telemetry requests the server saw.
     std::vector<test_https::Request> telemetry_sent() const { return server.telemetry(); }
 
@@ -128,11 +157,15 @@ TEST_P(ConsentWalk, BeforeConsentOnlyTheDaysPingIsSentAfterItABattlesReport) {
     const std::string question(i18n::tr("Help Morvek?"));
     ASSERT_TRUE(frames_until(task, [&] { return drawn(question).has_value(); }));
     same_as_reviewed(task, "walk_question");
+    // Its text sends the player to the menu's own entry.
+    const std::string entry(i18n::tr("Options"));
+    EXPECT_TRUE(std::any_of(
+        ui::text_probe::LOG.slot().begin(), ui::text_probe::LOG.slot().end(),
+        [&](const auto& d) { return d.text != entry && d.text.find(entry) != std::string::npos; }))
+        << entry;
     click_text(task, "No");
     EXPECT_EQ(telemetry::state::load(state).consent, telemetry::state::Consent::No);
-    const gfx::Rect options = ui::main_menu::oval_rect(2);
-    click(task, {options.x + options.w / 2, options.y + options.h / 2});
-    click_text(task, "Other");
+    open_other_tab(task);
     for (int i = 0; i < 100; ++i) {
         ASSERT_TRUE(task.frame());
         std::this_thread::sleep_for(20ms);
@@ -142,21 +175,12 @@ TEST_P(ConsentWalk, BeforeConsentOnlyTheDaysPingIsSentAfterItABattlesReport) {
     for (const auto& r : telemetry_sent())
         EXPECT_EQ(r.path, morvek_wire::analytics::PING_PATH) << "before consent";
 
-    // Allowed in the options.
-    const std::string label(i18n::tr("Help Morvek"));
-    ASSERT_TRUE(drawn(label));
-    const ui::text_probe::Drawn* row = nullptr;
-    for (const auto& d : ui::text_probe::LOG.slot())
-        if (d.text == label) row = &d;
-    const ui::text_probe::Drawn* button = nullptr;
-    for (const auto& d : ui::text_probe::LOG.slot()) {
-        if (d.x <= row->x + row->width || std::abs(d.y - row->y) > 10.0f) continue;
-        if (!button || d.x < button->x) button = &d;
-    }
-    ASSERT_TRUE(button);
-    click(task, {button->x + button->width / 2, button->y - button->ascent / 2});
-    ASSERT_EQ(telemetry::state::load(state).consent, telemetry::state::Consent::Yes);
+    // Allowed in the options, given as they are applied.
+    toggle_consent(task);
     same_as_reviewed(task, "walk_allowed");
+    EXPECT_EQ(telemetry::state::load(state).consent, telemetry::state::Consent::No);
+    tap(task, SDLK_RETURN);
+    ASSERT_EQ(telemetry::state::load(state).consent, telemetry::state::Consent::Yes);
     // The day's ping went already; what consent lets through next is queued.
     const auto sent = telemetry_sent();
     ASSERT_FALSE(sent.empty());
@@ -177,7 +201,6 @@ TEST_P(ConsentWalk, BeforeConsentOnlyTheDaysPingIsSentAfterItABattlesReport) {
     // A battle with consent: a new game on the Valley from the menu, a gang
     // met beside the hero and the player's side fallen. Its report is held
     // to an hour of the install's; the sender is stepped at that hour.
-    tap(task, SDLK_ESCAPE);
     ASSERT_TRUE(
         frames_until(task, [&] { return task.app().screen.id() == ui::ScreenId::MainMenu; }));
     battle_lost(task);
@@ -214,6 +237,59 @@ TEST_P(ConsentWalk, BeforeConsentOnlyTheDaysPingIsSentAfterItABattlesReport) {
             EXPECT_EQ(r.body.find(user), std::string::npos) << r.path;
         }
     }
+}
+
+// "Help Morvek" turned on and the options cancelled: no consent is given,
+// what asks for it meanwhile is not queued, and the row reads Off again.
+TEST_P(ConsentWalk, ACancelledConsentIsNotGiven) {
+    ui::GfxHost host;
+    ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
+    task.startup();
+    ui::display::state().nudges = 2;
+    const fs::path state = dir / "xdg" / "morvek" / "telemetry";
+    ASSERT_TRUE(frames_until(task, [&] { return drawn(i18n::tr("Help Morvek?")).has_value(); }));
+    sdl_events::mouse({640, 600}, std::nullopt);
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(task.frame());
+    click_text(task, "No");
+    open_other_tab(task);
+    for (int i = 0; i < 100; ++i) {
+        ASSERT_TRUE(task.frame());
+        std::this_thread::sleep_for(20ms);
+    }
+
+    toggle_consent(task);
+    ASSERT_TRUE(frames_until(task, [] {
+        const auto button = consent_button();
+        return button && button->text == i18n::tr("On");
+    }));
+    // The play-event batch of the moment, as the tracker queues it.
+    telemetry::Hub* hub = telemetry::hub();
+    ASSERT_TRUE(hub);
+    const std::string_view body = "{}";
+    (void)hub->enqueue_bytes(morvek_wire::analytics::EVENTS_PATH, telemetry::queue::Class::Consent,
+                             {reinterpret_cast<const std::uint8_t*>(body.data()), body.size()},
+                             std::nullopt, std::nullopt, std::nullopt, 0);
+    tap(task, SDLK_ESCAPE);
+    ASSERT_TRUE(
+        frames_until(task, [&] { return task.app().screen.id() == ui::ScreenId::MainMenu; }));
+    for (int i = 0; i < 50; ++i) {
+        ASSERT_TRUE(task.frame());
+        std::this_thread::sleep_for(20ms);
+    }
+    EXPECT_EQ(telemetry::state::load(state).consent, telemetry::state::Consent::No);
+    {
+        std::lock_guard lock(hub->queue_lock());
+        for (const auto& item : hub->queue().items())
+            EXPECT_NE(item.meta.klass, telemetry::queue::Class::Consent) << item.meta.path;
+    }
+    for (const auto& r : telemetry_sent())
+        EXPECT_EQ(r.path, morvek_wire::analytics::PING_PATH) << "after the cancel";
+
+    open_other_tab(task);
+    EXPECT_EQ(consent_button()->text, i18n::tr("Off"));
+    tap(task, SDLK_ESCAPE);
+    EXPECT_TRUE(
+        frames_until(task, [&] { return task.app().screen.id() == ui::ScreenId::MainMenu; }));
 }
 
 void ConsentWalk::battle_lost(ui::Task& task) {

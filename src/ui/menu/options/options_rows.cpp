@@ -944,7 +944,7 @@ std::string row_value(Row row, const Settings& s, const RowContext& c) {
         case Row::Chronicle:
             return text(i18n::tr("Choose"));
         case Row::Telemetry:
-            return on_off(sv.telemetry_consent());
+            return on_off(CONSENT_CHOICE.slot().value_or(sv.telemetry_consent()));
         case Row::TelemetryId:
             return text(i18n::tr("Show"));
         case Row::TelemetryDelete:
@@ -1136,9 +1136,12 @@ void row_click(Row row, Settings& s, const RowContext& c) {
         case Row::Chronicle:
             sv.saves_move_open();
             return;
-        case Row::Telemetry:
-            sv.telemetry_toggle();
+        case Row::Telemetry: {
+            // Recorded as the window closes keeping its edits; Cancel drops it.
+            std::optional<bool>& chosen = CONSENT_CHOICE.slot();
+            chosen = !chosen.value_or(sv.telemetry_consent());
             return;
+        }
         case Row::TelemetryId:
             sv.telemetry_open(0);
             return;

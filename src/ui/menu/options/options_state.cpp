@@ -4,12 +4,14 @@
 
 #include "ui/input/hotkeys.h"
 #include "ui/menu/options/options_rows.h"
+#include "ui/menu/options/options_services.h"
 
 namespace ui::main_menu {
 
 void reset_options_state() {
     GROUP.slot() = Group::General;
     OPENED_WITH.slot().reset();
+    CONSENT_CHOICE.slot().reset();
     ADV_VIEW.slot().reset();
     ADV_SCROLL.slot() = 0.0f;
     ADV_BOTTOM.slot() = 0.0f;
@@ -32,12 +34,18 @@ void open_group(Group group) {
     ADV_BOTTOM.slot() = 0.0f;
 }
 
-void close_options_kept() {
+void close_options_kept(OptionServices& services) {
     OPENED_WITH.slot().reset();
+    keep_consent_choice(services);
     GROUP.slot() = Group::General;
     KEYS_OPEN.slot() = false;
     KEYS_FROM_HELP.slot() = false;
     BACK_TO_HELP.slot() = false;
+}
+
+void keep_consent_choice(OptionServices& services) {
+    const std::optional<bool> chosen = std::exchange(CONSENT_CHOICE.slot(), std::nullopt);
+    if (chosen && *chosen != services.telemetry_consent()) services.telemetry_toggle();
 }
 
 void scene_help(std::string_view row_name) {

@@ -13,11 +13,17 @@
 
 namespace ui::main_menu {
 
+struct OptionServices;
+
 // The open tab.
 inline constinit local::Local<Group> GROUP{[] { return Group::General; }};
 // The settings as the window opened; what Cancel puts back.
 inline constinit local::Local<std::optional<audio::Settings>> OPENED_WITH{
     [] { return std::optional<audio::Settings>{}; }};
+// "Help Morvek" as chosen in the open window, when changed there; the
+// consent is recorded only when the window closes keeping its edits.
+inline constinit local::Local<std::optional<bool>> CONSENT_CHOICE{
+    [] { return std::optional<bool>{}; }};
 // The scrolling pane's visible rectangle while its rows draw.
 inline constinit local::Local<std::optional<gfx::Rect>> ADV_VIEW{
     [] { return std::optional<gfx::Rect>{}; }};
@@ -51,9 +57,13 @@ void reset_options_state();
 
 // `GROUP` = the tab, its scroll back at the top (scene staging).
 void open_group(Group group);
-// Leaves the options keeping the edits: the snapshot dropped, General open,
-// the key window's flags cleared; the scroll and a pinned help stay.
-void close_options_kept();
+// Leaves the options keeping the edits: the snapshot dropped, the consent
+// chosen recorded, General open, the key window's flags cleared; the scroll
+// and a pinned help stay.
+void close_options_kept(OptionServices& services);
+// Records the consent chosen in the window, if it differs from the one in
+// force; the choice is dropped either way.
+void keep_consent_choice(OptionServices& services);
 // Asks for the help of the row of that printed name to be pinned; nothing
 // for an unknown row.
 void scene_help(std::string_view row_name);

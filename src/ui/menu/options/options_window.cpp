@@ -226,13 +226,17 @@ bool options_window(Settings& settings, bool wide_default, bool in_game, OptionS
         KEYS_FROM_HELP.slot() = false;
         GROUP.slot() = Group::General;
         OPENED_WITH.slot().reset();
+        keep_consent_choice(services);
         BACK_TO_HELP.slot() = true;
         return true;
     }
     // 2-3: help housekeeping, the snapshot.
     pin_asked_help();
     help_frame_start();
-    if (!OPENED_WITH.slot()) OPENED_WITH.slot() = settings;
+    if (!OPENED_WITH.slot()) {
+        OPENED_WITH.slot() = settings;
+        CONSENT_CHOICE.slot().reset();  // a window left some other way chose nothing
+    }
     // 4-7: the touch or desktop layout.
     Outcome outcome = Outcome::Stay;
     {
@@ -252,7 +256,12 @@ bool options_window(Settings& settings, bool wide_default, bool in_game, OptionS
     TAB_SCROLL.slot() = 0.0f;
     HELP_PINNED.slot().reset();
     std::optional<Settings> opened = std::exchange(OPENED_WITH.slot(), std::nullopt);
-    if (outcome == Outcome::Cancel && opened) settings = std::move(*opened);
+    if (outcome == Outcome::Cancel) {
+        if (opened) settings = std::move(*opened);
+        CONSENT_CHOICE.slot().reset();
+    } else {
+        keep_consent_choice(services);
+    }
     return true;
 }
 

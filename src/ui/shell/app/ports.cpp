@@ -57,6 +57,7 @@ class BenchPort final : public bench::Port {
     std::deque<dialog::Dialog>& dialogs() override;
     std::optional<std::string>& notice() override;
     Screen& screen() override;
+    bool mod_switching() const override;
     void open_map_view() override;
     std::optional<bench::PanPath> pan_path() override;
     void pan_look(float x, float y) override;
@@ -112,6 +113,9 @@ std::optional<std::string>& BenchPort::notice() {
 }
 Screen& BenchPort::screen() {
     return app_.screen;
+}
+bool BenchPort::mod_switching() const {
+    return app_.calls.mod_switching();
 }
 void BenchPort::open_map_view() {
     app_.calls.open_around_hero();

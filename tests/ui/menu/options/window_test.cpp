@@ -295,7 +295,7 @@ TEST_F(OptionsWindow, ReopeningAfterApplyAndAfterKeptClosing) {
     mm::ADV_SCROLL.slot() = 40.0f;
     EXPECT_FALSE(frame());
     ASSERT_EQ(mm::ADV_SCROLL.slot(), 40.0f);
-    mm::close_options_kept();
+    mm::close_options_kept(services);
     EXPECT_EQ(mm::GROUP.slot(), mm::Group::General);
     EXPECT_EQ(mm::ADV_SCROLL.slot(), 40.0f);
     EXPECT_FALSE(mm::OPENED_WITH.slot());
