@@ -299,6 +299,62 @@ TEST_F(LoadInTheProgram, ClearAllTakesYesOnlyFromEnter) {
     end_run();
 }
 
+// "Run A!" and then "Run A?" saved anew through the Save window: the names
+// slug alike, yet both saves stay and each loads its own game from Load.
+TEST_F(LoadInTheProgram, TwoNamesThatSlugAlikeBothLoad) {
+    ASSERT_TRUE(ui_test::open_offscreen(W, H));
+    ui::GfxHost host;
+    ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
+    start(task);
+    ui::App& app = task.app();
+    app.game = rules::game::new_game(
+        std::make_shared<const rules::content::Content>(rules::content::Content::builtin()), 0);
+    app.screen = ui::Screen(ui::screens::WorldMap{});
+    for (int i = 0; i < 120 && ui::display::state().nudges < 2; ++i) ASSERT_TRUE(task.frame());
+    const std::vector<std::pair<std::string, std::int64_t>> saves = {{"Run A!", 1111},
+                                                                     {"Run A?", 2222}};
+    for (const auto& [name, gold] : saves) {
+        SCOPED_TRACE(name);
+        app.game->gold = gold;
+        app.screen = ui::Screen(ui::screens::Save{});
+        ASSERT_TRUE(task.frame());
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        std::snprintf(e.text.text, sizeof e.text.text, "%s", name.c_str());
+        push(e);
+        ASSERT_TRUE(task.frame());
+        ASSERT_TRUE(task.frame());
+        tap(task, SDLK_RETURN);
+        for (int i = 0; i < 10 && app.screen.id() != ScreenId::WorldMap; ++i)
+            ASSERT_TRUE(task.frame());
+        ASSERT_EQ(app.screen.id(), ScreenId::WorldMap);
+        EXPECT_EQ(app.notice, i18n::fill(i18n::tr("Saved: {name}"), {{"name", name}}));
+    }
+    for (const auto& [name, gold] : saves) {
+        SCOPED_TRACE(name);
+        app.game->gold = 0;
+        app.screen = ui::Screen(ui::screens::Load{true});
+        std::optional<gfx::Vec2> row;
+        for (int i = 0; i < 60 && !row; ++i) {
+            rules::save::wait_for_meta_readers();
+            ASSERT_TRUE(task.frame());
+            row = drawn(name);
+        }
+        ASSERT_TRUE(row) << "the save's row";
+        const auto* shown = app.screen.get<ui::screens::Load>();
+        ASSERT_TRUE(shown && shown->view);
+        EXPECT_EQ(shown->view->saves.size(), 2u);
+        click(task, *row);
+        if (app.screen.id() == ScreenId::Load) tap(task, SDLK_RETURN);
+        for (int i = 0; i < 10 && app.screen.id() != ScreenId::WorldMap; ++i)
+            ASSERT_TRUE(task.frame());
+        ASSERT_EQ(app.screen.id(), ScreenId::WorldMap) << app.load_error.value_or("");
+        ASSERT_TRUE(app.game);
+        EXPECT_EQ(app.game->gold, gold);
+    }
+    end_run();
+}
+
 // A press on Cancel held while the window grows by a pixel (so that the
 // centred book moves by half a pixel) still clicks on its release.
 TEST_F(LoadInTheProgram, AClickAcrossAHalfPixelMoveActs) {
