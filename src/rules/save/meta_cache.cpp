@@ -19,6 +19,7 @@
 #include "rules/save/files.h"
 #include "rules/save/folders.h"
 #include "rules/save/listing.h"
+#include "runtime/diag.h"
 
 namespace rules::save {
 
@@ -108,10 +109,17 @@ Queue& queue() {
     return *made;
 }
 
-void remember_failed(const fs::path& file, const FileStamp& stamp) {
+// Remembers a header that did not read and logs it with its reason, once
+// for the file as it is.
+void remember_failed(const fs::path& file, const FileStamp& stamp, const SaveError& error) {
     auto& f = failed();
-    const std::lock_guard lock(f.lock);
-    f.map.insert_or_assign(file.string(), stamp);
+    {
+        const std::lock_guard lock(f.lock);
+        const auto it = f.map.find(file.string());
+        if (it != f.map.end() && it->second == stamp) return;
+        f.map.insert_or_assign(file.string(), stamp);
+    }
+    diag::log("saves: " + file.string() + " is damaged and not listed: " + message(error));
 }
 
 bool known(const StampedFile& item) {
@@ -132,7 +140,7 @@ void meta_reader(Queue& q) {
             if (auto meta = read_meta_uncached(item.first)) {
                 remember_meta(item.first, item.second, *meta);
             } else {
-                remember_failed(item.first, item.second);
+                remember_failed(item.first, item.second, meta.error());
             }
         }
         {
