@@ -93,8 +93,8 @@ void note_unreadable(const fs::path& path, const record::Error& error) {
     if (state.unreadable == path) return;
     state.unreadable = path;
     diag::log(fmt::format(
-        "settings: {} could not be read ({}); the defaults are used, and the file is kept "
-        "aside as {}{} (or the first free {}{}-N) when the settings are written",
+        "settings: {} could not be read ({}); the defaults are used and written, and the file "
+        "is kept aside as {}{} (or the first free {}{}-N)",
         path.string(), record::message(error), FILE_NAME, BAD_SUFFIX, FILE_NAME, BAD_SUFFIX));
 }
 
