@@ -109,19 +109,6 @@ Queue& queue() {
     return *made;
 }
 
-// Remembers a header that did not read and logs it with its reason, once
-// for the file as it is.
-void remember_failed(const fs::path& file, const FileStamp& stamp, const SaveError& error) {
-    auto& f = failed();
-    {
-        const std::lock_guard lock(f.lock);
-        const auto it = f.map.find(file.string());
-        if (it != f.map.end() && it->second == stamp) return;
-        f.map.insert_or_assign(file.string(), stamp);
-    }
-    diag::log("saves: " + file.string() + " is damaged and not listed: " + message(error));
-}
-
 bool known(const StampedFile& item) {
     return cached_meta(item.first, item.second).has_value() || failed_meta(item.first, item.second);
 }
@@ -175,6 +162,17 @@ void remember_meta(const fs::path& file, const FileStamp& stamp, const SaveMeta&
     auto& c = cache();
     const std::lock_guard lock(c.lock);
     c.map.insert_or_assign(file.string(), std::move(entry));
+}
+
+void remember_failed(const fs::path& file, const FileStamp& stamp, const SaveError& error) {
+    auto& f = failed();
+    {
+        const std::lock_guard lock(f.lock);
+        const auto it = f.map.find(file.string());
+        if (it != f.map.end() && it->second == stamp) return;
+        f.map.insert_or_assign(file.string(), stamp);
+    }
+    diag::log("saves: " + file.string() + " is damaged and not listed: " + message(error));
 }
 
 bool failed_meta(const fs::path& file, const FileStamp& stamp) {

@@ -42,6 +42,7 @@ namespace {
 constexpr gfx::Color BOOK_WHITE{1, 1, 1, 1};
 constexpr gfx::Color BOOK_TITLE_INK{155 / 255.0f, 1.0f, 155 / 255.0f, 1.0f};
 constexpr gfx::Color BOOK_HINT_INK{0.93f, 0.9f, 0.82f, 1.0f};
+constexpr gfx::Color BOOK_NOTE_INK{0.96f, 0.91f, 0.76f, 1.0f};
 
 gfx::Color book_rgb(int r, int g, int b, float a = 1) {
     return {r / 255.0f, g / 255.0f, b / 255.0f, a};
@@ -293,11 +294,28 @@ void Book::page(std::string_view first_title, std::string_view second_title) con
 }
 
 Book::Clicks Book::rows(std::span<const Row> rows, std::optional<std::size_t> selected,
-                        std::size_t& first_row, bool buttons) const {
-    scroll(first_row, rows.size());
+                        std::size_t& first_row, bool buttons, std::string_view note) const {
+    scroll(first_row, rows.size() + (note.empty() ? 0 : 1));
     const std::size_t n = std::min(shown(), rows.size() - std::min(first_row, rows.size()));
-    return page_rows(rows.subspan(std::min(first_row, rows.size()), n), first_row, selected,
-                     buttons);
+    const Clicks clicks =
+        page_rows(rows.subspan(std::min(first_row, rows.size()), n), first_row, selected, buttons);
+    if (!note.empty()) note_row(note, rows.size(), first_row);
+    return clicks;
+}
+
+void Book::note_row(std::string_view text, std::size_t at, std::size_t first_row) const {
+    if (text.empty() || at < first_row || at - first_row >= shown()) return;
+    const gfx::Rect r = row_rect(at - first_row);
+    const float room = r.w - 12 * k;
+    const float base = portrait() ? 13 * dp : 14 * k;
+    ka_font::with_face(ka_font::Face::Sans, [&] {
+        const float size = widgets::fit_size(text, room, base);
+        const std::string cut = widgets::ellipsize(text, room, size);
+        ka_font::legacy_metrics_if(portrait(), [&] {
+            chrome::shadow_centered(cut, r.x + r.w / 2, r.y + r.h / 2 + 0.36f * size, size,
+                                    BOOK_NOTE_INK);
+        });
+    });
 }
 
 void Book::scroll(std::size_t& first_row, std::size_t total) const {
