@@ -228,6 +228,13 @@ TEST(PackReach, ReadErrors) {
                   .error()
                   .rfind("triggers/x.toml: ", 0),
               0u);
+    // A dotted header this long overflows the TOML library's stack unless it
+    // is refused first.
+    std::string header = "[a";
+    for (int i = 1; i < 100000; ++i) header += ".a";
+    EXPECT_EQ(
+        story(package_of(HERO, {{"triggers/story.toml", header + "]\nx = 1\n"}}), "m").error(),
+        "triggers/story.toml: tables and arrays nest more than 256 deep");
 }
 
 // The older game's scatter, written out again from its description.

@@ -57,6 +57,16 @@ TEST(StudioToml, ParseErrorsCarryTheirOffset) {
     }
 }
 
+TEST(StudioToml, ALongDottedHeaderIsRefusedNotRecursedInto) {
+    std::string text = "x = 1\n[a";
+    for (int i = 1; i < 100000; ++i) text += ".a";
+    text += "]\nx = 1\n";
+    const auto doc = Document::parse(text);
+    ASSERT_FALSE(doc);
+    EXPECT_EQ(doc.error().message, "tables and arrays nest too deep");
+    EXPECT_EQ(doc.error().offset, 6u);
+}
+
 TEST(StudioToml, MadeValuesTakeTheDefaultLayout) {
     EXPECT_EQ(Value::of_array({Value::of_integer(3), Value::of_integer(7)}).text(), "[3, 7]");
     EXPECT_EQ(Value::of_array({}).text(), "[]");

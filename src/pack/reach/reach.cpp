@@ -9,6 +9,7 @@
 #include "base/utf8.h"
 #include "pack/compile/compile.h"
 #include "pack/map/kinds.h"
+#include "pack/toml/toml.h"
 
 namespace pack::reach {
 
@@ -93,13 +94,9 @@ base::Result<std::shared_ptr<table>, std::string> parse(const files::Files& file
             : std::string_view(reinterpret_cast<const char*>(f->second.data()), f->second.size());
     if (f == files.entries.end() || !base::unicode::is_valid(text))
         return base::err(std::string(path) + " is missing");
-    try {
-        return std::make_shared<table>(::toml::parse(text));
-    } catch (const ::toml::parse_error& e) {
-        return base::err(std::string(path) + ": " + std::string(e.description()));
-    } catch (const std::exception& e) {
-        return base::err(std::string(path) + ": " + e.what());
-    }
+    auto doc = pack::toml::parse_table(text);
+    if (!doc) return base::err(std::string(path) + ": " + doc.error().message);
+    return std::shared_ptr<table>(std::move(*doc));
 }
 
 void walk_value(const node& value, std::string_view file, std::string_view label,

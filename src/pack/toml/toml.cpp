@@ -276,23 +276,27 @@ Doc::Doc(Doc&&) noexcept = default;
 Doc& Doc::operator=(Doc&&) noexcept = default;
 Doc::~Doc() = default;
 
-Read<Doc> Doc::parse(std::string_view text) {
-    const Lines lines(text);
-    if (const auto at = too_deep(text, MAX_NESTING))
+Read<std::unique_ptr<::toml::table>> parse_table(std::string_view text) {
+    if (const auto at = too_deep(text, Doc::MAX_NESTING))
         return base::err(
-            Error{"tables and arrays nest more than " + std::to_string(MAX_NESTING) + " deep",
+            Error{"tables and arrays nest more than " + std::to_string(Doc::MAX_NESTING) + " deep",
                   static_cast<std::uint32_t>(*at)});
     try {
-        auto root = std::make_unique<::toml::table>(::toml::parse(text));
-        return Doc(text, std::move(root));
+        return std::make_unique<::toml::table>(::toml::parse(text));
     } catch (const ::toml::parse_error& e) {
         const auto& begin = e.source().begin;
         std::optional<std::uint32_t> at;
-        if (begin.line > 0) at = lines.offset(begin.line, begin.column);
+        if (begin.line > 0) at = Lines(text).offset(begin.line, begin.column);
         return base::err(Error{std::string(e.description()), at});
     } catch (const std::exception& e) {
         return base::err(Error{e.what(), std::nullopt});
     }
+}
+
+Read<Doc> Doc::parse(std::string_view text) {
+    auto root = parse_table(text);
+    if (!root) return base::err(std::move(root.error()));
+    return Doc(text, std::move(*root));
 }
 
 const ::toml::table& Doc::root() const {

@@ -89,6 +89,10 @@ struct Key {
     bool required = false;
 };
 
+// Parses `text` as a bare table under Doc::parse's nesting bound, with the
+// same errors; for readers that walk the raw table.
+Read<std::unique_ptr<::toml::table>> parse_table(std::string_view text);
+
 // The reading of one text: its parsed document and its line index.
 class Doc {
   public:

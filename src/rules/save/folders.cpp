@@ -214,7 +214,7 @@ std::string slug(std::string_view text) {
     std::string out;
     bool any = false;
     std::size_t count = 0;
-    for (std::size_t pos = 0; pos < text.size() && count < 60; ++count) {
+    for (std::size_t pos = 0; pos < text.size() && count < SLUG_CHARS; ++count) {
         const char32_t c = base::unicode::next_lossy(text, pos);
         const bool keep = is_letter_or_digit(c) || c == U'-';
         any = any || keep;

@@ -46,8 +46,9 @@ std::optional<std::string> map_slot_key(const game::Game& game);
 std::string map_slot_key_of_file(std::string_view file);
 std::filesystem::path map_slot_path(const std::filesystem::path& games, std::string_view key);
 
-// A file name stem: the first 60 characters, letters, digits and '-' kept,
-// every other character '_'; "save" when nothing but '_' is left.
+// A file name stem: the first SLUG_CHARS characters, letters, digits and '-'
+// kept, every other character '_'; "save" when nothing but '_' is left.
+inline constexpr std::size_t SLUG_CHARS = 60;
 std::string slug(std::string_view text);
 
 // The part of a foe's name before the first '#', without trailing spaces.

@@ -34,8 +34,10 @@ int newer_first(const FileStamp& a, const FileStamp& b) {
     return *a.modified_ns > *b.modified_ns ? -1 : 1;
 }
 
-// The ".mvsave" files of a folder with their stamps, unordered.
-std::vector<StampedFile> files_in(const fs::path& folder) {
+// The ".mvsave" files of a folder with their stamps, unordered; the entries
+// without a stamp (a dangling link) go to `unstamped` with the reason.
+std::vector<StampedFile> files_in(
+    const fs::path& folder, std::vector<std::pair<fs::path, std::string>>* unstamped = nullptr) {
     std::vector<StampedFile> out;
     std::error_code ec;
     fs::directory_iterator it(folder, ec);
@@ -44,9 +46,28 @@ std::vector<StampedFile> files_in(const fs::path& folder) {
         if (ec) break;
         const fs::path& path = it->path();
         if (path.extension() != ".mvsave") continue;
-        if (auto stamp = stamp_of(path)) out.emplace_back(path, *stamp);
+        errno = 0;
+        if (auto stamp = stamp_of(path)) {
+            out.emplace_back(path, *stamp);
+        } else if (unstamped) {
+            const int why = errno != 0 ? errno : EIO;
+            std::string reason = std::strerror(why);
+            std::error_code lec;
+            if (why == ENOENT && fs::is_symlink(fs::symlink_status(path, lec))) {
+                reason =
+                    "a link to " + fs::read_symlink(path, lec).string() + ", which does not exist";
+            }
+            unstamped->emplace_back(path, std::move(reason));
+        }
     }
     return out;
+}
+
+void newest_first(std::vector<StampedFile>& files) {
+    std::sort(files.begin(), files.end(), [](const StampedFile& a, const StampedFile& b) {
+        if (const int t = newer_first(a.second, b.second); t != 0) return t < 0;
+        return b.first < a.first;
+    });
 }
 
 // The file name when it is UTF-8.
@@ -100,10 +121,7 @@ MetaState ListedSave::fill() {
 
 std::vector<StampedFile> files_of(const fs::path& games, SaveKind kind) {
     auto files = files_in(games / sub_dir(kind));
-    std::sort(files.begin(), files.end(), [](const StampedFile& a, const StampedFile& b) {
-        if (const int t = newer_first(a.second, b.second); t != 0) return t < 0;
-        return b.first < a.first;
-    });
+    newest_first(files);
     return files;
 }
 
@@ -176,12 +194,21 @@ std::vector<SaveEntry> list(const fs::path& games, SaveKind kind) {
     return entries;
 }
 
-std::vector<ListedSave> list_files(const fs::path& games, SaveKind kind) {
+std::vector<ListedSave> list_files(const fs::path& games, SaveKind kind, std::size_t* unlisted) {
     finish_pending_writes();
-    const auto pinned = pins(games / sub_dir(kind));
+    const fs::path folder = games / sub_dir(kind);
+    const auto pinned = pins(folder);
+    std::vector<std::pair<fs::path, std::string>> unstamped;
+    auto files = files_in(folder, &unstamped);
+    newest_first(files);
+    for (const auto& [path, reason] : unstamped) remember_failed(path, {}, SaveError::io(reason));
+    std::size_t left_out = unstamped.size();
     std::vector<ListedSave> rows;
-    for (auto& [path, stamp] : files_of(games, kind)) {
-        if (failed_meta(path, stamp)) continue;
+    for (auto& [path, stamp] : files) {
+        if (failed_meta(path, stamp)) {
+            ++left_out;
+            continue;
+        }
         ListedSave row;
         row.meta = cached_meta(path, stamp);
         row.path = path;
@@ -194,6 +221,7 @@ std::vector<ListedSave> list_files(const fs::path& games, SaveKind kind) {
         rows.push_back(std::move(row));
     }
     std::stable_partition(rows.begin(), rows.end(), [](const ListedSave& r) { return r.pinned; });
+    if (unlisted) *unlisted = left_out;
     return rows;
 }
 

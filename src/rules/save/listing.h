@@ -43,7 +43,10 @@ std::vector<SaveEntry> by_time(const std::filesystem::path& games, SaveKind kind
 // by_time after the pending writes, pinned first.
 std::vector<SaveEntry> list(const std::filesystem::path& games, SaveKind kind);
 // Rows for the screens, never reading a save: headers come from the cache.
-std::vector<ListedSave> list_files(const std::filesystem::path& games, SaveKind kind);
+// `unlisted`: the entries left out as damaged (a header that failed to read
+// at the file's stamp, a dangling link), each logged once.
+std::vector<ListedSave> list_files(const std::filesystem::path& games, SaveKind kind,
+                                   std::size_t* unlisted = nullptr);
 // Pinned first, then saved_at (or the modification second), then the
 // modification time, then the path, each descending but the first.
 void sort_listed(std::vector<ListedSave>& rows);

@@ -19,6 +19,7 @@
 #include "rules/save/files.h"
 #include "rules/save/folders.h"
 #include "rules/save/listing.h"
+#include "runtime/diag.h"
 
 namespace rules::save {
 
@@ -108,12 +109,6 @@ Queue& queue() {
     return *made;
 }
 
-void remember_failed(const fs::path& file, const FileStamp& stamp) {
-    auto& f = failed();
-    const std::lock_guard lock(f.lock);
-    f.map.insert_or_assign(file.string(), stamp);
-}
-
 bool known(const StampedFile& item) {
     return cached_meta(item.first, item.second).has_value() || failed_meta(item.first, item.second);
 }
@@ -132,7 +127,7 @@ void meta_reader(Queue& q) {
             if (auto meta = read_meta_uncached(item.first)) {
                 remember_meta(item.first, item.second, *meta);
             } else {
-                remember_failed(item.first, item.second);
+                remember_failed(item.first, item.second, meta.error());
             }
         }
         {
@@ -167,6 +162,17 @@ void remember_meta(const fs::path& file, const FileStamp& stamp, const SaveMeta&
     auto& c = cache();
     const std::lock_guard lock(c.lock);
     c.map.insert_or_assign(file.string(), std::move(entry));
+}
+
+void remember_failed(const fs::path& file, const FileStamp& stamp, const SaveError& error) {
+    auto& f = failed();
+    {
+        const std::lock_guard lock(f.lock);
+        const auto it = f.map.find(file.string());
+        if (it != f.map.end() && it->second == stamp) return;
+        f.map.insert_or_assign(file.string(), stamp);
+    }
+    diag::log("saves: " + file.string() + " is damaged and not listed: " + message(error));
 }
 
 bool failed_meta(const fs::path& file, const FileStamp& stamp) {

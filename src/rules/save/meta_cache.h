@@ -25,6 +25,10 @@ std::optional<FileStamp> stamp_of(const std::filesystem::path& file);
 
 std::optional<SaveMeta> cached_meta(const std::filesystem::path& file, const FileStamp& stamp);
 void remember_meta(const std::filesystem::path& file, const FileStamp& stamp, const SaveMeta& meta);
+// Remembers a file whose header did not read and logs it with its reason,
+// once for the file as it is.
+void remember_failed(const std::filesystem::path& file, const FileStamp& stamp,
+                     const SaveError& error);
 bool failed_meta(const std::filesystem::path& file, const FileStamp& stamp);
 
 // Reads the header from the file, never through the cache.

@@ -47,6 +47,31 @@ SaveResult<std::string> pack_game(const SaveMeta& meta, const game::Game& game) 
     return pack_with(*json, SAVE_LEVEL);
 }
 
+// The first `count` code points of a valid UTF-8 text.
+std::string first_chars(const std::string& text, std::size_t count) {
+    std::size_t at = 0;
+    for (std::size_t seen = 0; at < text.size(); ++at) {
+        if ((static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) continue;
+        if (seen++ == count) break;
+    }
+    return text.substr(0, at);
+}
+
+// The manual save's file: the name's slug unless that file holds another save
+// (or none that reads), else the slug cut to leave room for "-2", "-3", … at
+// the first name that is free or already holds a save of this name.
+Path manual_target(const Path& manual, std::string_view name) {
+    const std::string base = slug(name);
+    for (std::uint64_t n = 1;; ++n) {
+        const std::string suffix = n == 1 ? "" : "-" + std::to_string(n);
+        Path candidate =
+            manual / (first_chars(base, SLUG_CHARS - suffix.size()) + suffix + ".mvsave");
+        if (!file_exists(candidate)) return candidate;
+        const auto meta = read_meta(candidate);
+        if (meta && meta->name == name) return candidate;
+    }
+}
+
 }  // namespace
 
 SaveResult<Path> write(const Path& games, bool autosave, std::string_view name,
@@ -55,7 +80,7 @@ SaveResult<Path> write(const Path& games, bool autosave, std::string_view name,
     if (name == QUICK_SAVE_NAME) return quick_save(games, game);
     const Path manual = games / "manual";
     if (auto made = make_dirs(manual); !made) return base::err(made.error());
-    const Path target = manual / (slug(name) + ".mvsave");
+    const Path target = manual_target(manual, name);
     if (is_pinned(target)) return base::err(SaveError::of(SaveError::Kind::Pinned));
     std::size_t unpinned = 0;
     for (const auto& e : list(games, SaveKind::Manual)) {

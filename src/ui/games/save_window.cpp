@@ -64,7 +64,8 @@ View& view_of(screens::Save& save) {
     if (!save.view) {
         save.view = std::make_shared<View>();
         if (const auto games = rules::save::games_dir()) {
-            save.view->rows = rules::save::list_files(*games, rules::save::SaveKind::Manual);
+            save.view->rows =
+                rules::save::list_files(*games, rules::save::SaveKind::Manual, &save.view->damaged);
         }
         save.view->keyboard = !touch();
     }
@@ -206,7 +207,7 @@ std::optional<Screen> frame(AppContext& app, const FrameContext& ctx, screens::S
         enter = widgets::edit_keys(screen.name, view.caret, widgets::typed_chars(), rules).enter;
     }
     const std::size_t first = view.scroll == 0 ? 0 : view.scroll - 1;
-    saves::fill_metas(view.rows, view.asked_from, view.metas_done, first, nullptr);
+    view.damaged += saves::fill_metas(view.rows, view.asked_from, view.metas_done, first, nullptr);
     const std::size_t marked = matching_row(view.rows, screen.name);
 
     // The rows: the name row first.
@@ -229,7 +230,8 @@ std::optional<Screen> frame(AppContext& app, const FrameContext& ctx, screens::S
     name_row.detail = app.game ? app.game->world.title : std::string();
     rows.push_back(std::move(name_row));
     for (const auto& r : view.rows) rows.push_back(saves::row_of(r, cloud));
-    const saves::Book::Clicks clicks = book.rows(rows, marked, view.scroll, false);
+    const saves::Book::Clicks clicks =
+        book.rows(rows, marked, view.scroll, false, saves::damaged_line(view.damaged));
     if (clicks.clicked) click_row(screen, view, *clicks.clicked);
 
     // The keyboard.

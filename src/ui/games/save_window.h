@@ -39,6 +39,7 @@ struct View {
                               std::numeric_limits<std::size_t>::max()};
     std::vector<rules::save::ListedSave> rows;
     std::size_t scroll = 0;   // the first row shown; 0: the name row on top
+    std::size_t damaged = 0;  // saves left out as damaged
     bool metas_done = false;  // every row has its header and the final order
     bool keyboard = false;    // the on-screen keyboard is wanted
 };

@@ -86,8 +86,13 @@ TEST_F(SaveListing, ScreenRowsAndTheirOrder) {
     std::erase_if(rows, [](const save::ListedSave& r) { return !r.meta; });
     EXPECT_EQ(std::count(states.begin(), states.end(), save::MetaState::Failed), 1);
     EXPECT_EQ(std::count(states.begin(), states.end(), save::MetaState::Ready), 3);
-    // A file that failed at its stamp is left out from now on.
-    EXPECT_EQ(save::list_files(root(), save::SaveKind::Manual).size(), 3u);
+    // A file that failed at its stamp is left out from now on, and counted
+    // with a dangling link.
+    fs::create_symlink(m / "gone.mvsave", m / "link.mvsave");
+    std::size_t unlisted = 0;
+    EXPECT_EQ(save::list_files(root(), save::SaveKind::Manual, &unlisted).size(), 3u);
+    EXPECT_EQ(unlisted, 2u);
+    EXPECT_TRUE(save::failed_meta(m / "link.mvsave", {}));
 
     // Pinned first, then saved_at (or the modification second), time, path.
     save::ListedSave pending;

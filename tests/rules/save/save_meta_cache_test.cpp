@@ -44,9 +44,14 @@ TEST_F(SaveMetaCache, ReadersReadADamagedFileOncePerStamp) {
     write_file(bad, "not a save");
     const auto stamp = *save::stamp_of(bad);
     const std::vector<save::StampedFile> files = {{bad, stamp}};
+    testing::internal::CaptureStderr();
     save::request_metas(files);
     save::wait_for_meta_readers();
     EXPECT_TRUE(save::failed_meta(bad, stamp));
+    const std::string logged = testing::internal::GetCapturedStderr();
+    EXPECT_NE(logged.find("saves: " + bad.string() + " is damaged and not listed: "),
+              std::string::npos)
+        << logged;
     {
         const Paused paused;
         save::request_metas(files);

@@ -68,9 +68,12 @@ TEST_F(SaveWriters, QuickSaveSkipsANameInUse) {
 
 TEST_F(SaveWriters, ManualSavesPinsAndTooMany) {
     const fs::path m = root() / "manual";
-    for (int i = 0; i < 49; ++i) write_small(m / ("s" + std::to_string(i) + ".mvsave"), meta("s"));
+    for (int i = 0; i < 49; ++i) {
+        const std::string name = "s" + std::to_string(i);
+        write_small(m / (name + ".mvsave"), meta(name));
+    }
     write_small(m / "q.mvsave", meta("Quick save"));
-    write_small(m / "pinned.mvsave", meta("p"));
+    write_small(m / "pinned.mvsave", meta("pinned"));
     save::set_pinned(m / "pinned.mvsave", true);
     // A 50th unpinned save is still accepted.
     const auto fiftieth = save::write(root(), false, "Fiftieth", demo_game());
@@ -86,6 +89,45 @@ TEST_F(SaveWriters, ManualSavesPinsAndTooMany) {
     const auto pinned = save::write(root(), false, "pinned", demo_game());
     ASSERT_FALSE(pinned);
     EXPECT_EQ(pinned.error().kind, K::Pinned);
+}
+
+// Names that slug alike each keep their own file; a save goes over the file
+// that holds its own name, never over another save or a file that does not
+// read as one.
+TEST_F(SaveWriters, AManualSaveNeverReplacesAnotherSave) {
+    const fs::path m = root() / "manual";
+    testing_support::write_file(m / "Broken.mvsave", "not a save");
+    const std::string x60(60, 'x');
+    struct Step {
+        std::string name, file;
+    };
+    for (const auto& [name, file] : {
+             Step{"Run A!", "Run_A_.mvsave"},
+             Step{"Run A?", "Run_A_-2.mvsave"},
+             Step{"Run A.", "Run_A_-3.mvsave"},
+             Step{"Run A?", "Run_A_-2.mvsave"},
+             Step{"Run A!", "Run_A_.mvsave"},
+             Step{"Broken", "Broken-2.mvsave"},
+             Step{x60 + "!", x60 + ".mvsave"},
+             Step{x60 + "?", std::string(58, 'x') + "-2.mvsave"},
+         }) {
+        const auto path = save::write(root(), false, name, demo_game());
+        ASSERT_TRUE(path) << name << ": " << save::message(path.error());
+        EXPECT_EQ(path->filename(), file) << name;
+    }
+    for (const auto& [file, name] : std::vector<std::pair<std::string, std::string>>{
+             {"Run_A_.mvsave", "Run A!"},
+             {"Run_A_-2.mvsave", "Run A?"},
+             {"Run_A_-3.mvsave", "Run A."},
+             {"Broken-2.mvsave", "Broken"},
+             {x60 + ".mvsave", x60 + "!"},
+             {std::string(58, 'x') + "-2.mvsave", x60 + "?"},
+         }) {
+        const auto read = save::read_meta(m / file);
+        ASSERT_TRUE(read) << file;
+        EXPECT_EQ(read->name, name) << file;
+    }
+    EXPECT_EQ(read_file(m / "Broken.mvsave"), "not a save");
 }
 
 TEST_F(SaveWriters, AutosaveTargets) {

@@ -4,10 +4,12 @@
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 
 #include "rules/save/files.h"
+#include "runtime/i18n.h"
 #include "settings/settings.h"
 #include "support/support.h"
 #include "ui/core/bench_phase.h"
@@ -27,6 +29,7 @@ class SettingsFile : public testing::Test {
         ui::saves_move::STATE.slot() = ui::saves_move::Closed{};
         ui::bench::PHASE.slot() = ui::bench::Phase::Idle;
         ui::audio::DEFERRED.slot().reset();
+        (void)ui::audio::take_notice();
     }
 
     fs::path file() const { return root_ / "audio.json"; }
@@ -105,32 +108,96 @@ TEST_F(SettingsFile, LoadClampsAndMigratesOldLayouts) {
               testing_support::read_file(testing_support::data_path("settings/default.json")));
 }
 
-TEST_F(SettingsFile, UnreadableFileIsLoggedOnceAndKeptAsideAtTheNextWrite) {
+// Each bad file is kept aside at once under a name of its own (the oldest
+// copy goes past five), the defaults replace it, the log says so once, and
+// the player is told once where the old file is.
+TEST_F(SettingsFile, UnreadableFileIsKeptAsideAtOnceUnderAFreeName) {
     const std::string broken = "{\"music_volume\": 0.2, \"frame_cap\": 60,}";
-    for (const std::string& bad : {broken, std::string("\xEF\xBB\xBF{}"), std::string("{} x"),
-                                   std::string(R"({"display": "Windowed"})")}) {
-        SCOPED_TRACE(bad);
-        fs::remove(root_ / "audio.json.bad");
-        put(bad);
+    const std::vector<std::string> bad = {broken,
+                                          std::string("\xEF\xBB\xBF{}"),
+                                          std::string("{} x"),
+                                          std::string(R"({"display": "Windowed"})"),
+                                          std::string("{"),
+                                          std::string("{,}")};
+    const std::vector<std::string> aside = {".bad", ".bad-2", ".bad-3", ".bad-4", ".bad-5", ".bad"};
+    for (std::size_t i = 0; i < bad.size(); ++i) {
+        SCOPED_TRACE(bad[i]);
+        put(bad[i]);
+        const fs::path kept = root_ / ("audio.json" + aside[i]);
         const std::string first =
             logged([&] { EXPECT_EQ(Settings::load(), Settings::defaults()); });
-        EXPECT_EQ(lines(first), 1u) << first;
+        EXPECT_EQ(lines(first), 2u) << first;
         EXPECT_NE(first.find(file().string()), std::string::npos) << first;
         EXPECT_NE(first.find("line 1 column"), std::string::npos) << first;
+        EXPECT_NE(first.find(kept.string()), std::string::npos) << first;
+        EXPECT_EQ(testing_support::read_file(kept), bad[i]);
+        EXPECT_EQ(Settings::load(), Settings::defaults()) << "the defaults were written";
+        EXPECT_EQ(ui::audio::take_notice(),
+                  i18n::fill(i18n::tr("The settings file could not be read, so the settings "
+                                      "were reset. The old file is kept as {path}."),
+                             {{"path", kept.string()}}));
+        EXPECT_EQ(ui::audio::take_notice(), std::nullopt) << "once";
         const std::string again = logged([&] { Settings::load(); });
         EXPECT_EQ(again, "");
-        EXPECT_EQ(text(), bad) << "nothing changes the file until a change is saved";
-
-        Settings s;
-        s.map_tilt = true;
-        Settings::save(s);
-        EXPECT_EQ(testing_support::read_file(root_ / "audio.json.bad"), bad);
-        EXPECT_EQ(Settings::load(), s);
+        // Fewer than six copies: each earlier copy is still there.
+        for (std::size_t j = 0; j < std::min<std::size_t>(i, 4); ++j) {
+            if (aside[j] != aside[i]) {
+                EXPECT_EQ(testing_support::read_file(root_ / ("audio.json" + aside[j])), bad[j]);
+            }
+        }
     }
+    EXPECT_EQ(testing_support::read_file(root_ / "audio.json.bad-2"), bad[1]);
     // A later write replaces a good file without keeping it.
     fs::remove(root_ / "audio.json.bad");
     Settings::save(Settings::defaults());
     EXPECT_FALSE(fs::exists(root_ / "audio.json.bad"));
+}
+
+// A file that exists but cannot be opened, at the load or only at the write,
+// is never written over: the settings of the run stay in memory, the log
+// says why once, and the player is told once.
+TEST_F(SettingsFile, AFileThatCannotBeOpenedIsNeverWrittenOver) {
+    const auto make_folder = [this] { fs::create_directories(file() / "inside"); };
+    const auto make_link = [this] {
+        fs::create_directories(root_);
+        fs::create_symlink(root_ / "gone.json", file());
+    };
+    struct Case {
+        std::string name;
+        std::function<void()> make;
+        bool before_load;
+    };
+    for (const Case& c :
+         {Case{"a folder", make_folder, true}, Case{"a link to nothing", make_link, true},
+          Case{"a folder made after the load", make_folder, false}}) {
+        SCOPED_TRACE(c.name);
+        root_ = tmp_.path() / c.name / "root";
+        const testing_support::EnvVar env("MORVEK_SAVE_DIR", root_.string());
+        if (c.before_load) c.make();
+        std::string log = logged([&] { EXPECT_EQ(Settings::load(), Settings::defaults()); });
+        EXPECT_EQ(lines(log), c.before_load ? 1u : 0u) << log;
+        if (!c.before_load) c.make();
+        Settings s;
+        s.map_tilt = true;
+        log += logged([&] {
+            Settings::save(s);
+            Settings::save(s);
+        });
+        EXPECT_EQ(lines(log), 1u) << log;
+        EXPECT_NE(log.find(file().string()), std::string::npos) << log;
+        EXPECT_NE(log.find("cannot be read"), std::string::npos) << log;
+        EXPECT_EQ(fs::is_symlink(file()), c.name == "a link to nothing");
+        EXPECT_FALSE(fs::exists(root_ / "gone.json"));
+        if (c.name != "a link to nothing") {
+            EXPECT_TRUE(fs::is_directory(file() / "inside"));
+        }
+        EXPECT_FALSE(fs::exists(root_ / "audio.json.bad"));
+        EXPECT_EQ(ui::audio::take_notice(),
+                  i18n::fill(i18n::tr("The settings file {path} cannot be opened. It is left as "
+                                      "it is, and the settings of this run will not be saved."),
+                             {{"path", file().string()}}));
+        EXPECT_EQ(ui::audio::take_notice(), std::nullopt);
+    }
 }
 
 TEST_F(SettingsFile, SavesWhileTheMoveRunsAreParkedAndTheLastIsWrittenOnce) {
@@ -166,15 +233,6 @@ TEST_F(SettingsFile, ParkingIsPerThread) {
     ui::saves_move::STATE.slot() = ui::saves_move::Picking{};
     std::thread([] { Settings::save(Settings::defaults()); }).join();
     EXPECT_TRUE(exists()) << "the cloud worker's thread writes at once";
-}
-
-TEST_F(SettingsFile, FileThatIsAFolderGivesOneLogLine) {
-    fs::create_directories(file());
-    EXPECT_EQ(Settings::load(), Settings::defaults());
-    const std::string log = logged([] { Settings::save(Settings::defaults()); });
-    EXPECT_EQ(lines(log), 1u) << log;
-    EXPECT_NE(log.find(file().string() + ": "), std::string::npos) << log;
-    EXPECT_TRUE(fs::is_directory(file()));
 }
 
 TEST_F(SettingsFile, FolderThatCannotBeMadeGivesOneLogLine) {

@@ -24,7 +24,9 @@
 #include "rules/game/start.h"
 #include "rules/recording/snapshot.h"
 #include "rules/save/folders.h"
+#include "rules/save/format.h"
 #include "rules/save/meta_cache.h"
+#include "rules/save/store_helpers.h"
 #include "rules/save/writers.h"
 #include "rules/script/run.h"
 #include "rules/world/rng.h"
@@ -33,6 +35,7 @@
 #include "support/support.h"
 #include "ui/core/clock.h"
 #include "ui/display/display_mode.h"
+#include "ui/draw/png.h"
 #include "ui/games/saves/save_list.h"
 #include "ui/games/watch/watch.h"
 #include "ui/install/game_import.h"
@@ -297,6 +300,164 @@ TEST_F(LoadInTheProgram, ClearAllTakesYesOnlyFromEnter) {
         ASSERT_EQ(app.screen.id(), ScreenId::Load) << "the screen stays";
         EXPECT_EQ(listed(), c.left);
     }
+    end_run();
+}
+
+// "Run A!" and then "Run A?" saved anew through the Save window: the names
+// slug alike, yet both saves stay and each loads its own game from Load.
+TEST_F(LoadInTheProgram, TwoNamesThatSlugAlikeBothLoad) {
+    ASSERT_TRUE(ui_test::open_offscreen(W, H));
+    ui::GfxHost host;
+    ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
+    start(task);
+    ui::App& app = task.app();
+    app.game = rules::game::new_game(
+        std::make_shared<const rules::content::Content>(rules::content::Content::builtin()), 0);
+    app.screen = ui::Screen(ui::screens::WorldMap{});
+    for (int i = 0; i < 120 && ui::display::state().nudges < 2; ++i) ASSERT_TRUE(task.frame());
+    const std::vector<std::pair<std::string, std::int64_t>> saves = {{"Run A!", 1111},
+                                                                     {"Run A?", 2222}};
+    for (const auto& [name, gold] : saves) {
+        SCOPED_TRACE(name);
+        app.game->gold = gold;
+        app.screen = ui::Screen(ui::screens::Save{});
+        ASSERT_TRUE(task.frame());
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        std::snprintf(e.text.text, sizeof e.text.text, "%s", name.c_str());
+        push(e);
+        ASSERT_TRUE(task.frame());
+        ASSERT_TRUE(task.frame());
+        tap(task, SDLK_RETURN);
+        for (int i = 0; i < 10 && app.screen.id() != ScreenId::WorldMap; ++i)
+            ASSERT_TRUE(task.frame());
+        ASSERT_EQ(app.screen.id(), ScreenId::WorldMap);
+        EXPECT_EQ(app.notice, i18n::fill(i18n::tr("Saved: {name}"), {{"name", name}}));
+    }
+    for (const auto& [name, gold] : saves) {
+        SCOPED_TRACE(name);
+        app.game->gold = 0;
+        app.screen = ui::Screen(ui::screens::Load{true});
+        std::optional<gfx::Vec2> row;
+        for (int i = 0; i < 60 && !row; ++i) {
+            rules::save::wait_for_meta_readers();
+            ASSERT_TRUE(task.frame());
+            row = drawn(name);
+        }
+        ASSERT_TRUE(row) << "the save's row";
+        const auto* shown = app.screen.get<ui::screens::Load>();
+        ASSERT_TRUE(shown && shown->view);
+        EXPECT_EQ(shown->view->saves.size(), 2u);
+        click(task, *row);
+        if (app.screen.id() == ScreenId::Load) tap(task, SDLK_RETURN);
+        for (int i = 0; i < 10 && app.screen.id() != ScreenId::WorldMap; ++i)
+            ASSERT_TRUE(task.frame());
+        ASSERT_EQ(app.screen.id(), ScreenId::WorldMap) << app.load_error.value_or("");
+        ASSERT_TRUE(app.game);
+        EXPECT_EQ(app.game->gold, gold);
+    }
+    end_run();
+}
+
+// A saves folder with one good save, one from another version and damaged
+// entries: Load from the main menu lists the two saves and one line counting
+// the damaged, in English and in Russian, and the log names each.
+TEST_F(LoadInTheProgram, DamagedSavesAreCountedInOneLine) {
+    ASSERT_TRUE(ui_test::open_offscreen(W, H));
+    ui::GfxHost host;
+    ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
+    start(task);
+    ui::App& app = task.app();
+    app.game.reset();
+    ASSERT_TRUE(task.frame());
+    const auto games = rules::save::games_dir();
+    ASSERT_TRUE(games);
+    const auto game = rules::game::new_game(
+        std::make_shared<const rules::content::Content>(rules::content::Content::builtin()), 0);
+    const auto good = rules::save::write(*games, false, "Good run", game);
+    ASSERT_TRUE(good);
+    rules::save::finish_pending_writes();
+    const fs::path manual = good->parent_path();
+    auto newer = save_test::meta("From a newer version");
+    newer.version = rules::save::FORMAT_VERSION + 1;
+    testing_support::write_file(manual / "newer.mvsave", save_test::small_body(newer));
+    const std::string bytes = testing_support::read_file(*good);
+    const std::vector<fs::path> damaged = {manual / "truncated.mvsave", manual / "garbage.mvsave",
+                                           manual / "empty.mvsave", manual / "folder.mvsave",
+                                           manual / "dangling.mvsave"};
+    testing_support::write_file(damaged[0], bytes.substr(0, bytes.size() / 2));
+    testing_support::write_file(damaged[1], std::string(300, '\x7f'));
+    testing_support::write_file(damaged[2], "");
+    fs::create_directories(damaged[3]);
+    fs::create_symlink(manual / "gone.mvsave", damaged[4]);
+    // A folder that is not named as a save is not one.
+    fs::create_directories(manual / "notes");
+
+    for (int i = 0; i < 120 && ui::display::state().nudges < 2; ++i) ASSERT_TRUE(task.frame());
+    ASSERT_EQ(app.screen.id(), ScreenId::MainMenu);
+    testing::internal::CaptureStderr();
+    const gfx::Rect load = ui::main_menu::oval_rect(1);
+    click(task, {load.x + load.w / 2, load.y + load.h / 2});
+    for (int i = 0; i < 30 && app.screen.id() != ScreenId::Load; ++i) ASSERT_TRUE(task.frame());
+    ASSERT_EQ(app.screen.id(), ScreenId::Load);
+    const std::string line = i18n::fill(
+        i18n::tr("Damaged saves not listed: {n}. The log names each."), {{"n", damaged.size()}});
+    for (int i = 0; i < 60 && !drawn(line); ++i) {
+        rules::save::wait_for_meta_readers();
+        ASSERT_TRUE(task.frame());
+    }
+    const std::string logged = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(drawn("Good run"));
+    EXPECT_TRUE(drawn("From a newer version")) << "listed, as it was";
+    ASSERT_TRUE(drawn(line)) << "the damaged saves' line";
+    const auto* shown = app.screen.get<ui::screens::Load>();
+    ASSERT_TRUE(shown && shown->view);
+    EXPECT_EQ(shown->view->saves.size(), 2u);
+    for (const fs::path& file : damaged)
+        EXPECT_NE(logged.find("saves: " + file.string() + " is damaged and not listed: "),
+                  std::string::npos)
+            << file << "\n"
+            << logged;
+    EXPECT_NE(
+        logged.find("a link to " + (manual / "gone.mvsave").string() + ", which does not exist"),
+        std::string::npos)
+        << logged;
+    EXPECT_EQ(logged.find("notes"), std::string::npos) << logged;
+    if (const char* shots = std::getenv("MORVEK_TEST_SHOTS"))
+        (void)ui::write_png(host.read_back(), fs::path(shots) / "load_damaged_en.png");
+
+    i18n::set_lang(i18n::Lang::Ru);
+    const std::string ru = i18n::fill(
+        i18n::tr("Damaged saves not listed: {n}. The log names each."), {{"n", damaged.size()}});
+    EXPECT_NE(ru, line);
+    ASSERT_TRUE(task.frame());
+    EXPECT_TRUE(drawn(ru)) << ru;
+    if (const char* shots = std::getenv("MORVEK_TEST_SHOTS"))
+        (void)ui::write_png(host.read_back(), fs::path(shots) / "load_damaged_ru.png");
+    i18n::set_lang(i18n::Lang::En);
+
+    // The newer save keeps its own message when it is loaded.
+    const auto newer_row = drawn("From a newer version");
+    ASSERT_TRUE(newer_row);
+    click(task, *newer_row);
+    if (app.screen.id() == ScreenId::Load && !app.load_error) tap(task, SDLK_RETURN);
+    for (int i = 0; i < 10 && !app.load_error; ++i) ASSERT_TRUE(task.frame());
+    ASSERT_TRUE(app.load_error);
+    EXPECT_NE(app.load_error->find("another version"), std::string::npos) << *app.load_error;
+
+    // The Save window's list has the same line.
+    app.load_error.reset();
+    app.game = game;
+    app.screen = ui::Screen(ui::screens::Save{});
+    ASSERT_TRUE(task.frame());
+    ASSERT_EQ(app.screen.id(), ScreenId::Save);
+    for (int i = 0; i < 60 && !drawn(line); ++i) {
+        rules::save::wait_for_meta_readers();
+        ASSERT_TRUE(task.frame());
+    }
+    EXPECT_TRUE(drawn(line)) << "the Save window's line";
+    if (const char* shots = std::getenv("MORVEK_TEST_SHOTS"))
+        (void)ui::write_png(host.read_back(), fs::path(shots) / "save_damaged_en.png");
     end_run();
 }
 

@@ -234,6 +234,29 @@ TEST_F(StudioProgram, TheExamplePackageWithoutAFolder) {
     }
 }
 
+// A trigger file whose table header is a dotted key 100,000 parts long: the
+// studio opens the package, its check reports the file and the build's walk
+// of the story reads it without overflowing the stack.
+TEST_F(StudioProgram, ATriggerFileWithAHeaderTooDeep) {
+    const fs::path package = window.dir / "P";
+    fs::copy(testing_support::source_dir() / "examples/packs/hello-story", package,
+             fs::copy_options::recursive);
+    std::string header = "[a";
+    for (int i = 1; i < 100000; ++i) header += ".a";
+    testing_support::write_file(package / "triggers/story.toml", header + "]\nx = 1\n");
+    start({"morvek", "--studio", package.string()}, "en");
+    ASSERT_EQ(task->app().screen.id(), ScreenId::Studio);
+    settle();
+    for (int i = 0; i < 20; ++i) ASSERT_TRUE(task->frame());
+    bool reported = false;
+    for (const pack::diag::Diagnostic& d : screen()->ws.diagnostics)
+        reported |= d.file == "triggers/story.toml" &&
+                    d.message.find("nest more than 256 deep") != std::string::npos;
+    EXPECT_TRUE(reported);
+    click("exit");
+    EXPECT_EQ(task->app().screen.id(), ScreenId::MainMenu);
+}
+
 // Without a package last open, the Editor entry shows the start page, which
 // leads back to the menu.
 TEST_F(StudioProgram, TheStartPageLeadsBack) {

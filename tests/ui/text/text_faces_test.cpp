@@ -9,7 +9,9 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
+#include "base/utf8.h"
 #include "gfx/ascii.h"
 #include "gfx/gfx.h"
 #include "ui/draw/sharp_fixture.h"
@@ -129,6 +131,63 @@ TEST_F(Faces, RunSizes) {
                   gfx::measure_text(face(0), "Morvek", static_cast<float>(c.run)))
             << c.size;
     }
+}
+
+// The cut as it was made one character at a time from the end, measuring
+// each shorter prefix with the ellipsis.
+std::string ellipsize_by_scan(std::string_view text, float width, float size) {
+    const std::string_view dots = "\u2026";
+    if (!(width > 0.0f)) return {};
+    if (w::measure(text, size).width <= width) return std::string(text);
+    if (w::measure(dots, size).width > width) return {};
+    const auto last_char = [](std::string_view t) {
+        std::size_t at = t.size() - 1;
+        while (at > 0 && (static_cast<unsigned char>(t[at]) & 0xC0) == 0x80) --at;
+        return at;
+    };
+    std::string_view prefix = text;
+    while (!prefix.empty()) {
+        prefix = prefix.substr(0, last_char(prefix));
+        if (prefix.empty()) break;
+        if (w::measure(std::string(prefix) + std::string(dots), size).width <= width) break;
+    }
+    while (!prefix.empty()) {
+        const std::size_t at = last_char(prefix);
+        std::size_t pos = at;
+        if (!w::wrap_space(base::unicode::next_lossy(prefix, pos))) break;
+        prefix = prefix.substr(0, at);
+    }
+    return std::string(prefix) + std::string(dots);
+}
+
+// Mixed-width text in each face and mode, kerned pairs, other scripts,
+// spaces at the cut and broken bytes: the cut is the one the scan made, at
+// every width.
+TEST_F(Faces, EllipsizeCutsAsTheScanDid) {
+    const std::vector<std::string> texts = {"AVAVAWAY To iiiiWWWW  mmm...lll",
+                                            "Щука и окунь: ЖЖЖ ііі",
+                                            "W i W i W i W i W",
+                                            "Ford  of   the  Old    King",
+                                            "日本語のテキスト and Latin",
+                                            "ab\xff\xfe cd \xc3 ef",
+                                            "x",
+                                            "\u2026\u2026 ..."};
+    for (const auto mode : {kf::FontMode::Modern, kf::FontMode::Original}) {
+        kf::MODE.slot() = mode;
+        for (const auto f : {kf::Face::Sans, kf::Face::SansBold, kf::Face::Body}) {
+            kf::FACE.slot() = f;
+            for (const std::string& text : texts)
+                for (const float size : {11.0f, 16.0f, 23.5f}) {
+                    const float whole = w::measure(text, size).width;
+                    for (float width = -1.0f; width <= whole + 2.0f; width += 1.5f)
+                        ASSERT_EQ(w::ellipsize(text, width, size),
+                                  ellipsize_by_scan(text, width, size))
+                            << text << " at " << width << ", size " << size << ", face "
+                            << static_cast<int>(f) << ", mode " << static_cast<int>(mode);
+                }
+        }
+    }
+    kf::FACE.slot() = kf::Face::Sans;
 }
 
 TEST_F(Faces, ArrowInTheSerifSlotsOnly) {

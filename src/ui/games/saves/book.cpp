@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "gfx/image.h"
@@ -41,6 +42,7 @@ namespace {
 constexpr gfx::Color BOOK_WHITE{1, 1, 1, 1};
 constexpr gfx::Color BOOK_TITLE_INK{155 / 255.0f, 1.0f, 155 / 255.0f, 1.0f};
 constexpr gfx::Color BOOK_HINT_INK{0.93f, 0.9f, 0.82f, 1.0f};
+constexpr gfx::Color BOOK_NOTE_INK{0.96f, 0.91f, 0.76f, 1.0f};
 
 gfx::Color book_rgb(int r, int g, int b, float a = 1) {
     return {r / 255.0f, g / 255.0f, b / 255.0f, a};
@@ -96,6 +98,37 @@ float grown_size(std::string_view text, float width, float base, float t) {
         while (size + 1 <= most && widgets::measure(text, size + 1).width <= width) size += 1;
     }
     return size;
+}
+
+// A row title's size, cut and width, kept while the title, its room and the
+// font stay as they were, so that a long name is measured once per change
+// rather than every frame. The probe's width stands for the font: it changes
+// with the face, the font files and the metrics in use.
+struct FittedTitle {
+    std::string title;
+    float width = 0, base = 0, t = 0, probe = 0;
+    bool fixed = false;  // the size is `base` as it is (upright)
+    float size = 0;
+    std::string shown;
+    float shown_width = 0;
+};
+
+const FittedTitle& fitted_title(const std::string& title, float width, float base, float t,
+                                bool fixed) {
+    thread_local std::vector<FittedTitle> kept;
+    const float probe = widgets::measure("Wя8 ", base).width;
+    for (const FittedTitle& f : kept)
+        if (f.width == width && f.base == base && f.t == t && f.fixed == fixed &&
+            f.probe == probe && f.title == title)
+            return f;
+    constexpr std::size_t KEPT = 48;
+    if (kept.size() >= KEPT) kept.erase(kept.begin());
+    FittedTitle f{title, width, base, t, probe, fixed};
+    f.size = fixed ? base : grown_size(title, width, base, t);
+    f.shown = widgets::ellipsize(title, width, f.size);
+    f.shown_width = widgets::measure(f.shown, f.size).width;
+    kept.push_back(std::move(f));
+    return kept.back();
 }
 
 void cloud_mark(gfx::Rect r, std::uint8_t mark) {
@@ -261,11 +294,28 @@ void Book::page(std::string_view first_title, std::string_view second_title) con
 }
 
 Book::Clicks Book::rows(std::span<const Row> rows, std::optional<std::size_t> selected,
-                        std::size_t& first_row, bool buttons) const {
-    scroll(first_row, rows.size());
+                        std::size_t& first_row, bool buttons, std::string_view note) const {
+    scroll(first_row, rows.size() + (note.empty() ? 0 : 1));
     const std::size_t n = std::min(shown(), rows.size() - std::min(first_row, rows.size()));
-    return page_rows(rows.subspan(std::min(first_row, rows.size()), n), first_row, selected,
-                     buttons);
+    const Clicks clicks =
+        page_rows(rows.subspan(std::min(first_row, rows.size()), n), first_row, selected, buttons);
+    if (!note.empty()) note_row(note, rows.size(), first_row);
+    return clicks;
+}
+
+void Book::note_row(std::string_view text, std::size_t at, std::size_t first_row) const {
+    if (text.empty() || at < first_row || at - first_row >= shown()) return;
+    const gfx::Rect r = row_rect(at - first_row);
+    const float room = r.w - 12 * k;
+    const float base = portrait() ? 13 * dp : 14 * k;
+    ka_font::with_face(ka_font::Face::Sans, [&] {
+        const float size = widgets::fit_size(text, room, base);
+        const std::string cut = widgets::ellipsize(text, room, size);
+        ka_font::legacy_metrics_if(portrait(), [&] {
+            chrome::shadow_centered(cut, r.x + r.w / 2, r.y + r.h / 2 + 0.36f * size, size,
+                                    BOOK_NOTE_INK);
+        });
+    });
 }
 
 void Book::scroll(std::size_t& first_row, std::size_t total) const {
@@ -368,11 +418,15 @@ Book::Clicks Book::page_rows(std::span<const Row> page, std::size_t first_row,
         const float mid = r.y + r.h / 2;
         ka_font::with_face(ka_font::Face::Body, [&] {
             const float width = 220 * k;
-            const float size = portrait() ? 15 * dp : grown_size(row.title, width, 16 * k, t);
-            std::string shown_title = row.caret ? caret_window(row.title, *row.caret, width, size)
-                                                : widgets::ellipsize(row.title, width, size);
+            const FittedTitle& fitted = portrait()
+                                            ? fitted_title(row.title, width, 15 * dp, t, true)
+                                            : fitted_title(row.title, width, 16 * k, t, false);
+            const float size = fitted.size;
+            std::string shown_title =
+                row.caret ? caret_window(row.title, *row.caret, width, size) : fitted.shown;
             const float base = mid + 0.36f * size;
-            const float tw = widgets::measure(shown_title, size).width;
+            const float tw =
+                row.caret ? widgets::measure(shown_title, size).width : fitted.shown_width;
             const float tx = x + 157 * k - tw / 2;
             if (row.selection && shown_title == row.title) {
                 const std::string_view all(row.title);

@@ -64,15 +64,19 @@ struct Book {
     };
     // Draws the rows from `first_row` (moved by the wheel, swipe and
     // scrollbar) and answers this frame's clicks. `buttons`: the selected
-    // row shows its pin and delete buttons.
+    // row shows its pin and delete buttons. A `note` stands in the slot
+    // after the last row.
     Clicks rows(std::span<const Row> rows, std::optional<std::size_t> selected,
-                std::size_t& first_row, bool buttons) const;
+                std::size_t& first_row, bool buttons, std::string_view note = {}) const;
     // The two halves of `rows`, for callers that make only the page's rows:
     // the wheel, swipe and scrollbar over `total` rows, then the page's rows
     // (`page[i]` is row first_row + i).
     void scroll(std::size_t& first_row, std::size_t total) const;
     Clicks page_rows(std::span<const Row> page, std::size_t first_row,
                      std::optional<std::size_t> selected, bool buttons) const;
+    // One line of text across the row slot `at` when the page from
+    // `first_row` shows it; the scroll counts the slot as a row.
+    void note_row(std::string_view text, std::size_t at, std::size_t first_row) const;
 };
 
 // The pin picture stretched over the rectangle.

@@ -353,7 +353,8 @@ std::optional<Screen> load_screen(const LoadBehind& behind, LoadView& view,
     book.page(texts.game_name, texts.scenario_name);
 
     // 4. The headers.
-    fill_metas(view.saves, view.asked_from, view.metas_done, view.first_row, &view.selected);
+    view.damaged +=
+        fill_metas(view.saves, view.asked_from, view.metas_done, view.first_row, &view.selected);
 
     // 5. The cloud.
     Cloud& c = behind.cloud;
@@ -383,9 +384,11 @@ std::optional<Screen> load_screen(const LoadBehind& behind, LoadView& view,
     if (view.cloud_tab && tab) cloud_lines = cloud_rows(*tab, view);
     const std::size_t total =
         view.cloud_tab && tab ? cloud_lines.size() : (view.cloud_tab ? 0 : view.saves.size());
+    // The saves left out as damaged are one line after the rows.
+    const std::string note = view.cloud_tab ? std::string() : damaged_line(view.damaged);
     Book::Clicks clicks{};
     const float k = book.k;
-    if (total == 0) {
+    if (total == 0 && note.empty()) {
         std::string_view message = i18n::tr("No saves here yet.");
         if (view.cloud_tab && tab) {
             if (tab->reading) {
@@ -405,11 +408,12 @@ std::optional<Screen> load_screen(const LoadBehind& behind, LoadView& view,
             chrome::shadow_centered(message, cx, base, 16 * k, NOTE_INK);
         }
     } else {
-        book.scroll(view.first_row, total);
+        book.scroll(view.first_row, total + (note.empty() ? 0 : 1));
         const std::vector<Row> page =
             view.cloud_tab ? page_of_rows(cloud_lines, view.first_row, book.shown())
                            : page_of_saves(view.saves, view.first_row, book.shown(), c);
         clicks = book.page_rows(page, view.first_row, view.selected, true);
+        book.note_row(note, total, view.first_row);
     }
 
     // 7. Row actions.
@@ -424,7 +428,8 @@ std::optional<Screen> load_screen(const LoadBehind& behind, LoadView& view,
             if (auto err = rules::save::set_pinned(path, !view.saves[*pin].pinned))
                 log_failure(path, *err);
             relist(view);
-            fill_metas(view.saves, view.asked_from, view.metas_done, view.first_row, nullptr);
+            view.damaged +=
+                fill_metas(view.saves, view.asked_from, view.metas_done, view.first_row, nullptr);
             select_path(view, path, book.shown());
             pinned_now = true;
         }

@@ -65,30 +65,37 @@ std::string hhmm(std::uint64_t secs) {
 
 }  // namespace
 
-std::vector<rules::save::ListedSave> listed(bool autosaves) {
+std::vector<rules::save::ListedSave> listed(bool autosaves, std::size_t* damaged) {
+    if (damaged) *damaged = 0;
     const auto games = rules::save::games_dir();
     if (!games) return {};
-    return rules::save::list_files(*games, kind_of(autosaves));
+    return rules::save::list_files(*games, kind_of(autosaves), damaged);
+}
+
+std::string damaged_line(std::size_t damaged) {
+    if (damaged == 0) return {};
+    return i18n::fill(i18n::tr("Damaged saves not listed: {n}. The log names each."),
+                      {{"n", damaged}});
 }
 
 LoadView LoadView::make(bool from_menu) {
     LoadView v;
     v.from_menu = from_menu;
     v.auto_tab = LAST_TAB.slot();
-    v.saves = listed(v.auto_tab);
+    v.saves = listed(v.auto_tab, &v.damaged);
     if (v.saves.empty()) {
         v.auto_tab = !v.auto_tab;
-        v.saves = listed(v.auto_tab);
+        v.saves = listed(v.auto_tab, &v.damaged);
         if (v.saves.empty()) {
             v.auto_tab = !v.auto_tab;
-            v.saves = listed(v.auto_tab);
+            v.saves = listed(v.auto_tab, &v.damaged);
         }
     }
     return v;
 }
 
 void LoadView::refresh() {
-    saves = listed(auto_tab);
+    saves = listed(auto_tab, &damaged);
     asked_from.reset();
     metas_done = false;
 }
@@ -104,17 +111,20 @@ std::vector<std::size_t> ask_order(std::size_t count, std::size_t first_row) {
     return out;
 }
 
-void fill_metas(std::vector<rules::save::ListedSave>& saves, std::optional<std::size_t>& asked_from,
-                bool& metas_done, std::size_t first_row, std::size_t* selected) {
-    if (metas_done) return;
+std::size_t fill_metas(std::vector<rules::save::ListedSave>& saves,
+                       std::optional<std::size_t>& asked_from, bool& metas_done,
+                       std::size_t first_row, std::size_t* selected) {
+    if (metas_done) return 0;
     std::vector<rules::save::MetaState> states;
     states.reserve(saves.size());
     for (auto& s : saves) states.push_back(s.fill());
 
     // Failed saves leave, the last first.
     std::size_t removed_before = 0;
+    std::size_t removed = 0;
     for (std::size_t i = saves.size(); i-- > 0;) {
         if (states[i] != rules::save::MetaState::Failed) continue;
+        ++removed;
         if (selected && i < *selected) ++removed_before;
         saves.erase(saves.begin() + static_cast<std::ptrdiff_t>(i));
         states.erase(states.begin() + static_cast<std::ptrdiff_t>(i));
@@ -135,22 +145,23 @@ void fill_metas(std::vector<rules::save::ListedSave>& saves, std::optional<std::
             }
             rules::save::want_metas(ask);
         }
-        return;
+        return removed;
     }
 
     metas_done = true;
     std::optional<std::filesystem::path> kept;
     if (selected && *selected >= 1 && *selected + 1 <= saves.size()) kept = saves[*selected].path;
     rules::save::sort_listed(saves);
-    if (!selected) return;
+    if (!selected) return removed;
     *selected = 0;
-    if (!kept) return;
+    if (!kept) return removed;
     for (std::size_t i = 0; i < saves.size(); ++i) {
         if (saves[i].path == *kept) {
             *selected = i;
             break;
         }
     }
+    return removed;
 }
 
 Row row_of(const rules::save::ListedSave& save, Cloud& c) {

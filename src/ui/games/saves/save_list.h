@@ -37,6 +37,7 @@ struct LoadView {
     std::optional<std::string> cloud_note;
     std::size_t selected = 0;
     std::size_t first_row = 0;
+    std::size_t damaged = 0;  // the shown local tab's saves left out as damaged
     std::uint64_t cloud_token = 0;
     bool clear_all_asked = false;
     bool auto_tab = false;
@@ -50,8 +51,13 @@ struct LoadView {
     void refresh();
 };
 
-// The saves of one local tab; empty without a save folder.
-std::vector<rules::save::ListedSave> listed(bool autosaves);
+// The saves of one local tab; empty without a save folder. `damaged`: the
+// entries left out as damaged.
+std::vector<rules::save::ListedSave> listed(bool autosaves, std::size_t* damaged = nullptr);
+
+// The list's line under its rows for the saves left out as damaged; empty
+// when there are none.
+std::string damaged_line(std::size_t damaged);
 
 // One display line of the save book.
 struct Row {
@@ -69,9 +75,10 @@ struct Row {
 
 // Takes the headers the reader has read: failed saves leave the list (the
 // selection follows), the reader is asked again when the page moved, and the
-// list is sorted once all are read.
-void fill_metas(std::vector<rules::save::ListedSave>& saves, std::optional<std::size_t>& asked_from,
-                bool& metas_done, std::size_t first_row, std::size_t* selected);
+// list is sorted once all are read. Gives the number of saves that left.
+std::size_t fill_metas(std::vector<rules::save::ListedSave>& saves,
+                       std::optional<std::size_t>& asked_from, bool& metas_done,
+                       std::size_t first_row, std::size_t* selected);
 
 // The order in which the pending rows are handed to the reader: the page
 // from `first_row`, then the rows after it, then those before.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <vector>
 
 #include "base/utf8.h"
 #include "ui/core/display.h"
@@ -178,15 +179,39 @@ std::string ellipsize(std::string_view text, float width, float size) {
     if (!(width > 0.0f)) return {};
     if (wrap_width(text, size) <= width) return std::string(text);
     if (wrap_width(ELLIPSIS, size) > width) return {};
-    std::string_view prefix = text;
-    while (!prefix.empty()) {
-        prefix = prefix.substr(0, last_char(prefix));
-        if (prefix.empty()) break;
-        std::string candidate(prefix);
+    // The longest prefix short of the whole text (cut at a character) that
+    // fits with the ellipsis; none fits: the ellipsis alone. A prefix grows
+    // as it lengthens, so the cut is found by doubling, then halving, from
+    // the start, never measuring far past it; the few cuts just above are
+    // tried too, longest first, for a kerned pair that narrows a prefix.
+    std::vector<std::size_t> cuts{0};  // cuts[i]: the end of the first i characters
+    for (std::size_t at = 1; at < text.size(); ++at)
+        if ((static_cast<unsigned char>(text[at]) & 0xC0) != 0x80) cuts.push_back(at);
+    const std::size_t last = cuts.size() - 1;  // the longest prefix short of the whole
+    std::string candidate;
+    const auto fits = [&](std::size_t i) {
+        candidate.assign(text.substr(0, cuts[i]));
         candidate.append(ELLIPSIS);
-        if (wrap_width(candidate, size) <= width) break;
+        return wrap_width(candidate, size) <= width;
+    };
+    std::size_t lo = 0;  // fits (the empty prefix stands for "none")
+    std::size_t hi = 1;
+    while (hi <= last && fits(hi)) {
+        lo = hi;
+        hi = std::min(2 * hi, last + 1);
     }
-    std::string out(trim_end(prefix));
+    while (hi - lo > 1) {
+        const std::size_t mid = lo + (hi - lo) / 2;
+        (fits(mid) ? lo : hi) = mid;
+    }
+    constexpr std::size_t ABOVE = 8;
+    for (std::size_t i = std::min(last, lo + ABOVE); i > lo; --i) {
+        if (fits(i)) {
+            lo = i;
+            break;
+        }
+    }
+    std::string out(trim_end(text.substr(0, cuts[lo])));
     out.append(ELLIPSIS);
     return out;
 }

@@ -329,6 +329,7 @@ void App::frame(Host& host) {
     frame_probe::time(frame_probe::Stage::HubPoll, [this] {
         if (screen.is<screens::MainMenu>()) saves_move::offer_if_due(install_present());
         ui::audio::flush_deferred();
+        if (!notice) notice = ui::audio::take_notice();
         cloud_store::set_held(bench::PHASE.slot() == bench::Phase::Running, saves_move::busy());
         cloud_store::flush_parked();
         const bool moved_before = saves_move::FINISHED.slot();
