@@ -65,6 +65,7 @@ class HubInProgram : public ::testing::Test {
     }
     void TearDown() override {
         task.reset();
+        ui::hub_view::WORKER_FAULT.slot() = ui::hub_view::WorkerFault::None;
         ui::display::state() = {};
         ui::text_probe::detail::FORCE_ON.slot() = false;
         ui::text_probe::LOG.slot().clear();
@@ -175,6 +176,48 @@ TEST_F(HubInProgram, AModInstalledFromTheMenuIsInItsModList) {
     ASSERT_TRUE(click_text("Get mods…"));
     ASSERT_EQ(task->app().screen.id(), ui::ScreenId::Hub);
     EXPECT_EQ(view()->tab, 3u);
+}
+
+TEST_F(HubInProgram, AFailedCatalogReaderIsToldWithTryAgain) {
+    using ui::hub_view::WorkerFault;
+    struct Case {
+        WorkerFault fault;
+        const char* text;
+    };
+    const Case cases[] = {
+        {WorkerFault::Dies, "Reading the hub stopped without an answer."},
+        {WorkerFault::NoThread, "Reading the hub could not start."},
+    };
+    for (const char* language : {"en", "ru"}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(language) + ": " + c.text);
+            ui::hub_view::WORKER_FAULT.slot() = c.fault;
+            start(language);
+            ASSERT_TRUE(click_text(i18n::tr("Maps and mods")));
+            ASSERT_EQ(task->app().screen.id(), ui::ScreenId::Hub);
+            settle();
+            EXPECT_FALSE(view()->shown());
+            EXPECT_FALSE(drawn(i18n::tr("Reading the hub…")));
+            EXPECT_TRUE(drawn(i18n::tr(c.text)));
+            if (language == std::string("ru")) {
+                EXPECT_NE(i18n::tr(c.text), c.text);
+            }
+            if (c.fault == WorkerFault::Dies) {
+                const std::string ru = language == std::string("ru") ? "_ru" : "";
+                gfx_test::same_as_reviewed(shot(), "ui/hub/hub_reader_stopped" + ru + ".png");
+            }
+            // A reader that works again brings the list.
+            ui::hub_view::WORKER_FAULT.slot() = WorkerFault::None;
+            ASSERT_TRUE(click_text(i18n::tr("Try again")));
+            settle();
+            EXPECT_TRUE(view()->shown());
+            EXPECT_FALSE(drawn(i18n::tr("Try again")));
+            ASSERT_TRUE(click_text(i18n::tr("Back")));
+            EXPECT_EQ(task->app().screen.id(), ui::ScreenId::MainMenu);
+            task.reset();
+            ui::language::reset_for_tests();
+        }
+    }
 }
 
 TEST_F(HubInProgram, ReviewedPictures) {
