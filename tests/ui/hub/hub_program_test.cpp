@@ -188,10 +188,17 @@ TEST_F(HubInProgram, AFailedCatalogReaderIsToldWithTryAgain) {
         {WorkerFault::Dies, "Reading the hub stopped without an answer."},
         {WorkerFault::NoThread, "Reading the hub could not start."},
     };
+    // Each case's own launch cells, marked started so that no launch
+    // catalogue (of this case or an earlier test) stands in for the
+    // screen's own reader.
+    std::vector<std::unique_ptr<ui::launch::Cells>> launches;
     for (const char* language : {"en", "ru"}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(language) + ": " + c.text);
             ui::hub_view::WORKER_FAULT.slot() = c.fault;
+            launches.push_back(std::make_unique<ui::launch::Cells>());
+            launches.back()->STARTED = true;
+            const ui::launch::Scope scope{*launches.back()};
             start(language);
             ASSERT_TRUE(click_text(i18n::tr("Maps and mods")));
             ASSERT_EQ(task->app().screen.id(), ui::ScreenId::Hub);
@@ -214,6 +221,7 @@ TEST_F(HubInProgram, AFailedCatalogReaderIsToldWithTryAgain) {
             EXPECT_FALSE(drawn(i18n::tr("Try again")));
             ASSERT_TRUE(click_text(i18n::tr("Back")));
             EXPECT_EQ(task->app().screen.id(), ui::ScreenId::MainMenu);
+            ui::launch::stop(*launches.back());
             task.reset();
             ui::language::reset_for_tests();
         }
@@ -260,6 +268,7 @@ TEST_F(HubInProgram, ReviewedPictures) {
                 ASSERT_TRUE(ui_test::open_offscreen(540, 960));
             }
             launches.push_back(std::make_unique<ui::launch::Cells>());
+            launches.back()->STARTED = true;
             const ui::launch::Scope scope{*launches.back()};
             start(language);
             if (c.narrow) ui::display::DP.store(2);
