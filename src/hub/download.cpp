@@ -1,6 +1,10 @@
 #include "hub/download.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -8,8 +12,10 @@
 
 #include <fmt/format.h>
 
+#include "base/atomic_file.h"
 #include "base/text_case.h"
 #include "hub/fetch.h"
+#include "hub/files.h"
 #include "hub/names.h"
 #include "hub/validate.h"
 #include "net/archive/member.h"
@@ -86,6 +92,37 @@ base::Result<T, std::string> walk(
     return base::err(std::move(pending));
 }
 
+// A folder hub's file copied to `destination`, opened without following a link.
+base::Result<void, std::string> copy_from_folder(const fs::path& root, std::string_view address,
+                                                 const fs::path& destination) {
+    auto opened = open_in_folder(root, address);
+    if (!opened) return base::err(std::move(opened.error()));
+    struct Close {
+        int fd;
+        ~Close() { ::close(fd); }
+    } close{*opened};
+    const auto failed = [&](int code) {
+        return base::err(fmt::format("{}: {}", address, std::strerror(code)));
+    };
+    auto out = base::AtomicFile::create(destination, {.sync = false});
+    if (!out) return base::err(fmt::format("{}: {}", address, out.error().text));
+    std::uint8_t buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(close.fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return failed(errno);
+        if (n == 0) break;
+        if (auto put =
+                out->write(std::span<const std::uint8_t>(buffer, static_cast<std::size_t>(n)));
+            !put) {
+            return base::err(fmt::format("{}: {}", address, put.error().text));
+        }
+    }
+    if (auto placed = out->commit(); !placed)
+        return base::err(fmt::format("{}: {}", address, placed.error().text));
+    return {};
+}
+
 bool walked(const FileRef& file) {
     return file.path.starts_with("https://") && !file.mirrors.empty();
 }
@@ -106,10 +143,8 @@ base::Result<void, std::string> Hub::download(std::string_view address, const fs
         } else if (address.starts_with("https://") || !safe_path(address)) {
             done = base::err(std::string(address) + ": not a path inside the hub folder");
         } else {
-            std::error_code ec;
-            fs::copy_file(std::get<Root::Folder>(root_of->value).path / std::string(address),
-                          destination, fs::copy_options::overwrite_existing, ec);
-            if (ec) done = base::err(fmt::format("{}: {}", address, ec.message()));
+            done =
+                copy_from_folder(std::get<Root::Folder>(root_of->value).path, address, destination);
         }
         if (done) return done;
         if (attempt < DOWNLOAD_TRIES && mirror::is_throttle(done.error())) {

@@ -1,5 +1,9 @@
 #include "hub/fetch.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <fstream>
 #include <iterator>
 #include <system_error>
@@ -67,24 +71,34 @@ base::Result<Bytes, FetchError> read_from_folder(const fs::path& root, std::stri
     if (name.starts_with("https://") || !safe_path(name)) {
         return base::err(FetchError{std::string(name) + ": not a path inside the hub folder"});
     }
-    const fs::path file = root / std::string(name);
-    std::error_code ec;
-    const auto size = fs::file_size(file, ec);
-    if (ec) return base::err(FetchError{std::string(name) + ": " + ec.message()});
-    if (size > cap)
-        return base::err(FetchError{std::string(name) + ": the file is too long", true});
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    auto opened = open_in_folder(root, name);
+    if (!opened) return base::err(FetchError{std::move(opened.error())});
+    const int fd = *opened;
+    struct Close {
+        int fd;
+        ~Close() { ::close(fd); }
+    } close{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
         return base::err(FetchError{std::string(name) + ": " +
                                     std::error_code(errno, std::generic_category()).message()});
     }
-    Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        return base::err(FetchError{std::string(name) + ": " +
-                                    std::make_error_code(std::errc::io_error).message()});
-    }
-    if (bytes.size() > cap) {
+    if (static_cast<std::uint64_t>(st.st_size) > cap)
         return base::err(FetchError{std::string(name) + ": the file is too long", true});
+    Bytes bytes;
+    std::uint8_t buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            return base::err(FetchError{std::string(name) + ": " +
+                                        std::error_code(errno, std::generic_category()).message()});
+        }
+        if (n == 0) break;
+        bytes.insert(bytes.end(), buffer, buffer + n);
+        if (bytes.size() > cap) {
+            return base::err(FetchError{std::string(name) + ": the file is too long", true});
+        }
     }
     return bytes;
 }

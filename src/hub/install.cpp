@@ -14,6 +14,7 @@
 #include "hub/mods/unpack.h"
 #include "hub/names.h"
 #include "hub/plan.h"
+#include "ka/kam.h"
 
 namespace hub {
 namespace {
@@ -31,6 +32,11 @@ std::string joined(const std::vector<std::string>& items) {
 
 bool is_map_kind(Kind kind) {
     return kind == Kind::Map || kind == Kind::Campaign;
+}
+
+// A name ending ".KAm" in any letter case.
+bool is_map_name(std::string_view name) {
+    return name.size() > 4 && base::ascii::lower(name.substr(name.size() - 4)) == ".kam";
 }
 
 // The installed item other than `id` that already has the map file `place`
@@ -112,9 +118,16 @@ base::Result<std::vector<std::string>, std::string> Hub::install(const Catalog& 
 
         std::vector<std::string> written;
         if (map_kind) {
+            // Every map is read as one before any file of the item goes in.
             for (const auto& [file, data] : *got) {
                 const auto* bytes = std::get_if<Got::Bytes>(&data.value);
                 if (!bytes) return base::err(file.path + ": only a mod may be an archive");
+                if (!is_map_name(file.name)) continue;
+                if (auto map = ka::kam::Scenario::from_file_bytes(bytes->bytes); !map)
+                    return base::err(file.path + ": not a map: " + map.error().message());
+            }
+            for (const auto& [file, data] : *got) {
+                const auto* bytes = std::get_if<Got::Bytes>(&data.value);
                 const std::string place = "maps/" + file.name;
                 if (auto put = write_file(dir / place, bytes->bytes); !put) {
                     return base::err(place + ": " + put.error());
@@ -162,11 +175,20 @@ base::Result<std::vector<std::string>, std::string> Hub::write_mod(
     const fs::path temp = mod / "files.tmp";
     remove_tree(temp);
     std::error_code ec;
+    // A first install that fails leaves no folder of the mod behind.
+    const bool had_mod = fs::exists(fs::symlink_status(mod, ec));
+    const auto clean = [&] {
+        remove_tree(temp);
+        if (!had_mod) remove_tree(mod);
+    };
     fs::create_directories(temp, ec);
-    if (ec) return base::err(temp.string() + ": " + ec.message());
+    if (ec) {
+        clean();
+        return base::err(temp.string() + ": " + ec.message());
+    }
     const auto fail =
         [&](std::string error) -> base::Result<std::vector<std::string>, std::string> {
-        remove_tree(temp);
+        clean();
         return base::err(std::move(error));
     };
 
@@ -222,7 +244,7 @@ base::Result<std::vector<std::string>, std::string> Hub::write_mod(
         } else {
             remove_tree(final_dir);
         }
-        return base::err(std::move(written.error()));
+        return fail(std::move(written.error()));
     }
     remove_tree(old);
 

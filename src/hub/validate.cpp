@@ -88,8 +88,9 @@ Fault check_file(const Entry& entry, FileRef& file) {
     const std::string& id = entry.id;
     const bool name_ok =
         entry.kind == Kind::Mod ? safe_mod_file_name(file.name) : safe_name(file.name);
-    if (!name_ok || !safe_location(file.path)) {
-        return fmt::format("index.json: {}: bad file name {}", id, quote(file.name));
+    if (!name_ok) return fmt::format("index.json: {}: bad file name {}", id, quote(file.name));
+    if (!safe_location(file.path)) {
+        return fmt::format("index.json: {}: {}: bad path {}", id, file.name, quote(file.path));
     }
     if (!take_digest(file.sha256)) {
         return fmt::format("index.json: {}: {}: the SHA-256 is not 64 hex digits", id, file.name);

@@ -91,6 +91,22 @@ base::Result<Image, KaError> decode_bmp(Bytes bytes);
 // `.lit`: a bitmap, or YCbCr pixels raw or transform-coded in 8 × 8 blocks.
 base::Result<Image, KaError> decode_lit(Bytes bytes);
 
+struct PictureSize {
+    std::uint64_t width = 0;
+    std::uint64_t height = 0;
+    bool operator==(const PictureSize&) const = default;
+};
+
+// The size a `.lit` or bitmap header declares (a bitmap's rows upside down
+// or not), read before any pixel; none when the bytes hold no such header.
+std::optional<PictureSize> lit_size(Bytes bytes);
+
+// A map's scenario picture is decoded only within these bounds, checked on
+// its header first: a few bytes may declare gigabytes of pixels.
+inline constexpr std::uint64_t MAP_PICTURE_SIDE = 4096;
+inline constexpr std::uint64_t MAP_PICTURE_PIXELS = std::uint64_t{16} << 20;
+bool map_picture_fits(PictureSize size);
+
 // The 8-point orthonormal transform basis: basis[f][x].
 using LitBasis = std::array<std::array<double, 8>, 8>;
 const LitBasis& lit_basis();

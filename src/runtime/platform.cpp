@@ -19,14 +19,29 @@ std::optional<std::string_view> env(const char* name) {
     return std::string_view(v);
 }
 
-std::optional<std::string> passwd_home() {
+std::optional<std::string> lookup_passwd_home(uid_t uid) {
     long size = sysconf(_SC_GETPW_R_SIZE_MAX);
     std::string buf(size > 0 ? static_cast<std::size_t>(size) : 16384, '\0');
     passwd pw{};
     passwd* found = nullptr;
-    if (getpwuid_r(getuid(), &pw, buf.data(), buf.size(), &found) != 0 || !found || !found->pw_dir)
+    if (getpwuid_r(uid, &pw, buf.data(), buf.size(), &found) != 0 || !found || !found->pw_dir)
         return std::nullopt;
     return std::string(found->pw_dir);
+}
+
+// The password database's home folder, asked once per user id and thread:
+// each look-up reads /etc/passwd, and callers ask every frame. Kept per
+// thread, so a forked child holds no lock; a child that changes its user id
+// asks again.
+std::optional<std::string> passwd_home() {
+    struct Answer {
+        uid_t uid;
+        std::optional<std::string> home;
+    };
+    thread_local std::optional<Answer> cached;
+    const uid_t uid = getuid();
+    if (!cached || cached->uid != uid) cached = Answer{uid, lookup_passwd_home(uid)};
+    return cached->home;
 }
 
 std::optional<std::string> read_text(const Path& path) {
@@ -128,16 +143,21 @@ std::optional<Path> downloads_from(std::string_view user_dirs, const std::option
     return found;
 }
 
-System System::current() {
+System System::folders() {
     System sys;
     auto pw = passwd_home();
     sys.home = home_from(env("HOME"), pw ? std::optional<std::string_view>(*pw) : std::nullopt);
     sys.config = config_from(env("XDG_CONFIG_HOME"), sys.home);
+    sys.program = program_path();
+    return sys;
+}
+
+System System::current() {
+    System sys = folders();
     if (sys.config) {
         if (auto text = read_text(*sys.config / "user-dirs.dirs"))
             sys.downloads = downloads_from(*text, sys.home);
     }
-    sys.program = program_path();
     return sys;
 }
 

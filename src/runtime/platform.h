@@ -25,6 +25,9 @@ struct System {
     // Asks the running system: $XDG_CONFIG_HOME or ~/.config, $HOME (or the
     // password database), XDG_DOWNLOAD_DIR from user-dirs.dirs, /proc/self/exe.
     static System current();
+    // All but `downloads`, as `current` gives them, with no file read: for
+    // callers that ask every frame. The environment is read on every call.
+    static System folders();
 };
 
 // The rules behind System::current, each from the raw values it reads.
@@ -38,11 +41,11 @@ std::optional<Path> home_from(std::optional<std::string_view> home_env,
 // absolute path in double quotes; the last such line wins).
 std::optional<Path> downloads_from(std::string_view user_dirs, const std::optional<Path>& home);
 
-std::optional<Path> app_dir(const System& sys = System::current());
-std::optional<Path> cache_dir(const System& sys = System::current());
+std::optional<Path> app_dir(const System& sys = System::folders());
+std::optional<Path> cache_dir(const System& sys = System::folders());
 std::optional<Path> downloads_dir(const System& sys = System::current());
-std::optional<Path> unpack_dir(const System& sys = System::current());
-std::vector<Path> install_roots(const System& sys = System::current());
+std::optional<Path> unpack_dir(const System& sys = System::folders());
+std::vector<Path> install_roots(const System& sys = System::folders());
 std::vector<Path> archive_dirs(const System& sys = System::current());
 
 // Paths equal component by component: repeated separators, a trailing

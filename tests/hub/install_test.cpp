@@ -15,6 +15,7 @@
 #include "hub/mods/store.h"
 #include "hub/mods/unpack.h"
 #include "net/http/sha256.h"
+#include "rules/world/world_helpers.h"
 #include "support/https_server.h"
 #include "support/support.h"
 
@@ -35,6 +36,19 @@ using Ids = std::vector<std::string>;
 
 std::string digest(const std::string& bytes) {
     return update::sha256_hex({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+}
+
+// A map file whose title is `title`.
+std::string map_bytes(const std::string& title) {
+    auto map = world_test::scenario(4, 4);
+    map.title = title;
+    const auto payload = map.to_payload();
+    EXPECT_TRUE(payload);
+    return payload ? std::string(payload->begin(), payload->end()) : std::string();
+}
+
+bool is_map_name(const std::string& name) {
+    return name.size() > 4 && (name.ends_with(".KAm") || name.ends_with(".kam"));
 }
 
 std::size_t times(const std::string& text, const std::string& part) {
@@ -101,8 +115,10 @@ TEST(HubInstallMock, ACampaignWithItsModsThenRemovals) {
 class HubInstallFolder : public ::testing::Test {
   protected:
     Hub hub() const { return Hub{dir_ / "hub", {Source::Folder{files_}}, {}}; }
-    FileRef put(const std::string& path, const std::string& name, const std::string& bytes,
+    // A map's bytes are a map of that title.
+    FileRef put(const std::string& path, const std::string& name, std::string bytes,
                 std::optional<std::string> lang = std::nullopt) {
+        if (is_map_name(name)) bytes = map_bytes(bytes);
         write_file(files_ / path, bytes);
         FileRef f;
         f.path = path;
@@ -269,10 +285,88 @@ TEST_F(HubInstallFolder, AMapNameOfAnotherItemIsRefused) {
     const auto got = hub().install(c, "second", true);
     ASSERT_FALSE(got);
     EXPECT_EQ(got.error(), "maps/same.kam: already installed by first");
-    EXPECT_EQ(read_file(hub_dir() / "maps/Same.KAm"), "first");
+    EXPECT_EQ(read_file(hub_dir() / "maps/Same.KAm"), map_bytes("first"));
     EXPECT_FALSE(fs::exists(hub_dir() / "maps/a.KAm"));
     // Its own files are no collision: an update goes through.
     EXPECT_TRUE(hub().install(c, "first", true));
+}
+
+TEST_F(HubInstallFolder, AFolderHubsLinksAndNonMapsAreRefused) {
+    // A file record of the folder's `path` named `name`, for these bytes.
+    const auto record = [](std::string path, std::string name, const std::string& bytes) {
+        FileRef f;
+        f.path = std::move(path);
+        f.name = std::move(name);
+        f.size = bytes.size();
+        f.sha256 = digest(bytes);
+        return f;
+    };
+    // A link out of the folder with the digest of what it points at.
+    fs::create_directories(files_ / "maps");
+    fs::create_symlink("/etc/passwd", files_ / "maps/Link.KAm");
+    const FileRef link = record("maps/Link.KAm", "Link.KAm", read_file("/etc/passwd"));
+    // A folder on the way that is a link.
+    write_file(dir_ / "elsewhere/B.KAm", map_bytes("b"));
+    fs::create_directory_symlink(dir_ / "elsewhere", files_ / "linked");
+    const FileRef through = record("linked/B.KAm", "B.KAm", map_bytes("b"));
+    // The catalogue's digest of bytes that are no map.
+    write_file(files_ / "j/Junk.KAm", "no map at all");
+    const FileRef not_map = record("j/Junk.KAm", "Junk.KAm", "no map at all");
+
+    struct Case {
+        const char* name;
+        FileRef file;
+        std::string error;  // its start
+    };
+    const Case cases[] = {
+        {"a link at the name", link, "maps/Link.KAm: a link, which the hub does not follow"},
+        {"a link on the way", through, "linked/B.KAm: a link, which the hub does not follow"},
+        {"not a map", not_map, "j/Junk.KAm: not a map: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Catalog catalog;
+        // A good map beside it is not installed either.
+        catalog.entries = {
+            item("m", Kind::Campaign, {put("g/Good.KAm", "Good.KAm", "good"), c.file})};
+        const auto got = hub().install(catalog, "m", true);
+        ASSERT_FALSE(got);
+        EXPECT_TRUE(got.error().starts_with(c.error)) << got.error();
+        EXPECT_FALSE(fs::exists(hub_dir() / "maps" / c.file.name));
+        EXPECT_FALSE(fs::exists(hub_dir() / "maps/Good.KAm"));
+        EXPECT_TRUE(hub::read_installed(hub_dir()).entries.empty());
+    }
+    // The catalogue itself is read without following a link either.
+    fs::remove_all(files_);
+    fs::create_directories(files_);
+    write_file(dir_ / "index.json", "{}");
+    fs::create_symlink(dir_ / "index.json", files_ / "index.json");
+    fs::create_symlink(dir_ / "index.json", files_ / "index-v2.json");
+    const auto catalog = hub().catalog();
+    ASSERT_FALSE(catalog);
+    EXPECT_EQ(catalog.error(), "index.json: a link, which the hub does not follow");
+}
+
+TEST_F(HubInstallFolder, AFailedFirstUnpackLeavesNoFolderOfTheMod) {
+    // A member "data" that is a link, then a file below that name.
+    const fs::path first = dir_ / "zip-link";
+    fs::create_directories(first);
+    fs::create_symlink("/tmp", first / "data");
+    const fs::path second = dir_ / "zip-file";
+    write_file(second / "data/x.txt", "x");
+    const std::string made = (dir_ / "link.zip").string();
+    ASSERT_TRUE(test_https::run_quietly({"sh", "-c",
+                                         "cd '" + first.string() + "' && zip -q -X -y '" + made +
+                                             "' data && cd '" + second.string() +
+                                             "' && zip -q -X '" + made + "' data/x.txt"}));
+    FileRef archive = put("m/link.zip", "link.zip", read_file(made));
+    archive.archive = true;
+    Catalog c;
+    c.entries = {item("linked", Kind::Mod, {archive})};
+    const auto got = hub().install(c, "linked", true);
+    ASSERT_FALSE(got);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(hub_dir() / "mods/linked"))) << got.error();
+    EXPECT_TRUE(hub::read_installed(hub_dir()).entries.empty());
 }
 
 TEST_F(HubInstallFolder, RemovalSkipsUnsafePaths) {

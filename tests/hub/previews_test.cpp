@@ -5,7 +5,12 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -195,6 +200,31 @@ std::vector<std::uint8_t> bmp(std::uint32_t w, std::uint32_t h) {
     return b;
 }
 
+// A `.lit` of raw YCbCr pixels, all grey.
+std::vector<std::uint8_t> raw_lit(std::uint32_t w, std::uint32_t h) {
+    std::vector<std::uint8_t> b(16 + std::size_t{w} * h * 3, 128);
+    const auto put = [&](std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) b[at + static_cast<std::size_t>(i)] = (v >> (8 * i)) & 0xff;
+    };
+    b[0] = 'L';
+    b[1] = 'I';
+    b[2] = 'T';
+    b[3] = 0;
+    put(4, w);
+    put(8, h);
+    put(12, 4);
+    return b;
+}
+
+// A map file holding the picture.
+void write_map(const fs::path& path, std::vector<std::uint8_t> picture) {
+    auto map = world_test::scenario(8, 8);
+    map.picture = std::move(picture);
+    const auto payload = map.to_payload();
+    ASSERT_TRUE(payload);
+    write_file(path, std::string(payload->begin(), payload->end()));
+}
+
 // Runs the exporter; its code and what it printed.
 std::pair<std::optional<int>, std::string> exported(const std::vector<std::string>& args) {
     std::FILE* err = std::tmpfile();
@@ -264,6 +294,87 @@ TEST(MapPictureExport, ExitCodesAndOutput) {
     }
     EXPECT_FALSE(fs::exists(dir / "b.png"));
     EXPECT_FALSE(fs::exists(dir / "c.png"));
+}
+
+TEST(MapPictureExport, APictureOverTheBoundIsRefusedFromItsHeader) {
+    TempDir dir;
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> picture;
+        std::string refused;  // empty: written
+    };
+    // A bitmap header claiming 16384 × 16384 over a few bytes of pixels.
+    std::vector<std::uint8_t> claims = bmp(4, 4);
+    claims[18] = claims[22] = 0;
+    claims[19] = claims[23] = 0x40;
+    const std::vector<Case> cases{
+        {"raw, a side of 4097", raw_lit(4097, 1), "4097 × 1"},
+        {"raw, 4096 wide", raw_lit(4096, 1), ""},
+        {"raw, a height of 4097", raw_lit(1, 4097), "1 × 4097"},
+        {"bitmap, a side of 4097", bmp(4097, 1), "4097 × 1"},
+        {"bitmap, 4096 high", bmp(1, 4096), ""},
+        {"bitmap header of 16384 × 16384", claims, "16384 × 16384"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string map = (dir / "big.KAm").string();
+        const std::string out = (dir / "big.png").string();
+        write_map(map, c.picture);
+        fs::remove(out);
+        const auto [code, text] = exported({"--map-picture", map, out});
+        if (c.refused.empty()) {
+            EXPECT_EQ(code, 0) << text;
+            EXPECT_TRUE(fs::exists(out));
+        } else {
+            EXPECT_EQ(code, 1);
+            EXPECT_EQ(text, map + ": the picture is " + c.refused + ", larger than 4096 × 4096\n");
+            EXPECT_FALSE(fs::exists(out));
+        }
+    }
+}
+
+// In a child process: the export under a file size limit of 64 bytes, its
+// message caught through a pipe (which the limit does not cut); 0 when it
+// failed with the output named.
+int export_cut_short(const std::string& map, const std::string& out) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit small{64, 64};
+    setrlimit(RLIMIT_FSIZE, &small);
+    int ends[2];
+    if (pipe(ends) != 0) return 4;
+    std::FILE* err = fdopen(ends[1], "w");
+    const auto code = hub::export_cli({"--map-picture", map, out}, err);
+    std::fclose(err);
+    std::string text(4096, '\0');
+    const ssize_t n = read(ends[0], text.data(), text.size());
+    text.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    return code == 1 && text.starts_with(map + ": " + out + ": ") ? 0 : 3;
+}
+
+TEST(MapPictureExport, TheOutputIsReplacedWholeOrNotAtAllAndNeverTheMap) {
+    TempDir dir;
+    const std::string map = (dir / "with.KAm").string();
+    write_map(map, bmp(64, 64));
+    const std::string map_bytes = read_file(map);
+
+    // The map as its own output, by its name or through a link.
+    fs::create_symlink(map, dir / "link.png");
+    for (const std::string& out : {map, (dir / "link.png").string()}) {
+        SCOPED_TRACE(out);
+        const auto [code, text] = exported({"--map-picture", map, out});
+        EXPECT_EQ(code, 1);
+        EXPECT_EQ(text, map + ": the PNG file would replace the map itself\n");
+        EXPECT_EQ(read_file(map), map_bytes);
+    }
+
+    // A write cut short by the file size limit leaves the older file whole.
+    const std::string out = (dir / "out.png").string();
+    write_file(out, "an older file");
+    EXPECT_EXIT(std::_Exit(export_cut_short(map, out)), ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(read_file(out), "an older file");
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.path())) ++files;
+    EXPECT_EQ(files, 3u) << "no temporary is left";
 }
 
 }  // namespace hub_previews_tests

@@ -244,10 +244,20 @@ TEST(HubCatalogChecked, EntriesAndTheirFiles) {
         {"an empty mod file name", [](Catalog& c) { mod_entry(c).files[0].name = ""; },
          "index.json: mod-a: bad file name \"\""},
         {"an http path", [](Catalog& c) { map_file(c).path = "http://h/a.KAm"; },
-         "index.json: map-a: bad file name \"a.KAm\""},
+         "index.json: map-a: a.KAm: bad path \"http://h/a.KAm\""},
         {"an https path", [](Catalog& c) { map_file(c).path = "https://h/a.KAm"; }, std::nullopt},
         {"a path of the scheme only", [](Catalog& c) { map_file(c).path = "https://"; },
-         "index.json: map-a: bad file name \"a.KAm\""},
+         "index.json: map-a: a.KAm: bad path \"https://\""},
+        {"a path out of the folder", [](Catalog& c) { map_file(c).path = "../Evil.KAm"; },
+         "index.json: map-a: a.KAm: bad path \"../Evil.KAm\""},
+        {"an absolute path", [](Catalog& c) { map_file(c).path = "/etc/passwd"; },
+         "index.json: map-a: a.KAm: bad path \"/etc/passwd\""},
+        {"a bad name before a bad path",
+         [](Catalog& c) {
+             map_file(c).name = "a/b.KAm";
+             map_file(c).path = "/etc/passwd";
+         },
+         "index.json: map-a: bad file name \"a/b.KAm\""},
         {"63 digits", [](Catalog& c) { map_file(c).sha256.pop_back(); },
          "index.json: map-a: a.KAm: the SHA-256 is not 64 hex digits"},
         {"65 digits", [](Catalog& c) { map_file(c).sha256 += "d"; },

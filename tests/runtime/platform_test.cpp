@@ -167,6 +167,12 @@ TEST(Platform, CurrentSystemFromTheEnvironment) {
     EXPECT_TRUE(s.program->is_absolute());
     EXPECT_EQ(platform::app_dir(), tmp / "cfg" / "morvek");
     EXPECT_FALSE(std::filesystem::exists(tmp / "cfg" / "morvek")) << "nothing is created";
+    // The frame's form: the same folders without the downloads file's answer.
+    const System folders = System::folders();
+    EXPECT_EQ(folders.home, s.home);
+    EXPECT_EQ(folders.config, s.config);
+    EXPECT_EQ(folders.program, s.program);
+    EXPECT_EQ(folders.downloads, std::nullopt);
 }
 
 TEST(Platform, SafeInsetsAreZeroOnTheDesktop) {

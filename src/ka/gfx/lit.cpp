@@ -174,6 +174,27 @@ base::Result<LitPlane, KaError> lit_plane(Bytes bytes, std::uint64_t at, std::ui
     return out;
 }
 
+std::optional<PictureSize> lit_size(Bytes bytes) {
+    if (bytes.size() >= 26 && bytes[0] == 'B' && bytes[1] == 'M') {
+        // A width below 1 is the decoder's own error.
+        const std::int64_t width = detail::i32(bytes, 18);
+        const std::int64_t rows = detail::i32(bytes, 22);
+        if (width < 1) return std::nullopt;
+        return PictureSize{static_cast<std::uint64_t>(width),
+                           static_cast<std::uint64_t>(rows < 0 ? -rows : rows)};
+    }
+    if (bytes.size() >= 16 && bytes[0] == 'L' && bytes[1] == 'I' && bytes[2] == 'T' &&
+        bytes[3] == 0) {
+        return PictureSize{u32(bytes, 4), u32(bytes, 8)};
+    }
+    return std::nullopt;
+}
+
+bool map_picture_fits(PictureSize size) {
+    return size.width <= MAP_PICTURE_SIDE && size.height <= MAP_PICTURE_SIDE &&
+           size.width * size.height <= MAP_PICTURE_PIXELS;
+}
+
 base::Result<Image, KaError> decode_lit(Bytes bytes) {
     if (bytes.size() < 2) return base::err(KaError(KaError::BadMagic{"LIT image"}));
     if (bytes[0] == 'B' && bytes[1] == 'M') return decode_bmp(bytes);

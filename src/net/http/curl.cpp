@@ -47,7 +47,7 @@ std::filesystem::path curl_program(const std::optional<std::filesystem::path>& o
 
 Command curl_floored(std::string_view address, std::optional<std::uint64_t> floor) {
     const std::string timeout = mirror::Host::of(address) == mirror::Host::Own ? "10" : "30";
-    Command command{curl_program(platform::System::current().program),
+    Command command{curl_program(platform::System::folders().program),
                     {"-sSL", "--proto", "=https", "-A", std::string(USER_AGENT),
                      "--connect-timeout", timeout, "--speed-limit"}};
     if (floor) {

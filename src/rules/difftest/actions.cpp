@@ -149,6 +149,7 @@ base::Result<std::string, std::string> read_text(const std::filesystem::path& pa
     errno = 0;
     for (;;) {
         const std::size_t n = std::fread(buf, 1, sizeof buf, file.get());
+        if (out.size() + n > MAX_FILE_BYTES) return base::unexpected(std::string(TOO_LARGE));
         out.append(buf, n);
         if (n < sizeof buf) break;
     }
@@ -192,6 +193,7 @@ base::Result<std::vector<Action>, std::string> read_action_list(
     const std::filesystem::path& path, std::optional<std::string_view> map,
     std::optional<std::string_view> hero) {
     const auto text = read_text(path);
+    if (!text && text.error() == TOO_LARGE) return base::unexpected(path.string() + text.error());
     if (!text) return base::unexpected(path.string() + ": " + text.error());
     if (!base::unicode::is_valid(*text)) {
         return base::unexpected(path.string() + ": stream did not contain valid UTF-8");

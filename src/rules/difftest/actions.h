@@ -117,7 +117,13 @@ using Action =
 // The op names, in the order of the alternatives.
 extern const std::string_view OP_NAMES[std::variant_size_v<Action>];
 
-// The whole file, or the system's reason.
+// The most an action list or a trace file may hold, and the end of the
+// message that refuses a longer one ("{file} is larger than 256 MiB").
+inline constexpr std::uint64_t MAX_FILE_BYTES = std::uint64_t{256} << 20;
+inline constexpr std::string_view TOO_LARGE = " is larger than 256 MiB";
+
+// The whole file, or the system's reason; past MAX_FILE_BYTES (an endless
+// device too) the error is TOO_LARGE.
 base::Result<std::string, std::string> read_text(const std::filesystem::path& path);
 
 // One line's action; the JSON reader's message on a fault.

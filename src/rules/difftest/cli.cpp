@@ -145,7 +145,9 @@ std::optional<int> cli(const std::vector<std::string>& args, CliIo& io) {
     }
     try {
         if (auto done = run(args, io); !done) {
-            io.err(fmt::format("replay: {}\n", done.error()));
+            // A file past the reading bound is the command line's refusal.
+            const bool too_large = done.error().ends_with(TOO_LARGE);
+            io.err(fmt::format("{}: {}\n", too_large ? "--replay" : "replay", done.error()));
             return 1;
         }
     } catch (const base::Panic&) {

@@ -45,6 +45,7 @@ base::Result<Trace, std::string> read_trace(std::string_view text, std::string_v
 
 base::Result<Trace, std::string> read_trace_file(const std::string& path) {
     const auto text = read_text(path);
+    if (!text && text.error() == TOO_LARGE) return base::unexpected(path + text.error());
     if (!text) return base::unexpected(path + ": " + text.error());
     return read_trace(*text, path);
 }

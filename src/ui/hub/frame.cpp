@@ -115,7 +115,10 @@ std::string error_text(std::string_view error) {
 void poll_fetch(HubView& view) {
     if (!view.fetch) return;
     auto got = take(view.fetch);
-    if (!got) return;
+    if (!got) {
+        if (!view.fetch) view.worker_lost(true);
+        return;
+    }
     if (*got) {
         view.offline = false;
         const ::hub::Catalog* shown = view.shown();

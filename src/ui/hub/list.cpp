@@ -15,6 +15,7 @@
 #include "ui/kit/chrome/frames.h"
 #include "ui/kit/chrome/surface.h"
 #include "ui/kit/chrome/text_effects.h"
+#include "ui/kit/widgets/button.h"
 #include "ui/kit/widgets/scrollbar.h"
 #include "ui/kit/widgets/wrap.h"
 #include "ui/text/font_slots.h"
@@ -162,7 +163,7 @@ void row_content(const HubView& view, const ::hub::Catalog& catalog, const ::hub
     }
 }
 
-void message(const HubView& view, const ListLayout& l) {
+void message(HubView& view, const ListLayout& l) {
     const float x = l.left + 12 * l.u;
     const float y = l.top + 26 * l.u;
     if (!view.catalog) {
@@ -172,13 +173,21 @@ void message(const HubView& view, const ListLayout& l) {
     if (!*view.catalog) {
         const std::string& e = view.catalog->error();
         const std::string text =
-            e == "no address answered for the catalog"
+            view.worker_failed ? e
+            : e == "no address answered for the catalog"
                 ? std::string(i18n::tr("The catalog can't be read from any address (GitHub, the "
                                        "Morvek server). Check the internet."))
                 : i18n::fill(i18n::tr("The hub can't be read: {e}"), {{"e", e}});
         const auto lines = widgets::wrap(text, l.width - 24 * l.u, l.body);
         for (std::size_t n = 0; n < lines.size(); ++n)
             chrome::shadow_text(lines[n], x, y + static_cast<float>(n) * 20 * l.u, l.body, RED);
+        // The reader itself failed: it starts again from here.
+        if (view.worker_failed) {
+            const float top = y + static_cast<float>(lines.size()) * 20 * l.u;
+            if (widgets::button(x, top, 160 * l.u * l.t, 30 * l.u * l.t, i18n::tr("Try again"),
+                                !view.job && !view.fetch))
+                view.reload();
+        }
         return;
     }
     chrome::shadow_text(base::unicode::trim(view.search).empty()

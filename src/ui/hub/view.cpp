@@ -6,6 +6,7 @@
 #include "hub/install.h"
 #include "hub/plan.h"
 #include "net/remote_config/config.h"
+#include "runtime/diag.h"
 #include "runtime/i18n.h"
 #include "ui/install/launch.h"
 #include "ui/map/sky/holiday.h"
@@ -105,6 +106,7 @@ HubView HubView::on_mods() {
 }
 
 void HubView::show(std::optional<CatalogResult> next) {
+    worker_failed = false;
     catalog = std::move(next);
     catalog_generation += 1;
     list_cache.valid = false;
@@ -137,17 +139,39 @@ void HubView::reload() {
     refresh_updates();
     // 5: an earlier download's answer is never seen.
     auto channel = base::make_channel<CatalogResult>();
-    auto thread = base::try_spawn("", [tx = channel, copy] {
-        struct Close {
-            base::Channel<CatalogResult>& c;
-            ~Close() { c.close(); }
-        } close{*tx};
-        tx->send(copy.fetch_catalog());
-    });
+    const WorkerFault fault = WORKER_FAULT.slot();
+    auto thread = fault == WorkerFault::NoThread
+                      ? base::Result<base::Thread, std::string>(
+                            base::err(std::string("refused for the test")))
+                      : base::try_spawn("", [tx = channel, copy, fault] {
+                            struct Close {
+                                base::Channel<CatalogResult>& c;
+                                ~Close() { c.close(); }
+                            } close{*tx};
+                            if (fault == WorkerFault::Dies) return;
+                            tx->send(copy.fetch_catalog());
+                        });
     fetch.reset();
-    if (!thread) return;
+    if (!thread) {
+        diag::log("hub: the catalog reader did not start: " + thread.error());
+        worker_lost(false);
+        return;
+    }
     thread->detach();
     fetch = std::move(channel);
+}
+
+void HubView::worker_lost(bool started) {
+    if (started) diag::log("hub: the catalog reader ended without an answer");
+    if (shown()) {
+        offline = true;
+        return;
+    }
+    show(CatalogResult(
+        base::err(std::string(started ? i18n::tr("Reading the hub stopped without an "
+                                                 "answer.")
+                                      : i18n::tr("Reading the hub could not start.")))));
+    worker_failed = true;
 }
 
 void HubView::refresh_updates() {

@@ -22,6 +22,7 @@
 #include "hub/installed.h"
 #include "hub/jobs.h"
 #include "hub/source.h"
+#include "runtime/local.h"
 #include "ui/kit/scroll_panes.h"
 
 namespace ui::hub_view {
@@ -74,6 +75,9 @@ struct HubView {
     std::optional<Notice> notice;
     // None while nothing is read yet; the error text when reading failed.
     std::optional<CatalogResult> catalog;
+    // The error shown is the catalogue worker's own: it ended without an
+    // answer or could not start, and the list offers to try again.
+    bool worker_failed = false;
     PaneDrag list_drag;
     PaneDrag details_drag;
     ::hub::Installed installed;
@@ -107,6 +111,9 @@ struct HubView {
     // Reads the installed items again and starts a catalogue download; the
     // saved catalogue stands in while none is shown.
     void reload();
+    // The catalogue worker is gone without an answer (`started` false: it
+    // never ran): logged, and shown in words unless a saved catalogue is.
+    void worker_lost(bool started);
     void refresh_updates();
     // The entries' titles in the interface language (the id when the
     // catalogue has none), joined by ", ".
@@ -119,6 +126,12 @@ struct HubView {
     // The catalogue shown, when one is.
     const ::hub::Catalog* shown() const;
 };
+
+// Tests: the catalogue worker's fault. `Dies` ends its thread without an
+// answer, as a worker's exception does; `NoThread` has it refused as a
+// thread that cannot start.
+enum class WorkerFault : std::uint8_t { None, Dies, NoThread };
+inline constinit local::Local<WorkerFault> WORKER_FAULT{[] { return WorkerFault::None; }};
 
 // Today as the catalogue's dates go.
 ::hub::Date today();

@@ -65,6 +65,7 @@ class HubInProgram : public ::testing::Test {
     }
     void TearDown() override {
         task.reset();
+        ui::hub_view::WORKER_FAULT.slot() = ui::hub_view::WorkerFault::None;
         ui::display::state() = {};
         ui::text_probe::detail::FORCE_ON.slot() = false;
         ui::text_probe::LOG.slot().clear();
@@ -177,6 +178,56 @@ TEST_F(HubInProgram, AModInstalledFromTheMenuIsInItsModList) {
     EXPECT_EQ(view()->tab, 3u);
 }
 
+TEST_F(HubInProgram, AFailedCatalogReaderIsToldWithTryAgain) {
+    using ui::hub_view::WorkerFault;
+    struct Case {
+        WorkerFault fault;
+        const char* text;
+    };
+    const Case cases[] = {
+        {WorkerFault::Dies, "Reading the hub stopped without an answer."},
+        {WorkerFault::NoThread, "Reading the hub could not start."},
+    };
+    // Each case's own launch cells, marked started so that no launch
+    // catalogue (of this case or an earlier test) stands in for the
+    // screen's own reader.
+    std::vector<std::unique_ptr<ui::launch::Cells>> launches;
+    for (const char* language : {"en", "ru"}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(language) + ": " + c.text);
+            ui::hub_view::WORKER_FAULT.slot() = c.fault;
+            launches.push_back(std::make_unique<ui::launch::Cells>());
+            launches.back()->STARTED = true;
+            const ui::launch::Scope scope{*launches.back()};
+            start(language);
+            ASSERT_TRUE(click_text(i18n::tr("Maps and mods")));
+            ASSERT_EQ(task->app().screen.id(), ui::ScreenId::Hub);
+            settle();
+            EXPECT_FALSE(view()->shown());
+            EXPECT_FALSE(drawn(i18n::tr("Reading the hub…")));
+            EXPECT_TRUE(drawn(i18n::tr(c.text)));
+            if (language == std::string("ru")) {
+                EXPECT_NE(i18n::tr(c.text), c.text);
+            }
+            if (c.fault == WorkerFault::Dies) {
+                const std::string ru = language == std::string("ru") ? "_ru" : "";
+                gfx_test::same_as_reviewed(shot(), "ui/hub/hub_reader_stopped" + ru + ".png");
+            }
+            // A reader that works again brings the list.
+            ui::hub_view::WORKER_FAULT.slot() = WorkerFault::None;
+            ASSERT_TRUE(click_text(i18n::tr("Try again")));
+            settle();
+            EXPECT_TRUE(view()->shown());
+            EXPECT_FALSE(drawn(i18n::tr("Try again")));
+            ASSERT_TRUE(click_text(i18n::tr("Back")));
+            EXPECT_EQ(task->app().screen.id(), ui::ScreenId::MainMenu);
+            ui::launch::stop(*launches.back());
+            task.reset();
+            ui::language::reset_for_tests();
+        }
+    }
+}
+
 TEST_F(HubInProgram, ReviewedPictures) {
     struct Case {
         std::string name;
@@ -217,6 +268,7 @@ TEST_F(HubInProgram, ReviewedPictures) {
                 ASSERT_TRUE(ui_test::open_offscreen(540, 960));
             }
             launches.push_back(std::make_unique<ui::launch::Cells>());
+            launches.back()->STARTED = true;
             const ui::launch::Scope scope{*launches.back()};
             start(language);
             if (c.narrow) ui::display::DP.store(2);

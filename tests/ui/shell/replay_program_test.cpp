@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -145,7 +146,16 @@ TEST(ReplayProgram, ExitStatuses) {
          "replay: list.jsonl: line 1: no step\n"},
         // An install map with no install anywhere.
         {{"--replay", "bad.jsonl"}, 1, "replay: no Kovendar Ages install (set MORVEK_KA_DIR)\n"},
+        // Read up to 256 MiB, an endless device too, and refused beyond.
+        {{"--replay", "/dev/zero"}, 1, "--replay: /dev/zero is larger than 256 MiB\n"},
+        {{"--replay", "huge.jsonl"}, 1, "--replay: huge.jsonl is larger than 256 MiB\n"},
+        {{"--replay", "list.jsonl", "--rng-from", "huge.jsonl"},
+         1,
+         "--replay: huge.jsonl is larger than 256 MiB\n"},
     };
+    // A sparse file one byte over the bound.
+    write_file(dir / "huge.jsonl", "");
+    std::filesystem::resize_file(dir / "huge.jsonl", (std::uint64_t{256} << 20) + 1);
     for (const auto& c : cases) {
         const Exit e = run(dir, c.args);
         EXPECT_EQ(e.code, c.code) << c.args.back();

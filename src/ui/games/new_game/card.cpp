@@ -84,6 +84,10 @@ std::string card_title(std::span<const ScenarioEntry> entries, const Group& grou
 
 std::optional<ka::gfx::Image> picture_of(const ka::kam::Scenario& map) {
     if (!map.picture || map.picture->empty()) return std::nullopt;
+    // A hub's map may declare gigabytes of pixels in a few bytes.
+    if (const auto size = ka::gfx::lit_size(*map.picture);
+        size && !ka::gfx::map_picture_fits(*size))
+        return std::nullopt;
     auto decoded = ka::gfx::decode_lit(*map.picture);
     if (!decoded) return std::nullopt;
     const ka::gfx::Image& img = *decoded;

@@ -1,5 +1,7 @@
 // The new-game window and its drop-down, the run-mark lines and ticks, the
 // scenario card and the choice bar, in offscreen frames and as values.
+#include <algorithm>
+
 #include "new_game_fixture.h"
 #include "ui/core/snapshot.h"
 #include "ui/games/new_game/bar.h"
@@ -178,6 +180,33 @@ TEST(ScenarioCard, TitlesAndPreviews) {
     ASSERT_TRUE(picture);
     EXPECT_EQ(picture->width, 8u);
     EXPECT_EQ(picture->rgba.size(), 8u * 4 * 4);
+
+    // A picture over 4096 on a side (a hub's map may declare one in a few
+    // bytes) is no picture, in either coding; 4096 is drawn.
+    const auto lit = [](std::uint32_t w, std::uint32_t h) {
+        std::vector<std::uint8_t> b(16 + std::size_t{w} * h * 3, 128);
+        for (int i = 0; i < 4; ++i) {
+            b[4 + i] = static_cast<std::uint8_t>(w >> (8 * i));
+            b[8 + i] = static_cast<std::uint8_t>(h >> (8 * i));
+        }
+        std::copy_n("LIT", 4, b.begin());
+        b[12] = 4;  // raw pixels
+        return b;
+    };
+    const auto as_bytes = [](const std::string& text) {
+        return std::vector<std::uint8_t>(text.begin(), text.end());
+    };
+    const std::vector<std::pair<std::vector<std::uint8_t>, bool>> sized{
+        {lit(4097, 1), false},
+        {lit(1, 4097), false},
+        {lit(4096, 1), true},
+        {as_bytes(chrome_test::bmp(4097, 1, {1, 2, 3, 255})), false},
+        {as_bytes(chrome_test::bmp(1, 4096, {1, 2, 3, 255})), true},
+    };
+    for (const auto& [bytes, shown] : sized) {
+        pictured.picture = bytes;
+        EXPECT_EQ(ng::picture_of(pictured).has_value(), shown) << bytes.size();
+    }
 }
 
 TEST(ScenarioCard, DescWheelAndLimit) {

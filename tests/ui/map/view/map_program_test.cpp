@@ -5,9 +5,14 @@
 // tooltips under a held right button and after a touch rest; the opening
 // show flat and tilted; a gang's attack; the map behind the settings, the
 // menu and a battle.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
@@ -41,6 +46,16 @@
 #include "ui/shell/app/app.h"
 #include "ui/shell/window.h"
 #include "ui/windows/town/town_program.h"
+
+// The program's password database look-ups, counted here and passed on.
+std::atomic<int> PASSWD_LOOKUPS{0};
+
+extern "C" int getpwuid_r(uid_t uid, passwd* pw, char* buf, std::size_t size, passwd** found) {
+    using Real = int (*)(uid_t, passwd*, char*, std::size_t, passwd**);
+    static const auto real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "getpwuid_r"));
+    PASSWD_LOOKUPS.fetch_add(1);
+    return real(uid, pw, buf, size, found);
+}
 
 namespace {
 
@@ -254,6 +269,45 @@ TEST_F(MapProgram, FromTheMainMenuToAWalkOnTheMap) {
 TEST_F(MapProgram, TheSameWalkInRussian) {
     walk_the_map(true, "program-map-arrival-ru.png", "program-map-no-way-ru.png",
                  "program-map-walked-ru.png");
+}
+
+// The frames of the map read nothing of the home folder's: no password
+// database look-up and no open of the configuration's user-dirs.dirs.
+TEST_F(MapProgram, TheFramesReadNoHomeFolderFiles) {
+    const testing_support::TempDir config;
+    testing_support::write_file(config / "user-dirs.dirs", "XDG_DOWNLOAD_DIR=\"$HOME/D\"\n");
+    const testing_support::EnvVar xdg{"XDG_CONFIG_HOME", config.path().string()};
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, (config / "user-dirs.dirs").c_str(), IN_OPEN), 0);
+    const auto opens = [&] {
+        int n = 0;
+        alignas(inotify_event) char buf[4096];
+        for (ssize_t got; (got = read(watch, buf, sizeof buf)) > 0;) {
+            for (char* at = buf; at < buf + got;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(at);
+                n += (e->mask & IN_OPEN) != 0;
+                at += sizeof(inotify_event) + e->len;
+            }
+        }
+        return n;
+    };
+    {
+        ui::GfxHost host;
+        ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
+        town_program::start_demo(task, 1280, click);
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+        gfx::input_mut().mouse = OFF_WINDOW;
+        for (int i = 0; i < 10; ++i) ASSERT_TRUE(task.frame());
+        ASSERT_EQ(task.app().screen.id(), ui::ScreenId::WorldMap);
+        (void)opens();
+        PASSWD_LOOKUPS.store(0);
+        for (int i = 0; i < 60; ++i) ASSERT_TRUE(task.frame());
+        EXPECT_EQ(task.app().screen.id(), ui::ScreenId::WorldMap);
+        EXPECT_EQ(PASSWD_LOOKUPS.load(), 0);
+        EXPECT_EQ(opens(), 0);
+    }
+    close(watch);
 }
 
 // "=" zooms in two steps and a wheel notch one more; a right drag moves the
