@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -17,13 +19,19 @@
 #include "../../shell/task_fixture.h"
 #include "../install_task.h"
 #include "gfx/gfx.h"
+#include "gfx/gl_fixture.h"
+#include "gfx/image.h"
 #include "hub/install.h"
 #include "hub/source.h"
 #include "ka/kam.h"
+#include "rules/save/folders.h"
+#include "rules/save/meta_cache.h"
+#include "rules/save/writers.h"
 #include "rules/world/world_helpers.h"
 #include "runtime/i18n.h"
 #include "support/support.h"
 #include "ui/core/screen.h"
+#include "ui/dialogs/game_bar.h"
 #include "ui/games/class_select.h"
 #include "ui/games/new_game/state.h"
 #include "ui/install/game_import.h"
@@ -69,10 +77,15 @@ class NoInstall : public ::testing::Test {
         ui::new_game::reset_for_tests();
         ui::screens::HERO_NAME.slot().clear();
         ui::text_probe::detail::FORCE_ON.slot() = true;
+        rules::save::clear_install();
+        rules::save::forget_claims();
         settings("en");
     }
     void TearDown() override {
         task.reset();
+        rules::save::finish_pending_writes();
+        rules::save::clear_install();
+        rules::save::forget_claims();
         ui::map_import::MODAL.slot().reset();
         ui::text_probe::detail::FORCE_ON.slot() = false;
         ui::text_probe::LOG.slot().clear();
@@ -148,6 +161,109 @@ TEST_F(NoInstall, AHubMapStartsOnTheBuiltInContent) {
     ASSERT_TRUE(origin);
     EXPECT_EQ(origin->file, "Hub_Ford");
     EXPECT_EQ(app.game->campaign, std::optional<std::string>("Hub_Ford"));
+}
+
+// The hub map's game saved in the Save window, left for the main menu and
+// loaded from Load comes back on its map and the built-in content; its quick
+// save loads with F9 as well.
+TEST_F(NoInstall, AHubMapGameSavedLoadsBack) {
+    const hub::Hub hub{dir / "hub", {hub::Source::Mock{}}};
+    const auto catalog = hub.catalog();
+    ASSERT_TRUE(catalog) << catalog.error();
+    ASSERT_TRUE(hub.install(*catalog, "ford-outpost", false));
+
+    for (const std::string lang : {"en", "ru"}) {
+        SCOPED_TRACE(lang);
+        settings(lang);
+        const std::string name = "Ford-" + lang;
+        ui::App& app = start();
+        to_the_list();
+        const auto card = drawn_start("The Outpost at the Ford");
+        ASSERT_TRUE(card) << app.screen.label();
+        InstallTask::click(*task, *card);
+        ASSERT_TRUE(task->frame());
+        const auto knight = InstallTask::drawn(lang == "ru" ? "Витязь" : "Knight");
+        ASSERT_TRUE(knight) << app.screen.label();
+        InstallTask::click(*task, *knight);
+        ASSERT_EQ(app.screen.id(), ScreenId::WorldMap);
+        ASSERT_TRUE(app.game);
+        const std::string title = app.game->world.title;
+        const auto origin = app.game->origin;
+        ASSERT_TRUE(origin && std::holds_alternative<rules::save::MapRef>(*origin));
+        for (int i = 0; i < 5; ++i) ASSERT_TRUE(task->frame());
+
+        // The bar's Save (its fourth slot), a name typed and Enter.
+        const gfx::Rect save = ui::game_bar::current_layout().slots[3];
+        InstallTask::click(*task, {save.x + save.w / 2, save.y + save.h / 2});
+        ASSERT_EQ(app.screen.id(), ScreenId::Save);
+        SDL_Event typed{};
+        typed.type = SDL_TEXTINPUT;
+        std::memcpy(typed.text.text, name.data(), name.size());
+        sdl_events::push(typed);
+        ASSERT_TRUE(task->frame());
+        InstallTask::tap(*task, SDLK_RETURN);
+        rules::save::finish_pending_writes();
+        ASSERT_EQ(app.screen.id(), ScreenId::WorldMap);
+
+        // Escape's menu, To the menu, then Load.
+        InstallTask::tap(*task, SDLK_ESCAPE);
+        ASSERT_EQ(app.screen.id(), ScreenId::Menu);
+        const auto to_menu = InstallTask::drawn(i18n::tr("To the menu"));
+        ASSERT_TRUE(to_menu);
+        InstallTask::click(*task, *to_menu);
+        for (int i = 0; i < 5 && app.screen.id() != ScreenId::MainMenu; ++i)
+            ASSERT_TRUE(task->frame());
+        ASSERT_EQ(app.screen.id(), ScreenId::MainMenu);
+        // Dropped: the game on the map after Load is the loaded one.
+        app.game.reset();
+        ASSERT_TRUE(task->frame());
+        const gfx::Rect load = ui::main_menu::oval_rect(1);
+        InstallTask::click(*task, {load.x + load.w / 2, load.y + load.h / 2});
+        for (int i = 0; i < 30 && app.screen.id() != ScreenId::Load; ++i)
+            ASSERT_TRUE(task->frame());
+        ASSERT_EQ(app.screen.id(), ScreenId::Load);
+        std::optional<gfx::Vec2> row;
+        for (int i = 0; i < 60 && !row; ++i) {
+            rules::save::wait_for_meta_readers();
+            ASSERT_TRUE(task->frame());
+            row = InstallTask::drawn(name);
+        }
+        ASSERT_TRUE(row) << "the save's row";
+        InstallTask::click(*task, *row);
+        for (int i = 0; i < 10 && app.screen.id() != ScreenId::WorldMap; ++i)
+            ASSERT_TRUE(task->frame());
+        ASSERT_EQ(app.screen.id(), ScreenId::WorldMap) << app.load_error.value_or("");
+        ASSERT_TRUE(app.game);
+        EXPECT_EQ(app.game->origin, origin);
+        EXPECT_EQ(app.game->world.title, title);
+        ASSERT_TRUE(app.game->map_bytes);
+        EXPECT_FALSE(app.content) << "no install's content came in";
+        for (int i = 0; i < 3; ++i) ASSERT_TRUE(task->frame());
+        EXPECT_EQ(app.screen.id(), ScreenId::WorldMap);
+        if (const char* shots = std::getenv("MORVEK_TEST_SHOTS"))
+            (void)gfx::write_png(fs::path(shots) / ("hub_map_loaded_" + name + ".png"),
+                                 gfx_test::screen_top_left(1280, 800));
+
+        const auto press = [&](SDL_Keycode code) {
+            sdl_events::key(code, true);
+            ASSERT_TRUE(task->frame());
+            sdl_events::key(code, false);
+            ASSERT_TRUE(task->frame());
+        };
+        press(SDLK_F5);
+        EXPECT_EQ(app.notice,
+                  std::optional<std::string>(i18n::tr("Quick save written (F9 loads it).")));
+        rules::save::finish_pending_writes();
+        app.game->gold = 12345;
+        press(SDLK_F9);
+        EXPECT_EQ(app.notice, std::optional<std::string>(i18n::tr("Quick save loaded.")));
+        EXPECT_EQ(app.screen.id(), ScreenId::WorldMap);
+        ASSERT_TRUE(app.game);
+        EXPECT_NE(app.game->gold, 12345);
+        EXPECT_EQ(app.game->origin, origin);
+        task.reset();
+        i18n::set_lang(i18n::Lang::En);
+    }
 }
 
 // A listed map naming a unit the built-in content lacks: the refusal in both
