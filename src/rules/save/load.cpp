@@ -142,6 +142,35 @@ SaveResult<Rebuilt> rebuild_map(const SaveMeta& meta, const MapRef& ref,
     return r;
 }
 
+// A map game without an install, on the base content as it was started: the
+// bytes of the listed file of the saved name, else the embedded copy, each
+// only with the saved hash. A map not found, or one naming what the base
+// content lacks, needs the install.
+SaveResult<Rebuilt> rebuild_listed(const SaveMeta& meta, const MapRef& ref,
+                                   const std::shared_ptr<const Bytes>& embedded,
+                                   const std::vector<ka::install::MapEntry>& listed,
+                                   std::shared_ptr<const content::Content> base) {
+    std::shared_ptr<const Bytes> bytes;
+    const auto it = std::find_if(listed.begin(), listed.end(),
+                                 [&](const auto& m) { return m.name == ref.file; });
+    if (it != listed.end()) {
+        // An unreadable file leaves the embedded copy.
+        if (auto read = read_file(it->path); read && fnv1a(*read) == ref.hash)
+            bytes = std::make_shared<const Bytes>(read->begin(), read->end());
+    }
+    if (!bytes && embedded && fnv1a(*embedded) == ref.hash) {
+        bytes = std::make_shared<const Bytes>(*embedded);
+    }
+    if (!bytes) return base::err(SaveError::of(SaveError::Kind::NeedsInstall));
+    const auto scenario = ka::kam::Scenario::from_file_bytes(*bytes);
+    if (!scenario) return base::err(does_not_fit(scenario.error().message()));
+    if (!empty(map_refs::unknown(*scenario, *base)))
+        return base::err(SaveError::of(SaveError::Kind::NeedsInstall));
+    auto r = from_map_scenario(meta, *scenario, std::move(base));
+    if (r) r->map_bytes = std::move(bytes);
+    return r;
+}
+
 SaveResult<Rebuilt> rebuild_pack(const SaveMeta& meta, const PackRef& ref,
                                  const LoadInstall& install) {
     const auto& pack = install.pack;
@@ -157,7 +186,8 @@ SaveResult<Rebuilt> rebuild_pack(const SaveMeta& meta, const PackRef& ref,
 
 SaveResult<Rebuilt> rebuild(const SaveMeta& meta, const std::shared_ptr<const Bytes>& embedded,
                             std::shared_ptr<const content::Content> base,
-                            const std::optional<LoadInstall>& install) {
+                            const std::optional<LoadInstall>& install,
+                            const std::vector<ka::install::MapEntry>& listed) {
     if (std::holds_alternative<Demo>(meta.scenario)) {
         world::World w = world::World::standard(*base);
         std::vector<std::uint16_t> plants = demo_plant_layer(w.map);
@@ -165,7 +195,11 @@ SaveResult<Rebuilt> rebuild(const SaveMeta& meta, const std::shared_ptr<const By
         return Rebuilt{std::move(w), std::move(plants), n,      std::move(base),
                        std::nullopt, nullptr,           nullptr};
     }
-    if (!install) return base::err(SaveError::of(SaveError::Kind::NeedsInstall));
+    if (!install) {
+        if (const auto* map = std::get_if<MapRef>(&meta.scenario))
+            return rebuild_listed(meta, *map, embedded, listed, std::move(base));
+        return base::err(SaveError::of(SaveError::Kind::NeedsInstall));
+    }
     if (const auto* map = std::get_if<MapRef>(&meta.scenario)) {
         return rebuild_map(meta, *map, embedded, *install);
     }
@@ -261,7 +295,8 @@ SaveResult<std::pair<SaveMeta, game::Game>> decode(std::string_view bytes) {
 
 SaveResult<game::Game> restore(const SaveMeta& meta, game::Game game,
                                std::shared_ptr<const content::Content> base,
-                               const std::optional<LoadInstall>& install) {
+                               const std::optional<LoadInstall>& install,
+                               const std::vector<ka::install::MapEntry>& listed) {
     // 1-3
     if (!version_ok(meta.version)) return base::err(version_error(meta.version));
     recording::hook::EngineScope engine;
@@ -269,10 +304,13 @@ SaveResult<game::Game> restore(const SaveMeta& meta, game::Game game,
     const std::shared_ptr<const Bytes> embedded = std::exchange(game.map_bytes, nullptr);
 
     // 4-5: the scenario, and the ids of the saved game.
-    auto rebuilt = rebuild(meta, embedded, std::move(base), install);
+    auto rebuilt = rebuild(meta, embedded, std::move(base), install, listed);
     if (!rebuilt) return base::err(std::move(rebuilt.error()));
     Rebuilt& r = *rebuilt;
     if (auto unknown = map_refs::unknown_in_game(game, *r.content); !empty(unknown)) {
+        // A map game on the base content: what it lacks is the install's.
+        if (!install && std::holds_alternative<MapRef>(meta.scenario))
+            return base::err(SaveError::of(SaveError::Kind::NeedsInstall));
         return base::err(needs_mod(meta, std::move(unknown)));
     }
 
@@ -338,14 +376,15 @@ SaveResult<game::Game> restore(const SaveMeta& meta, game::Game game,
 
 SaveResult<game::Game> load(const std::filesystem::path& path,
                             std::shared_ptr<const content::Content> base,
-                            const std::optional<LoadInstall>& install) {
+                            const std::optional<LoadInstall>& install,
+                            const std::vector<ka::install::MapEntry>& listed) {
     finish_pending_writes();
     auto bytes = read_file(path);
     if (!bytes) return base::err(SaveError::io(std::move(bytes.error())));
     // Qualified: another file of the library batch has a decode of its own.
     auto decoded = ::rules::save::decode(*bytes);
     if (!decoded) return base::err(std::move(decoded.error()));
-    return restore(decoded->first, std::move(decoded->second), std::move(base), install);
+    return restore(decoded->first, std::move(decoded->second), std::move(base), install, listed);
 }
 
 void migrate_spells(game::Game& game) {

@@ -3,6 +3,7 @@
 // the scenario it names. A failed load keeps nothing.
 #pragma once
 
+#include "ka/install/maps.h"
 #include "rules/game/game.h"
 #include "rules/save/format.h"
 
@@ -13,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace rules::content {
 class Content;
@@ -49,9 +51,12 @@ struct LoadInstall {
 };
 
 // Waits for background saves, reads the file (Io), decodes and restores it.
+// Without an install a map game plays on `base`, its map taken from `listed`
+// (the map files the game lists, the hub's) or from its embedded copy.
 SaveResult<game::Game> load(const std::filesystem::path& path,
                             std::shared_ptr<const content::Content> base,
-                            const std::optional<LoadInstall>& install);
+                            const std::optional<LoadInstall>& install,
+                            const std::vector<ka::install::MapEntry>& listed = {});
 
 // The header and the saved record of a file's bytes: the version gate, the
 // keep_xp probe, the run mark regraded and the map copy (strict base64) put
@@ -59,10 +64,13 @@ SaveResult<game::Game> load(const std::filesystem::path& path,
 SaveResult<std::pair<SaveMeta, game::Game>> decode(std::string_view bytes);
 
 // The running game of a decoded save: the scenario rebuilt and matched, the
-// load-time draws, the content, the world AI and the chronicle set up.
+// load-time draws, the content, the world AI and the chronicle set up. A map
+// game without an install as `load` says: one whose map is not found, or
+// that names units or items `base` lacks, needs the install.
 SaveResult<game::Game> restore(const SaveMeta& meta, game::Game game,
                                std::shared_ptr<const content::Content> base,
-                               const std::optional<LoadInstall>& install);
+                               const std::optional<LoadInstall>& install,
+                               const std::vector<ka::install::MapEntry>& listed = {});
 
 // A save of the demo from before its locations had their own ids (all 0):
 // gives the saved locations the ids of `fresh`, the demo built anew, and each

@@ -109,7 +109,8 @@ std::optional<Screen> class_select(std::optional<rules::game::Game>& slot,
                                    const ContentRef& builtin, const ScenarioEntry* entry,
                                    const ContentRef& install, const assets::Assets& assets) {
     if (entry) {
-        // A scenario needs the install's content and every unit and item it names.
+        // A scenario needs content (the install's, else the built-in one) with
+        // every unit and item it names.
         if (!entry->scenario || !install) return Screen(screens::ScenarioSelect{});
         if (map_import::refused(entry->name, entry->scenario->title, *entry->scenario, *install))
             return Screen(screens::ScenarioSelect{});
@@ -189,8 +190,10 @@ std::optional<Screen> class_select(std::optional<rules::game::Game>& slot,
         return Screen(screens::WorldMap{});
     }
 
+    // Escape and the Back key leave as the button does.
     if (widgets::button(30 * f, (sh - 26 - 44 * t) * f, 160 * t * f, 44 * t * f, i18n::tr("Back"),
-                        true))
+                        true) ||
+        widgets::key(widgets::keys::ESCAPE))
         return Screen(screens::ScenarioSelect{});
     return std::nullopt;
 }

@@ -42,9 +42,10 @@ using ContentRef = std::shared_ptr<const rules::content::Content>;
 inline constinit local::Local<std::function<void(std::string_view, std::string_view)>> PLAY{
     [] { return std::function<void(std::string_view, std::string_view)>{}; }};
 
-// A new game: of the scenario entry with the install content, else of the
-// built-in demo, with `rules` applied, for class 0 to 2 and the name (empty:
-// the class's name). Logs its play line.
+// A new game: of the scenario entry with `install` (the content maps play
+// on: the install's, else the built-in one), else of the built-in demo, with
+// `rules` applied, for class 0 to 2 and the name (empty: the class's name).
+// Logs its play line.
 rules::game::Game start_game_with_rules(const ContentRef& builtin, const ScenarioEntry* entry,
                                         const ContentRef& install, std::uint8_t hero_class,
                                         std::string_view hero_name,

@@ -16,6 +16,7 @@
 #include "ui/core/frame_state.h"
 #include "ui/core/saves_move_busy.h"
 #include "ui/games/game_start.h"
+#include "ui/input/focus.h"
 #include "ui/input/pointer.h"
 #include "ui/kit/widgets/button.h"
 #include "ui/kit/widgets/wrap.h"
@@ -116,13 +117,22 @@ std::optional<Screen> scenario_select(const std::vector<ScenarioEntry>& scenario
         }
     }
 
-    if (widgets::button(sw - 40 - 180 * t, 40, 180 * t, 44 * t, i18n::tr("Load a game"), true)) {
+    // Under the language picker's box, its right edge with the box's.
+    if (widgets::button(sw - 20 - 180 * t, 60, 180 * t, 44 * t, i18n::tr("Load a game"), true)) {
         if (saves_move::busy()) {
             diag::log("saves move: the start waits until the folder is read");
         } else {
             return Screen(screens::Load{false});
         }
     }
+
+    // Under the rules button, as "Load a game" stands under the picker, and
+    // above the cards; Escape and the Back key leave as it does.
+    const float back_y = 28 + 32 * t;
+    if (widgets::button(60, back_y, 120 * t, std::min(44 * t, 132 - back_y), i18n::tr("Back"),
+                        true) ||
+        widgets::key(widgets::keys::ESCAPE))
+        return Screen(screens::MainMenu{});
 
     const float y0 = sh - 110;
     if (hovered && hovered->scenario) {

@@ -1,7 +1,7 @@
 // The plain scenario list, which needs none of the older game's art: the
 // built-in demo and every scenario of the list as cards, the rules menu's
-// button, "Load a game", the language picker and, without an install, the
-// not-found lines.
+// button, "Back", "Load a game", the language picker and, without an
+// install, the not-found lines.
 #pragma once
 
 #include <cstddef>

@@ -5,10 +5,8 @@
 #include "rules/battle/battle.h"
 #include "rules/content/content.h"
 #include "rules/game/game.h"
-#include "rules/game/map_refs.h"
 #include "rules/game/settings.h"
 #include "rules/save/load.h"
-#include "runtime/i18n.h"
 #include "ui/core/clock.h"
 #include "ui/core/display.h"
 #include "ui/core/frame_context.h"
@@ -25,6 +23,7 @@
 #include "ui/games/summary.h"
 #include "ui/games/victory.h"
 #include "ui/games/watch/watch.h"
+#include "ui/install/map_import.h"
 #include "ui/session/app_load.h"
 #include "ui/session/session.h"
 
@@ -44,23 +43,20 @@ std::optional<Screen> frame(AppContext& app, FrameContext&, screens::TutorialOff
 }
 
 std::optional<Screen> frame(AppContext& app, FrameContext&, screens::ClassSelect& state) {
-    if (state.scenario && *state.scenario < app.scenarios.size() && app.content &&
-        app.scenarios[*state.scenario].scenario) {
-        const auto unknown =
-            rules::map_refs::unknown(*app.scenarios[*state.scenario].scenario, *app.content);
-        if (!unknown.units.empty() || !unknown.items.empty()) {
-            app.notice = std::string(
-                i18n::tr("This map needs units or items the install does not have: a mod's "
-                         "files may be damaged or missing."));
-            return Screen(screens::ScenarioSelect{});
-        }
-    }
     const ScenarioEntry* entry = nullptr;
     if (state.scenario) {
         if (*state.scenario >= app.scenarios.size()) return Screen(screens::ScenarioSelect{});
         entry = &app.scenarios[*state.scenario];
     }
-    return new_game::class_select(app.game, app.builtin, entry, app.content, app.assets);
+    // A map plays on the install's content, else on the built-in one, as the
+    // editor's test play does; one naming what that content lacks is refused
+    // in a window that stays over the list.
+    const screens::ContentRef& content = app.content ? app.content : app.builtin;
+    if (entry && entry->scenario &&
+        map_import::refused(entry->name, entry->scenario->title, *entry->scenario, *content,
+                            app.content ? map_import::Lacks::Install : map_import::Lacks::Game))
+        return Screen(screens::ScenarioSelect{});
+    return new_game::class_select(app.game, app.builtin, entry, content, app.assets);
 }
 
 std::optional<Screen> frame(AppContext& app, FrameContext&, screens::Load& state,

@@ -201,24 +201,30 @@ std::optional<std::vector<std::string>> tick(const ka::install::KaInstall* insta
 
 namespace {
 
+// The refusal stays on screen over the list until the player closes it.
 void refuse(std::string_view file_name, std::string_view title,
-            const rules::map_refs::Unknown& unknown) {
+            const rules::map_refs::Unknown& unknown, Lacks lacks = Lacks::Game) {
     const bool blank = std::all_of(title.begin(), title.end(), [](char c) {
         return c == ' ' || c == '\t' || c == '\n' || c == '\r';
     });
-    set_notice({i18n::fill(
-        i18n::tr("The map «{title}» uses units or items that are not in your game ({ids}). It "
-                 "needs a mod, so it cannot be started."),
-        {{"title", blank ? file_name : title}, {"ids", unknown.text()}})});
+    const std::string line =
+        lacks == Lacks::Install
+            ? i18n::fill(i18n::tr("This map needs units or items the install does not have "
+                                  "({ids}): a mod's files may be damaged or missing."),
+                         {{"ids", unknown.text()}})
+            : i18n::fill(i18n::tr("The map «{title}» uses units or items that are not in your "
+                                  "game ({ids}). It needs a mod, so it cannot be started."),
+                         {{"title", blank ? file_name : title}, {"ids", unknown.text()}});
+    set_notice({line});
 }
 
 }  // namespace
 
 bool refused(std::string_view file_name, std::string_view title, const ka::kam::Scenario& scenario,
-             const rules::content::Content& content) {
+             const rules::content::Content& content, Lacks lacks) {
     const auto unknown = rules::map_refs::unknown(scenario, content);
     if (unknown.units.empty() && unknown.items.empty()) return false;
-    refuse(file_name, title, unknown);
+    refuse(file_name, title, unknown, lacks);
     return true;
 }
 

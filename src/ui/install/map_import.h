@@ -72,10 +72,13 @@ Path install_maps_folder(const ka::install::KaInstall& install);
 // Handles a picked file: read, checked, confirmed or written.
 std::optional<std::vector<std::string>> take_picked(const Picked& picked, const Path& folder,
                                                     const rules::content::Content* content);
-// True, with the refusal notice, when the map names units or items the
+// Whose content a map is checked against: the game's (the install's or the
+// built-in one), or an install whose mod files may be missing.
+enum class Lacks : std::uint8_t { Game, Install };
+// True, with the refusal window, when the map names units or items the
 // content lacks.
 bool refused(std::string_view file_name, std::string_view title, const ka::kam::Scenario& scenario,
-             const rules::content::Content& content);
+             const rules::content::Content& content, Lacks lacks = Lacks::Game);
 // The same refusal for a start on a hero class whose unit the content lacks.
 bool hero_refused(std::string_view file_name, std::string_view title, std::uint32_t hero_unit,
                   const rules::content::Content& content);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ka/install.h"
+#include "ka/install/maps.h"
 #include "rules/battle/battle.h"
 #include "rules/day/battle.h"
 #include "rules/events/engine.h"
@@ -32,6 +33,17 @@ std::optional<rules::save::LoadInstall> load_install(const AppContext& app) {
         known.pack->content = std::move(played->second);
     }
     return known;
+}
+
+// Without an install, the map files a map game's save finds its map in: the
+// scenario list's, as the game's start took it.
+std::vector<ka::install::MapEntry> listed_maps(
+    const AppContext& app, const std::optional<rules::save::LoadInstall>& install) {
+    std::vector<ka::install::MapEntry> out;
+    if (install) return out;
+    out.reserve(app.scenarios.size());
+    for (const ScenarioEntry& entry : app.scenarios) out.push_back({entry.name, entry.path});
+    return out;
 }
 
 std::string cannot_load(const rules::save::SaveError& e) {
@@ -86,7 +98,8 @@ const rules::save::ListedSave* newest(const std::vector<rules::save::ListedSave>
 }  // namespace
 
 std::optional<rules::save::SaveError> load(AppContext& app, const std::filesystem::path& path) {
-    auto loaded = rules::save::load(path, app.builtin, load_install(app));
+    const auto install = load_install(app);
+    auto loaded = rules::save::load(path, app.builtin, install, listed_maps(app, install));
     if (!loaded) {
         auto& e = loaded.error();
         // A save of another mod says so in its own sentence.
@@ -180,8 +193,9 @@ void restart_battle(AppContext& app, const rules::save::SaveMeta& meta, std::str
         app.notice = cannot_load(decoded.error());
         return;
     }
-    auto restored =
-        rules::save::restore(meta, std::move(decoded->second), app.builtin, load_install(app));
+    const auto install = load_install(app);
+    auto restored = rules::save::restore(meta, std::move(decoded->second), app.builtin, install,
+                                         listed_maps(app, install));
     if (!restored) {
         app.notice = cannot_load(restored.error());
         return;

@@ -368,9 +368,6 @@ TEST_F(MapSaves, Refusals) {
         EXPECT_EQ(r.error().kind, kind);
         EXPECT_EQ(save::message(r.error()), message);
     };
-    expect(save_of(true), K::NeedsInstall,
-           "this save needs your Kovendar Ages install: set MORVEK_KA_DIR", std::nullopt);
-
     write_bytes(file(), changed());
     expect(save_of(false), K::MapChanged, "the map \"Isles\" has changed since the game was saved",
            install());
@@ -394,6 +391,100 @@ TEST_F(MapSaves, Refusals) {
     expect(save_of(false), K::MapMissing,
            "the scenario's map file \"Isles.KAm\" is missing from the game folder (Maps_Rus)",
            install());
+}
+
+// A map game started without an install, on the base content: its save
+// loads back on that content from the listed map file or its embedded copy,
+// each only with the saved hash; what only the install could give needs it.
+TEST_F(MapSaves, WithoutAnInstallOnTheBaseContent) {
+    const std::vector<ka::install::MapEntry> listed = {{"Ford", dir / "Ford.KAm"},
+                                                       {"Isles", file()}};
+    const auto other = changed();
+    const std::string wrong = packed(edited(json_of(game), [&](record::Value& v) {
+        v.set("map", save::base64_encode(std::string(other.begin(), other.end())));
+    }));
+    const auto lacking = [&](const std::function<void(Game&)>& edit) {
+        Game g = game;
+        edit(g);
+        return packed(json_of(g));
+    };
+    // The map names unit 250, which the base content lacks.
+    auto strange = small_map();
+    strange.armies[0].troops[0] = {250, 0, 1};
+    const Bytes strange_bytes = bytes_of(strange);
+    const std::string strange_map = lacking([&](Game& g) {
+        rules::game::set_map(g, save::MapRef{"Isles", save::fnv1a(strange_bytes)},
+                             std::make_shared<const Bytes>(strange_bytes));
+    });
+    const std::string held = lacking([](Game& g) { g.held_item = 9999; });
+    const std::string pack = lacking([](Game& g) {
+        g.origin = save::PackRef{"p", "1", 7, "p.mvpack", "m"};
+        g.map_bytes = nullptr;
+    });
+
+    struct Case {
+        const char* what;
+        std::string save;
+        bool listed;
+        bool file_changed;
+        std::optional<K> refused;  // none: loads with the map's bytes
+    };
+    const std::vector<Case> cases = {
+        {"embedded", save_of(true), false, false, std::nullopt},
+        {"listed", save_of(false), true, false, std::nullopt},
+        {"embedded, the listed file changed", save_of(true), true, true, std::nullopt},
+        {"listed, the file changed", save_of(false), true, true, K::NeedsInstall},
+        {"neither", save_of(false), false, false, K::NeedsInstall},
+        {"an embedded copy of another hash", wrong, false, false, K::NeedsInstall},
+        {"a map naming what the content lacks", strange_map, false, false, K::NeedsInstall},
+        {"a game holding what the content lacks", held, true, false, K::NeedsInstall},
+        {"a package", pack, true, false, K::NeedsInstall},
+    };
+    fixed_seeds({5, 5});
+    const auto over_install = load_bytes(save_of(false), install());
+    ASSERT_TRUE(over_install) << save::message(over_install.error());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_bytes(file(), c.file_changed ? changed() : map);
+        fixed_seeds({5, 5});
+        auto d = save::decode(c.save);
+        ASSERT_TRUE(d);
+        const auto r = save::restore(d->first, std::move(d->second), demo_content(), std::nullopt,
+                                     c.listed ? listed : std::vector<ka::install::MapEntry>{});
+        if (c.refused) {
+            ASSERT_FALSE(r);
+            EXPECT_EQ(r.error().kind, *c.refused);
+            EXPECT_EQ(save::message(r.error()),
+                      "this save needs your Kovendar Ages install: set MORVEK_KA_DIR");
+            continue;
+        }
+        ASSERT_TRUE(r) << save::message(r.error());
+        ASSERT_TRUE(r->map_bytes);
+        EXPECT_EQ(*r->map_bytes, map);
+        EXPECT_EQ(r->origin, game.origin);
+        EXPECT_TRUE(r->script);
+        EXPECT_EQ(state_hash(*r), state_hash(*over_install));
+    }
+
+    // Over an install the same lacks keep their own refusals.
+    write_bytes(file(), map);
+    const auto needs_mod = load_bytes(held, install());
+    ASSERT_FALSE(needs_mod);
+    EXPECT_EQ(needs_mod.error().kind, K::NeedsMod);
+    const auto strange_over = load_bytes(strange_map, install());
+    ASSERT_FALSE(strange_over);
+    EXPECT_EQ(strange_over.error().kind, K::NeedsMod);
+
+    // Through a file, loaded back after a second save.
+    fixed_seeds({5, 5, 5});
+    testing_support::write_file(dir / "a.mvsave", save_of(false));
+    auto first = save::load(dir / "a.mvsave", demo_content(), std::nullopt, listed);
+    ASSERT_TRUE(first) << save::message(first.error());
+    testing_support::write_file(dir / "b.mvsave", packed(json_of(*first)));
+    fs::remove(file());
+    auto second = save::load(dir / "b.mvsave", demo_content(), std::nullopt, listed);
+    ASSERT_TRUE(second) << save::message(second.error());
+    EXPECT_EQ(state_hash(*second), state_hash(*first));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "ka/install/startup.h"
 #include "ka/kam.h"
 #include "rules/save/load_helpers.h"
+#include "runtime/i18n.h"
 #include "support/support.h"
 #include "ui/art/assets.h"
 #include "ui/audio/cue.h"
@@ -33,6 +34,7 @@
 #include "ui/text/language.h"
 #include "ui/text/script_font.h"
 #include "ui/text/text.h"
+#include "ui/text/text_probe.h"
 
 namespace {
 namespace scenario_screen_tests {
@@ -92,14 +94,16 @@ TEST(ScenarioCards, TitlesAndDescriptions) {
     EXPECT_EQ(cards[2].description, "Go");
 }
 
-class ScenarioScreens : public chrome_test::WindowSuite<SW, SH> {
+// The screens drawn in a window w by h.
+template <int w, int h>
+class ScreensIn : public chrome_test::WindowSuite<w, h> {
   protected:
     void SetUp() override {
         chrome_test::builtin_faces(ui::ka_font::FontMode::Original);
         chrome_test::reset_chrome();
         ui::chrome::detail::PRELOADER.slot() = &store;
         scale = std::make_unique<ui::display::WindowScale>(1.0f);
-        ui::frame_state::SCREEN.slot() = {float(SW), float(SH), 1.0f};
+        ui::frame_state::SCREEN.slot() = {float(w), float(h), 1.0f};
         screens::SCENARIO_PICKED.slot() = 0;
         screens::HERO_NAME.slot().clear();
         ui::audio::CUES.slot().clear();
@@ -147,10 +151,48 @@ class ScenarioScreens : public chrome_test::WindowSuite<SW, SH> {
         gfx_test::same_as_reviewed(shot, "ui/games/scenarios/" + name);
     }
 
+    // The list's top row in both languages as reviewed: the language picker,
+    // "Load a game" under it and "Back" under the rules button, at every text
+    // size below the picker and the rules button and above the first card.
+    static void top_row_apart(const std::string& size) {
+        const auto list = entries(3);
+        ui::text_probe::detail::FORCE_ON.slot() = true;
+        for (const bool russian : {false, true}) {
+            SCOPED_TRACE(russian ? "ru" : "en");
+            ui::language::set(russian ? std::nullopt : std::optional<std::string>("Eng"));
+            const auto shot = frame([&] { EXPECT_FALSE(screens::scenario_select(list, false)); });
+            same_as_reviewed(shot, "list_" + size + (russian ? "_ru.png" : "_en.png"));
+            for (const float t : {1.0f, 1.25f, 1.5f}) {
+                SCOPED_TRACE(t);
+                ui::display::TEXT_SIZE.store(t);
+                ui::text_probe::LOG.slot().clear();
+                (void)frame([&] { (void)screens::scenario_select(list, false); });
+                ui::display::TEXT_SIZE.store(1.0f);
+                const auto label = [](std::string_view english) {
+                    for (const auto& d : ui::text_probe::LOG.slot())
+                        if (d.text == i18n::tr(english)) return std::optional(d);
+                    return std::optional<ui::text_probe::Drawn>();
+                };
+                const auto load = label("Load a game");
+                const auto back = label("Back");
+                ASSERT_TRUE(load && back);
+                EXPECT_GT(load->y - load->ascent, 56.0f);
+                EXPECT_GT(back->y - back->ascent, 20 + 32 * t);
+                EXPECT_LT(load->y, 140.0f);
+                EXPECT_LT(back->y, 140.0f);
+            }
+        }
+        ui::text_probe::detail::FORCE_ON.slot() = false;
+        ui::text_probe::LOG.slot().clear();
+        i18n::set_lang(i18n::Lang::En);
+    }
+
     std::shared_ptr<chrome_test::CountingSeam> seam = std::make_shared<chrome_test::CountingSeam>();
     ka::preload::Preloader store{seam, false};
     std::unique_ptr<ui::display::WindowScale> scale;
 };
+
+class ScenarioScreens : public ScreensIn<SW, SH> {};
 
 TEST_F(ScenarioScreens, TheListWithTenAndElevenEntries) {
     const auto ten = entries(10);
@@ -236,6 +278,17 @@ TEST_F(ScenarioScreens, AScenariosArmyShowsThreeLinesAtMost) {
     // reads "alone"; the ranger is not offered but still shows its block.
     EXPECT_GE(army_rows, 4u);
     EXPECT_TRUE(alone);
+}
+
+class ListIn800 : public ScreensIn<800, 600> {};
+class ListIn1280 : public ScreensIn<1280, 800> {};
+
+TEST_F(ListIn800, TheTopRowLiesApart) {
+    top_row_apart("800");
+}
+
+TEST_F(ListIn1280, TheTopRowLiesApart) {
+    top_row_apart("1280");
 }
 
 }  // namespace scenario_screen_tests
