@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <utility>
 #include <vector>
 
 #include "gfx/image.h"
@@ -391,11 +390,6 @@ Book::Clicks Book::page_rows(std::span<const Row> page, std::size_t first_row,
         if (is_selected) right_edge -= 4 * k + mark + 10 * k + 44 * t * k;
         const float column = std::max(
             0.0f, std::min(2 * std::min(centre - left_edge, right_edge - centre), 250 * k));
-        // The column the row has unselected: the selected row keeps that
-        // size and cuts the line to the room its buttons leave.
-        const float own_right = r.x + r.w - 6 * k;
-        const float own_column =
-            std::max(0.0f, std::min(2 * std::min(centre - left_edge, own_right - centre), 250 * k));
         // The room right of the title's column, for a line that its own
         // column (narrowed by the selected row's buttons) would cut.
         const float wide_left = x + 267 * k;
@@ -410,19 +404,13 @@ Book::Clicks Book::page_rows(std::span<const Row> page, std::size_t first_row,
                     return portrait() ? widgets::fit_size(text, room, 13 * dp)
                                       : grown_size(text, room, 11 * k, t);
                 };
-                const auto placed = [&](float col, float wide_room) {
-                    float size = size_in(col);
-                    const bool widen = wide_room > col && widgets::measure(text, size).width > col;
-                    if (widen) size = size_in(wide_room);
-                    return std::pair{size, widen};
-                };
-                // The selected row draws the line at its unselected size.
-                const float size = placed(own_column, std::max(0.0f, own_right - wide_left)).first;
                 float room = column;
                 float middle = centre;
-                if (placed(column, wide).second) {
+                float size = size_in(room);
+                if (wide > column && widgets::measure(text, size).width > column) {
                     room = wide;
                     middle = wide_left + wide / 2;
+                    size = size_in(room);
                 }
                 const std::string cut = widgets::ellipsize(text, room, size);
                 chrome::shadow_centered(cut, middle, yy, size, ink);

@@ -226,7 +226,8 @@ float grown_title_factor() {
 Lifted lifted_title(gfx::Rect rect, float grow) {
     const float u = k();
     const float base = std::round(26.0f * u);
-    if (!(grow > 1.0f) || !(base > 0.0f)) return {rect, grow};
+    // Touch layouts keep their own lift and growth.
+    if (touch() || !(grow > 1.0f) || !(base > 0.0f)) return {rect, grow};
     const float room = std::max(std::floor(rect.y - safe_top()), 0.0f);
     float extra = std::round(26.0f * u * grow) - base;
     if (extra > room) {

@@ -45,7 +45,8 @@ Styled window_with_title_color_grown(gfx::Rect rect, std::string_view title, std
 float grown_title_factor();
 // A window whose content is laid out under a title band of the normal
 // height: its rectangle lifted by the band's growth, and the growth, cut to
-// the room above the window, so that the grown band never covers content.
+// the room above the window, so that the grown band never covers content
+// (desktops; touch layouts are handed back as they are).
 struct Lifted {
     gfx::Rect rect;
     float grow = 1.0f;
