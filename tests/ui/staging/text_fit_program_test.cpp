@@ -90,8 +90,9 @@ std::vector<std::string> faults(const std::vector<tp::Drawn>& log) {
             const Box b = box_of(*texts[j]);
             const float w = std::min(a.x1, b.x1) - std::max(a.x0, b.x0);
             const float h = std::min(a.y1, b.y1) - std::max(a.y0, b.y0);
-            if (w > 1.0f && h > 1.0f)
-                out.push_back(where(*texts[i]) + " overlaps " + where(*texts[j]));
+            // Two texts on a line need a gap of two pixels.
+            if (w > -2.0f && h > 1.0f)
+                out.push_back(where(*texts[i]) + " runs into " + where(*texts[j]));
         }
     return out;
 }
