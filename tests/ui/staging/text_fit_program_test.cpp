@@ -131,6 +131,7 @@ constexpr View VIEWS[] = {
     {960, 720, "1x"},
     {1920, 1440, "2x"},
     {800, 600, "800x600"},
+    {1280, 800, "1280x800"},
 };
 
 // A screen: a menu scene of the staging catalogue, or one opened on the
