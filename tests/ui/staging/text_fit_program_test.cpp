@@ -157,6 +157,10 @@ class TextFitProgram : public ::testing::TestWithParam<Scene> {
         ui::new_game::reset_for_tests();
         rules::save::clear_install();
         rules::save::forget_claims();
+        // The probe as no earlier test left it.
+        tp::detail::FORCE_ON.slot() = false;
+        tp::LOG.slot().clear();
+        tp::FRAMES.slot().clear();
     }
     void TearDown() override {
         ui::clock::SHOT.store(shot_);
