@@ -1,6 +1,7 @@
 // Who takes the next step: the replay queue, the AI (built-in or the search
 // AI's thinker, polled) or the player's click or SPACE; the battle's keys,
 // the quick battle and its worker, watching, and the control buttons.
+#include <array>
 #include <utility>
 
 #include "base/thread.h"
@@ -17,6 +18,7 @@
 #include "ui/input/focus.h"
 #include "ui/input/input.h"
 #include "ui/input/pointer.h"
+#include "ui/kit/chrome/marble.h"
 #include "ui/kit/cursor.h"
 #include "ui/kit/widgets/button.h"
 #include "ui/telemetry/analytics.h"
@@ -292,23 +294,31 @@ void BattleView::controls(const Layout& layout, bool hidden) {
     if (hidden || decided() || quick) return;
     const gfx::Rect r = layout.controls;
     const float g = 4 * layout.k;
+    // The bar's labels share one size.
     if (watching || both_ai()) {
         const float w = (r.w - 2 * g) / 3;
-        const std::string label =
+        const std::string speed_label =
             i18n::fill(i18n::tr("Speed {n}x (S)"), {{"n", static_cast<std::int64_t>(speed)}});
-        if (widgets::button(r.x, r.y, w, r.h, label, true)) next_speed();
-        if (widgets::button(r.x + w + g, r.y, w, r.h, i18n::tr("Skip (Q)"), true)) quick_battle();
-        if (widgets::button(r.x + 2 * (w + g), r.y, w, r.h, i18n::tr("Take over (W)"), true))
-            toggle_watch();
+        const std::array<gfx::Rect, 3> rects{
+            {{r.x, r.y, w, r.h}, {r.x + w + g, r.y, w, r.h}, {r.x + 2 * (w + g), r.y, w, r.h}}};
+        const std::array<std::string_view, 3> labels{speed_label, i18n::tr("Skip (Q)"),
+                                                     i18n::tr("Take over (W)")};
+        const float size = chrome::bar_label_size(rects, labels);
+        if (widgets::bar_button(rects[0].x, r.y, w, r.h, labels[0], true, size)) next_speed();
+        if (widgets::bar_button(rects[1].x, r.y, w, r.h, labels[1], true, size)) quick_battle();
+        if (widgets::bar_button(rects[2].x, r.y, w, r.h, labels[2], true, size)) toggle_watch();
         return;
     }
     const float first = (r.w - g) * 0.62f;
     const bool fresh = TurnMark::of(battle) == opened && !fx && !decided();
-    if (widgets::button(r.x, r.y, first, r.h,
-                        fresh ? i18n::tr("Quick battle (Q)") : i18n::tr("Finish automatically (Q)"),
-                        true))
-        quick_battle();
-    if (widgets::button(r.x + first + g, r.y, r.w - first - g, r.h, i18n::tr("Watch (W)"), true))
+    const std::array<gfx::Rect, 2> rects{
+        {{r.x, r.y, first, r.h}, {r.x + first + g, r.y, r.w - first - g, r.h}}};
+    const std::array<std::string_view, 2> labels{
+        fresh ? i18n::tr("Quick battle (Q)") : i18n::tr("Finish automatically (Q)"),
+        i18n::tr("Watch (W)")};
+    const float size = chrome::bar_label_size(rects, labels);
+    if (widgets::bar_button(r.x, r.y, first, r.h, labels[0], true, size)) quick_battle();
+    if (widgets::bar_button(rects[1].x, rects[1].y, rects[1].w, rects[1].h, labels[1], true, size))
         toggle_watch();
 }
 

@@ -557,7 +557,10 @@ NotFoundBox not_found_box_of(const Frame& f) {
         b.bottom = u->title_y - 16 * f.k;
         return b;
     }
-    b.width = std::max(120 * f.k, desktop_oval(0, f.w, f.h, f.k).x - 32 * f.k);
+    // The panel's shade ends 6 units short of the ovals; grown text widens
+    // that gap, so that the grown buttons filling the panel keep clear.
+    const float gap = 20 * f.k * (text_factor() - 1);
+    b.width = std::max(120 * f.k, desktop_oval(0, f.w, f.h, f.k).x - 32 * f.k - gap);
     b.bottom = f.h - 60 * f.k;
     return b;
 }

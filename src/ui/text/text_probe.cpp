@@ -22,7 +22,18 @@ std::string masked(std::string_view text) {
 void record(std::string_view text, float x, float y, float width, float size, float ascent) {
     if (base::unicode::trim(text).empty()) return;
     std::string kept = SECRET.slot() > 0 ? masked(text) : std::string(text);
-    LOG.slot().push_back(Drawn{std::move(kept), x, y, width, size, ascent});
+    const std::vector<Box>& frames = FRAMES.slot();
+    std::optional<Box> frame;
+    if (!frames.empty()) frame = frames.back();
+    LOG.slot().push_back(Drawn{std::move(kept), x, y, width, size, ascent, frame});
+}
+
+frame::frame(float x, float y, float w, float h) : open_(on()) {
+    if (open_) FRAMES.slot().push_back(Box{x, y, w, h});
+}
+
+frame::~frame() {
+    if (open_ && !FRAMES.slot().empty()) FRAMES.slot().pop_back();
 }
 
 }  // namespace ui::text_probe

@@ -3,6 +3,7 @@
 // texts are recorded masked, every character a "*", their geometry kept.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +12,15 @@
 
 namespace ui::text_probe {
 
+// A screen rectangle: a text's frame.
+struct Box {
+    float x = 0.0f;
+    float y = 0.0f;
+    float w = 0.0f;
+    float h = 0.0f;
+    bool operator==(const Box&) const = default;
+};
+
 struct Drawn {
     std::string text;
     float x = 0.0f;
@@ -18,10 +28,14 @@ struct Drawn {
     float width = 0.0f;
     float size = 0.0f;
     float ascent = 0.0f;  // of the capital "Н" at the size
+    // The box the text was laid into (the innermost open `frame`), if any.
+    std::optional<Box> frame;
     bool operator==(const Drawn&) const = default;
 };
 
 inline constinit local::Local<std::vector<Drawn>> LOG{[] { return std::vector<Drawn>{}; }};
+// The frames open on this thread, innermost last.
+inline constinit local::Local<std::vector<Box>> FRAMES{[] { return std::vector<Box>{}; }};
 // Depth of the secret scopes open on this thread.
 inline constinit local::Local<int> SECRET{[] { return 0; }};
 
@@ -45,6 +59,19 @@ class secret {
     ~secret() { --SECRET.slot(); }
     secret(const secret&) = delete;
     secret& operator=(const secret&) = delete;
+};
+
+// Texts drawn while one lives are recorded with its box as their frame
+// (only while the probe is on).
+class frame {
+  public:
+    frame(float x, float y, float w, float h);
+    ~frame();
+    frame(const frame&) = delete;
+    frame& operator=(const frame&) = delete;
+
+  private:
+    bool open_ = false;
 };
 
 }  // namespace ui::text_probe

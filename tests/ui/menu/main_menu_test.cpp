@@ -110,6 +110,18 @@ TEST(MainMenuGeometry, OvalEdgeAndNotFoundBox) {
     b = mm::not_found_box_of(phone);
     EXPECT_FLOAT_EQ(b.width, 1080 - 32);
     EXPECT_FLOAT_EQ(b.bottom, mm::upright_menu_of(phone)->title_y - 16);
+    // Grown text grows the panel's buttons to its width: its shade (10 units
+    // beyond the box) keeps clear of the ovals.
+    for (const float t : {1.25f, 1.5f}) {
+        ui::display::TEXT_SIZE.store(t);
+        for (const auto& [w, h] : {std::pair{800.0f, 600.0f}, std::pair{1280.0f, 800.0f}}) {
+            const mm::Frame at = frame_of(w, h, h / 720);
+            b = mm::not_found_box_of(at);
+            EXPECT_LE(b.left + b.width + 10 * at.k, mm::oval_rect_of(at, 0).x - 10 * at.k)
+                << w << "x" << h << " at text size " << t;
+        }
+    }
+    ui::display::TEXT_SIZE.store(1.0f);
 }
 
 TEST(MainMenuLabels, WrapKeepsDoubledSpaces) {

@@ -43,17 +43,19 @@ void strip_text(gfx::Rect r, const StripTexts& texts) {
         widgets::text_exact(texts.defence->text, right - w, base(top1, p1), p1,
                             texts.defence->color);
     }
-    // Row 2.
+    // Row 2, shrunk to fit as row 1.
     const float top2 = r.y + 14.0f * q;
-    widgets::text_exact(texts.actions.text, x, base(top2, p), p, texts.actions.color);
-    const float wi = widgets::measure(texts.initiative.text, p).width;
-    widgets::text_exact(texts.initiative.text, right - wi, base(top2, p), p,
+    const float p2 = strip_row_size({texts.actions, texts.initiative, {}}, p, r.w - 3.0f * q);
+    widgets::text_exact(texts.actions.text, x, base(top2, p2), p2, texts.actions.color);
+    const float wi = widgets::measure(texts.initiative.text, p2).width;
+    widgets::text_exact(texts.initiative.text, right - wi, base(top2, p2), p2,
                         texts.initiative.color);
-    // Row 3, centred on whole strip units.
+    // Row 3, centred on whole strip units, shrunk to fit.
     const float top3 = r.y + 26.0f * q;
-    const float wh = widgets::measure(texts.hits.text, p).width;
+    const float p3 = strip_row_size({texts.hits, std::nullopt, {}}, p, r.w - 3.0f * q);
+    const float wh = widgets::measure(texts.hits.text, p3).width;
     const float hx = r.x + std::floor((r.w - wh) / q * 0.5f) * q;
-    widgets::text_exact(texts.hits.text, hx, base(top3, p), p, texts.hits.color);
+    widgets::text_exact(texts.hits.text, hx, base(top3, p3), p3, texts.hits.color);
 }
 
 }  // namespace

@@ -190,20 +190,25 @@ ExitResult exit_dialog(std::string_view title, std::string_view text, bool& rest
     const bool finger = exit_touch();
     const bool asking = restart;
 
+    // Buttons grown by the text size make the window taller below its
+    // message frame.
+    const float lift = (app_look ? 33.75f : 30.0f) * k * (g - 1);
     gfx::Rect win;
     if (app_look) {
         if (auto p = window_layout::portrait_game_now(594.375f, 483.75f)) {
             win = {p->x, p->y, p->w, p->h};
         } else {
-            win = placed(634 * opx, 516 * opx);
+            win = placed(634 * opx, 516 * opx + lift);
         }
     } else {
-        win = placed(560 * k, 250 * k);
+        win = placed(560 * k, 250 * k + lift);
     }
     const chrome::Styled styled = chrome::window_styled(win, title, 0, true, {}, 1.0f);
     const gfx::Rect& c = styled.content;
+    // The window as at text size 1: the message frame's outlines.
+    const gfx::Rect framed{win.x, win.y, win.w, win.h - lift};
     if (app_look) {
-        app_look_art(win, c, k, opx, text);
+        app_look_art(framed, c, k, opx, text);
     } else {
         battle_look_text(c, k, text);
     }
@@ -257,10 +262,12 @@ ExitResult exit_dialog(std::string_view title, std::string_view text, bool& rest
         }
     }
     if (app_look) {
-        chrome::steel_outline({win.x + 2 * opx, win.y + win.h - 56 * opx, win.w - 4 * opx, 2 * opx},
-                              opx, 2, 1.0f);
         chrome::steel_outline(
-            {win.x + 4 * opx, win.y + 31 * opx, win.w - 8 * opx, win.h - 89 * opx}, opx, 1, 1.0f);
+            {win.x + 2 * opx, framed.y + framed.h - 56 * opx, win.w - 4 * opx, 2 * opx}, opx, 2,
+            1.0f);
+        chrome::steel_outline(
+            {win.x + 4 * opx, win.y + 31 * opx, win.w - 8 * opx, framed.h - 89 * opx}, opx, 1,
+            1.0f);
     }
 
     if (asking) return ask_restart(restart, in_battle);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <system_error>
 #include <vector>
 
@@ -39,6 +40,7 @@
 #include "ui/menu/menu_backdrop.h"
 #include "ui/text/ka_font.h"
 #include "ui/text/text.h"
+#include "ui/text/text_probe.h"
 
 namespace ui::saves {
 
@@ -152,10 +154,15 @@ void draw_tab(const Book& book, std::size_t i, std::string_view label, bool show
         drawn = area;
     }
     const float t = book.text_factor;
+    const text_probe::frame frame(drawn.x, drawn.y, drawn.w, drawn.h);
     ka_font::with_face(ka_font::Face::Body, [&] {
         ka_font::legacy_metrics_if(t > 1, [&] {
-            chrome::shadow_centered(label, drawn.x + 0.4f * drawn.w, drawn.y + 0.55f * drawn.h,
-                                    15 * k * t, gfx::Color{1, 1, 1, 1});
+            // Centred at 0.4 of the width: the room is twice the nearer side.
+            const float room = 0.8f * drawn.w - 6 * k;
+            const float size =
+                std::min(widgets::fit_size(label, room, 15 * k * t), std::floor(0.7f * drawn.h));
+            chrome::shadow_centered(widgets::ellipsize(label, room, size), drawn.x + 0.4f * drawn.w,
+                                    drawn.y + 0.55f * drawn.h, size, gfx::Color{1, 1, 1, 1});
         });
     });
 }
@@ -263,20 +270,26 @@ BottomRow bottom_row(const Book& book, bool record) {
     const auto at = [&](float x, float w) { return gfx::Rect{book.x + x * k, y, w * k, h}; };
     BottomRow row;
     if (!book.portrait()) {
-        const float load_x = 587 - 95 * t;
-        const float cancel_x = load_x - 7 - 116 * t;
-        row.load = at(load_x, 95 * t);
-        row.cancel = at(cancel_x, 116 * t);
+        // Grown by the text size, the buttons shrink alike to share the row
+        // (570 units between the margins) once they no longer fit it.
+        const float n = record ? 5.0f : 4.0f;
+        const float wanted = (95 + 116 + 140 + 95 + (record ? 95 : 0)) * t;
+        const float f = std::min(1.0f, (570 - 7 * (n - 1)) / wanted);
+        const float u = t * f;
+        const float load_x = 587 - 95 * u;
+        const float cancel_x = load_x - 7 - 116 * u;
+        row.load = at(load_x, 95 * u);
+        row.cancel = at(cancel_x, 116 * u);
         float next = cancel_x;
         if (record) {
-            next = cancel_x - 7 - 95 * t;
-            row.record = at(next, 95 * t);
+            next = cancel_x - 7 - 95 * u;
+            row.record = at(next, 95 * u);
         }
-        row.clear_all = at(17, 140 * t);
-        const float from = 17 + 140 * t + 7;
+        row.clear_all = at(17, 140 * u);
+        const float from = 17 + 140 * u + 7;
         const float to = next - 7;
         const float space = std::max(to - from, 0.0f);
-        const float w = std::min(95 * t, space);
+        const float w = std::min(95 * u, space);
         row.folder = at(from + (space - w) / 2, w);
         return row;
     }
@@ -487,10 +500,19 @@ std::optional<Screen> load_screen(const LoadBehind& behind, LoadView& view,
     std::optional<Screen> next;
     const std::optional<std::filesystem::path> record = record_of(view);
     const BottomRow bottom = bottom_row(book, record.has_value());
+    // One label size for the row.
+    std::vector<gfx::Rect> rects{bottom.clear_all, bottom.folder, bottom.cancel, bottom.load};
+    std::vector<std::string_view> labels{i18n::tr("Clear all"), i18n::tr("Folder"), texts.cancel,
+                                         texts.load};
+    if (record && bottom.record) {
+        rects.push_back(*bottom.record);
+        labels.push_back(i18n::tr("Record"));
+    }
+    const float size = chrome::bar_label_size(rects, labels);
     // Each call site is its own button.
     const auto press = [&](const gfx::Rect& r, std::string_view label, bool enabled,
                            widgets::Here where = widgets::Here::current()) {
-        return widgets::button(r.x, r.y, r.w, r.h, label, enabled, where) && !box_open;
+        return widgets::bar_button(r.x, r.y, r.w, r.h, label, enabled, size, where) && !box_open;
     };
     if (press(bottom.clear_all, i18n::tr("Clear all"), clear_all_enabled(view)))
         view.clear_all_asked = true;

@@ -12,6 +12,7 @@
 #include "ui/kit/widgets/wrap.h"
 #include "ui/text/ka_font.h"
 #include "ui/text/text.h"
+#include "ui/text/text_probe.h"
 
 namespace ui::chrome {
 
@@ -48,6 +49,7 @@ void label_at(std::string_view text, float x, float y, float size, gfx::Color co
 
 // Ellipsized, centred and drawn at `size` (steps 3 to 5 of a button label).
 void label_drawn(const gfx::Rect& rect, std::string_view label, float size, gfx::Color colour) {
+    const text_probe::frame frame(rect.x, rect.y, rect.w, rect.h);
     const std::string t = widgets::ellipsize(label, rect.w - 10.0f, size);
     const auto [tw, b] = label_metrics(t, size);
     label_at(t, rect.x + (rect.w - tw) / 2.0f, rect.y + (rect.h + b) / 2.0f - 1.0f, size, colour);
@@ -114,6 +116,22 @@ void button_label(const gfx::Rect& rect, std::string_view label, gfx::Color colo
     });
 }
 
+float bar_label_size(std::span<const gfx::Rect> rects, std::span<const std::string_view> labels) {
+    float size = 0.0f;
+    for (std::size_t i = 0; i < std::min(rects.size(), labels.size()); ++i) {
+        const float s = button_label_size(rects[i], labels[i]);
+        if (i == 0 || s < size) size = s;
+    }
+    return size;
+}
+
+void button_label_at(const gfx::Rect& rect, std::string_view label, float size, gfx::Color colour) {
+    ka_font::with_face(LABEL_FACE, [&] {
+        ka_font::legacy_metrics_if(text_factor() > 1.0f,
+                                   [&] { label_drawn(rect, label, size, colour); });
+    });
+}
+
 void marble_button(const gfx::Rect& rect, std::string_view label, bool enabled, bool pressed) {
     marble_frame(rect, enabled, pressed, false);
     button_label(rect, label, label_colour(enabled));
@@ -142,6 +160,7 @@ void marble_button_wrapped(const gfx::Rect& rect, std::string_view label, bool e
                 if (widgets::measure(line, m).width > avail) return false;
             }
             marble_frame(rect, enabled, pressed, false);
+            const text_probe::frame frame(rect.x, rect.y, rect.w, rect.h);
             const float lh = 1.25f * m;
             const float y0 = rect.y + (rect.h - lh * static_cast<float>(lines.size())) / 2.0f;
             for (std::size_t i = 0; i < lines.size(); ++i) {

@@ -3,6 +3,7 @@
 // only draw: the caller passes the button's states.
 #pragma once
 
+#include <span>
 #include <string_view>
 
 #include "gfx/types.h"
@@ -30,5 +31,9 @@ void defeat_button_art(const gfx::Rect& rect, std::string_view base, std::string
 float button_label_size(const gfx::Rect& rect, std::string_view label);
 // The label centred in the button with its shadow, in face 2.
 void button_label(const gfx::Rect& rect, std::string_view label, gfx::Color colour);
+// One size for a bar of buttons: the smallest `button_label_size` of them.
+float bar_label_size(std::span<const gfx::Rect> rects, std::span<const std::string_view> labels);
+// The label at a bar's size, centred and cut to the button as button_label.
+void button_label_at(const gfx::Rect& rect, std::string_view label, float size, gfx::Color colour);
 
 }  // namespace ui::chrome

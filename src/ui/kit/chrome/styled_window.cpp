@@ -223,6 +223,20 @@ float grown_title_factor() {
     return s / kk;
 }
 
+Lifted lifted_title(gfx::Rect rect, float grow) {
+    const float u = k();
+    const float base = std::round(26.0f * u);
+    // Touch layouts keep their own lift and growth.
+    if (touch() || !(grow > 1.0f) || !(base > 0.0f)) return {rect, grow};
+    const float room = std::max(std::floor(rect.y - safe_top()), 0.0f);
+    float extra = std::round(26.0f * u * grow) - base;
+    if (extra > room) {
+        extra = room;
+        grow = std::max((base + room) / (26.0f * u), 1.0f);
+    }
+    return {{rect.x, rect.y - extra, rect.w, rect.h + extra}, grow};
+}
+
 Styled window_grown(gfx::Rect rect, std::string_view title, std::uint8_t style, bool closable) {
     return window_styled(rect, title, style, closable, std::nullopt, grown_title_factor());
 }

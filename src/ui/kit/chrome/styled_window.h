@@ -43,6 +43,15 @@ Styled window_with_title_color_grown(gfx::Rect rect, std::string_view title, std
                                      bool closable, gfx::Color title_colour);
 // The title growth of the grown windows (touch screens, text size).
 float grown_title_factor();
+// A window whose content is laid out under a title band of the normal
+// height: its rectangle lifted by the band's growth, and the growth, cut to
+// the room above the window, so that the grown band never covers content
+// (desktops; touch layouts are handed back as they are).
+struct Lifted {
+    gfx::Rect rect;
+    float grow = 1.0f;
+};
+Lifted lifted_title(gfx::Rect rect, float grow);
 // How far the title band of a window at `rect` reaches below its desktop
 // height into the rectangle: the touch band's extra height when the window
 // cannot be lifted for it (its top would pass the safe-area top), else 0.

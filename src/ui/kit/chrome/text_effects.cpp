@@ -167,6 +167,7 @@ float title_grow() {
 
 void title_label(std::string_view title, const gfx::Rect& box, float max_w, float size,
                  gfx::Color colour) {
+    const text_probe::frame frame(box.x, box.y, box.w, box.h);
     const float s = widgets::fit_size(title, max_w, size);
     const std::string t = widgets::ellipsize(title, max_w, s);
     shadow_centered(t, box.x + box.w / 2.0f, box.y + box.h / 2.0f + 0.36f * s, s, colour);
@@ -191,6 +192,7 @@ std::pair<float, bool> pill_label_size(std::string_view label, const gfx::Rect& 
 
 void pill_label(std::string_view label, const gfx::Rect& rect, bool enabled) {
     const auto [s, grew] = pill_label_size(label, rect);
+    const text_probe::frame frame(rect.x, rect.y, rect.w, rect.h);
     ka_font::legacy_metrics_if(grew, [&] {
         const std::string t = widgets::ellipsize(label, rect.w - 8.0f, s);
         const TextSize m = widgets::measure(t, s);

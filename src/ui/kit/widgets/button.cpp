@@ -15,6 +15,7 @@
 #include "ui/kit/widgets/wrap.h"
 #include "ui/text/ka_font.h"
 #include "ui/text/text.h"
+#include "ui/text/text_probe.h"
 
 namespace ui::widgets {
 
@@ -31,6 +32,7 @@ bool press_free() {
 // The label of `button_sized` and `button_plain_sized`: ellipsized, centred,
 // with a shadow.
 void sized_label(gfx::Rect r, std::string_view label, float size, Face face, gfx::Color colour) {
+    const text_probe::frame frame(r.x, r.y, r.w, r.h);
     ka_font::with_face(face, [&] {
         const std::string shown = ellipsize(label, r.w - 10.0f, size);
         const TextSize m = measure(shown, size);
@@ -43,7 +45,7 @@ void sized_label(gfx::Rect r, std::string_view label, float size, Face face, gfx
     });
 }
 
-enum class Label : std::uint8_t { Fitted, Sized, PlainSized };
+enum class Label : std::uint8_t { Fitted, Sized, PlainSized, Bar };
 
 bool marble(gfx::Rect r, std::string_view label, bool enabled, Label kind, float size,
             audio::Cue cue, Here where) {
@@ -59,6 +61,9 @@ bool marble(gfx::Rect r, std::string_view label, bool enabled, Label kind, float
             break;
         case Label::PlainSized:
             sized_label(r, label, size, Face::Sans, colour);
+            break;
+        case Label::Bar:
+            chrome::button_label_at(r, label, size, colour);
             break;
     }
     if (flags.clicked) audio::cue(cue.kind, cue.value);
@@ -145,6 +150,11 @@ bool button_sized(float x, float y, float w, float h, std::string_view label, bo
 bool button_plain_sized(float x, float y, float w, float h, std::string_view label, bool enabled,
                         float size, Here where) {
     return marble({x, y, w, h}, label, enabled, Label::PlainSized, size, CLICK, where);
+}
+
+bool bar_button(float x, float y, float w, float h, std::string_view label, bool enabled,
+                float size, Here where) {
+    return marble({x, y, w, h}, label, enabled, Label::Bar, size, CLICK, where);
 }
 
 bool button_sounding(float x, float y, float w, float h, std::string_view label, bool enabled,

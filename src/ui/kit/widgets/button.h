@@ -61,6 +61,9 @@ bool button_sized(float x, float y, float w, float h, std::string_view label, bo
                   float size, Here where = Here::current());
 bool button_plain_sized(float x, float y, float w, float h, std::string_view label, bool enabled,
                         float size, Here where = Here::current());
+// A marble button of a bar whose labels share one size (`chrome::bar_label_size`).
+bool bar_button(float x, float y, float w, float h, std::string_view label, bool enabled,
+                float size, Here where = Here::current());
 bool button_sounding(float x, float y, float w, float h, std::string_view label, bool enabled,
                      audio::Cue::Kind kind, std::uint8_t value, Here where = Here::current());
 

@@ -10,6 +10,7 @@
 #include "ui/core/scale.h"
 #include "ui/text/ka_font.h"
 #include "ui/text/text.h"
+#include "ui/text/text_probe.h"
 
 namespace ui::widgets {
 
@@ -253,6 +254,7 @@ void compact_label(std::string_view label, const gfx::Rect& box, std::uint8_t fa
                    gfx::Color colour) {
     ka_font::with_face(static_cast<ka_font::Face>(face & 3u), [&] {
         const auto [size, grew] = compact_size(label, box);
+        const text_probe::frame frame(box.x, box.y, box.w, box.h);
         ka_font::legacy_metrics_if(grew, [&] {
             const std::string t = ellipsize(label, box.w - 6.0f, size);
             const TextSize m = measure(t, size);

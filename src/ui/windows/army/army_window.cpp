@@ -243,7 +243,9 @@ std::optional<Screen> squad(ArmyFrame in, screens::Army& page) {
     // In portrait the sheet's band starts 28 units down, under a title band
     // of the desktop height.
     const float grow = l.portrait ? 1.0f : chrome::grown_title_factor();
-    const chrome::Styled styled = chrome::window_styled(w, title, 0, true, std::nullopt, grow);
+    const chrome::Lifted lifted = chrome::lifted_title(w, grow);
+    const chrome::Styled styled =
+        chrome::window_styled(lifted.rect, title, 0, true, std::nullopt, lifted.grow);
     bool close_clicked = styled.closed;
     if (l.portrait) {
         const BottomRow row = bottom_row_rects(w, false);

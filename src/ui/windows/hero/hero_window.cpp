@@ -140,8 +140,9 @@ std::optional<Screen> hero_window(HeroFrame in, screens::Hero& page) {
     // 3 to 5. The frame.
     const HeroLayout l = hero_layout();
     const std::string title = hero_text("Title", "The hero's characteristics and inventory");
+    const chrome::Lifted lifted = chrome::lifted_title(l.window, chrome::grown_title_factor());
     const chrome::Styled styled =
-        chrome::window_styled(l.window, title, 0, true, std::nullopt, chrome::grown_title_factor());
+        chrome::window_styled(lifted.rect, title, 0, true, std::nullopt, lifted.grow);
 
     // 6, 7. The sheet, the pack, the item description and the treasury.
     std::optional<std::uint32_t> hovered;

@@ -258,9 +258,10 @@ std::optional<Screen> frame(BookFrame in, screens::SpellBook& book) {
     if (layout.window_k) portrait_scale.emplace(*layout.window_k);
     const float k = chrome::k();
     const gfx::Rect& win = layout.window;
+    const chrome::Lifted lifted = chrome::lifted_title(win, chrome::grown_title_factor());
     const chrome::Styled styled =
-        chrome::window_styled(win, magic_text("Title", "The hero's spell book"), 0, true,
-                              std::nullopt, chrome::grown_title_factor());
+        chrome::window_styled(lifted.rect, magic_text("Title", "The hero's spell book"), 0, true,
+                              std::nullopt, lifted.grow);
     const gfx::Rect& c = styled.content;
     const BookGrid grid = book_grid(c, win, layout.portrait);
     SHOWN.slot() = grid;

@@ -90,9 +90,10 @@ std::optional<Screen> general(Frame& in, BuildingView& view, const rules::town::
     const std::uint8_t stack = window_layout::STACK.slot();
     const rules::world::Location* place = location_here(game);
     const std::string title = place ? title_of(*place) : std::string();
+    const chrome::Lifted lifted = chrome::lifted_title(w, chrome::grown_title_factor());
     const chrome::Styled styled =
-        chrome::window_styled(w, title, 0, true, gfx::Color{0.827451f, 0.894118f, 0.631373f, 1.0f},
-                              chrome::grown_title_factor());
+        chrome::window_styled(lifted.rect, title, 0, true,
+                              gfx::Color{0.827451f, 0.894118f, 0.631373f, 1.0f}, lifted.grow);
 
     if (!(is_tall && stack == 3)) {
         float x = 248 * k;

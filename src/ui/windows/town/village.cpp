@@ -349,8 +349,9 @@ std::optional<Screen> harbour_window(Frame& in, BuildingView& view,
     const Popup p = popup("Btn3Up");
     const float s = p.s;
     const gfx::Rect& r = p.rect;
+    const chrome::Lifted lifted = chrome::lifted_title(r, chrome::grown_title_factor());
     const chrome::Styled styled =
-        chrome::window_styled(r, place->name, 0, true, std::nullopt, chrome::grown_title_factor());
+        chrome::window_styled(lifted.rect, place->name, 0, true, std::nullopt, lifted.grow);
 
     if (auto pic = chrome::win("S_Shipyard")) {
         const float pw = std::min(static_cast<float>(pic->width()) * s, r.w - 10 * s);
@@ -438,8 +439,9 @@ std::optional<Screen> village_window(Frame& in, BuildingView& view,
     const Popup p = popup("Btn1Up");
     const float s = p.s;
     const gfx::Rect& r = p.rect;
+    const chrome::Lifted lifted = chrome::lifted_title(r, chrome::grown_title_factor());
     const chrome::Styled styled =
-        chrome::window_styled(r, place->name, 0, true, std::nullopt, chrome::grown_title_factor());
+        chrome::window_styled(lifted.rect, place->name, 0, true, std::nullopt, lifted.grow);
     if (auto pic = chrome::win("S_Village"))
         paint::image(*pic, gfx::Rect{r.x + 4 * s, r.y + 31 * s, r.w - 8 * s, 428 * s}, gfx::WHITE);
     chrome::steel_outline(gfx::Rect{r.x + 2 * s, r.y + r.h - 56 * s, r.w - 4 * s, 2 * s}, s, 2, s);
