@@ -10,21 +10,13 @@
 #include <utility>
 
 #include "base/atomic_file.h"
+#include "base/fd.h"
 
 namespace hub {
 
 namespace {
 
-struct Fd {
-    int fd = -1;
-    explicit Fd(int f) : fd(f) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() {
-        if (fd >= 0) ::close(fd);
-    }
-    int release() { return std::exchange(fd, -1); }
-};
+using Fd = base::Fd;
 
 // Why `name` in the open folder `at` could not be opened.
 std::string refusal(int at, const std::string& name, int code) {

@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "base/atomic_file.h"
+#include "base/fd.h"
 #include "base/text_case.h"
 #include "ka/install/lookup.h"
 #include "ka/text.h"
@@ -86,12 +87,7 @@ base::Result<Archive, std::string> open_zip(int fd) {
     return a;
 }
 
-struct Fd {
-    int fd = -1;
-    ~Fd() {
-        if (fd >= 0) ::close(fd);
-    }
-};
+using Fd = base::Fd;
 
 }  // namespace
 

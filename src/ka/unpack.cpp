@@ -8,6 +8,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "base/fd.h"
 #include "ka/archive.h"
 #include "ka/install/locate.h"
 #include "ka/stored.h"
@@ -32,16 +33,7 @@ IoError from_ec(const std::error_code& ec) {
     return {ec.value(), ec.message()};
 }
 
-struct Fd {
-    int fd = -1;
-    Fd() = default;
-    explicit Fd(int f) : fd(f) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() {
-        if (fd >= 0) ::close(fd);
-    }
-};
+using Fd = base::Fd;
 
 archive::Format reader_format(ArchiveFormat f) {
     return f == ArchiveFormat::FmtZip ? archive::Format::Zip : archive::Format::SevenZip;

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "base/atomic_file.h"
+#include "base/fd.h"
 #include "base/utf8.h"
 #include "runtime/diag/text.h"
 
@@ -22,22 +23,7 @@ std::string display(const fs::path& p) {
     return base::unicode::replace_invalid(p.string());
 }
 
-struct Fd {
-    int fd = -1;
-    Fd() = default;
-    explicit Fd(int f) : fd(f) {}
-    Fd(Fd&& o) noexcept : fd(std::exchange(o.fd, -1)) {}
-    Fd& operator=(Fd&& o) noexcept {
-        if (this != &o) {
-            if (fd >= 0) ::close(fd);
-            fd = std::exchange(o.fd, -1);
-        }
-        return *this;
-    }
-    ~Fd() {
-        if (fd >= 0) ::close(fd);
-    }
-};
+using Fd = base::Fd;
 
 bool inside(const fs::path& outer, const fs::path& inner) {
     auto a = outer.begin(), b = inner.begin();

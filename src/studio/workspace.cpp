@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "base/atomic_file.h"
+#include "base/fd.h"
 #include "base/text_case.h"
 #include "base/utf8.h"
 #include "runtime/diag/text.h"
@@ -48,15 +49,7 @@ std::optional<fs::path> path_of_fd(int fd) {
     return p;
 }
 
-struct Fd {
-    int fd = -1;
-    explicit Fd(int f) : fd(f) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() {
-        if (fd >= 0) ::close(fd);
-    }
-};
+using Fd = base::Fd;
 
 }  // namespace
 

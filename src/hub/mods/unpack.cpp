@@ -15,6 +15,7 @@
 #include <fmt/format.h>
 
 #include "base/atomic_file.h"
+#include "base/fd.h"
 #include "hub/mods/layers.h"
 #include "hub/mods/store.h"
 #include "hub/names.h"
@@ -29,15 +30,7 @@ namespace fs = std::filesystem;
 
 constexpr std::size_t UNPACK_BLOCK = 64 * 1024;
 
-struct ArchiveFd {
-    int fd = -1;
-    explicit ArchiveFd(int f) : fd(f) {}
-    ArchiveFd(const ArchiveFd&) = delete;
-    ArchiveFd& operator=(const ArchiveFd&) = delete;
-    ~ArchiveFd() {
-        if (fd >= 0) ::close(fd);
-    }
-};
+using ArchiveFd = base::Fd;
 
 std::string unpack_too_big(const fs::path& archive) {
     return archive.string() + ": unpacks to more than 2048 MiB";

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/fd.h"
 #include "base/text_case.h"
 #include "base/utf8.h"
 #include "ka/archive.h"
@@ -62,12 +63,7 @@ bool ascii_letter(char c) {
 }
 
 // Closes a file descriptor when it goes.
-struct Fd {
-    int fd = -1;
-    ~Fd() {
-        if (fd >= 0) ::close(fd);
-    }
-};
+using Fd = base::Fd;
 
 // Reads the whole open file, at most `cap` + 1 bytes; `hint` is its size by
 // its metadata. Gives the system error number on failure.
