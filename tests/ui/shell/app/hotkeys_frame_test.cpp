@@ -13,6 +13,7 @@
 #include "rules/content/content.h"
 #include "rules/day/wait.h"
 #include "rules/game/start.h"
+#include "support/support.h"
 #include "ui/core/fake_host.h"
 #include "ui/core/frame_state.h"
 #include "ui/dialogs/help_overlay.h"
@@ -88,6 +89,10 @@ class FrameKeys : public ::testing::Test {
         in.held.clear();
     }
 
+    // Its own saves: a session an earlier test left would ask "Continue the
+    // game?" and take the keys.
+    testing_support::TempDir dir;
+    testing_support::EnvVar saves{"MORVEK_SAVE_DIR", (dir.path() / "saves").string()};
     KeyCounts counts;
     ui_test::FakeHost host;
     ui::App app;
