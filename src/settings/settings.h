@@ -21,6 +21,9 @@
 
 namespace ui::audio {
 
+// The record's file in the save root.
+inline constexpr std::string_view FILE_NAME = "audio.json";
+
 // A package the studio opened lately.
 struct RecentPackage {
     std::string path;

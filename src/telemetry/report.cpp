@@ -3,17 +3,21 @@
 #include <fstream>
 #include <iterator>
 #include <system_error>
+#include <variant>
 
 #include "base/utf8.h"
 #include "net/cloud_http/http.h"
 #include "net/http/sha256.h"
 #include "record/record.h"
 #include "rules/recording/header.h"
+#include "rules/save/files.h"
 #include "rules/save/folders.h"
 #include "rules/save/format.h"
+#include "rules/save/meta_cache.h"
 #include "runtime/diag.h"
 #include "runtime/platform.h"
 #include "runtime/telemetry/crash.h"
+#include "settings/settings.h"
 #include "telemetry/worker.h"
 #include "wire/analytics.h"
 #include "wire/ids.h"
@@ -177,6 +181,27 @@ std::optional<base::Result<std::uint64_t, Refused>> answer(Hub& hub, bool send) 
     return queue_save(hub, ask->crash_id, *ask->save, ask->paths);
 }
 
+std::vector<fs::path> package_folders(const std::optional<fs::path>& root,
+                                      const std::optional<fs::path>& save) {
+    std::vector<fs::path> out;
+    if (root) {
+        if (const auto text = read_whole(*root / ui::audio::FILE_NAME)) {
+            if (const auto settings = ui::audio::Settings::read(*text)) {
+                if (settings->studio_package) out.emplace_back(*settings->studio_package);
+                for (const auto& recent : settings->studio.recent) out.emplace_back(recent.path);
+            }
+        }
+    }
+    if (save) {
+        if (const auto meta = rules::save::read_meta(*save)) {
+            if (const auto* pack = std::get_if<rules::save::PackRef>(&meta->scenario);
+                pack && !pack->path.empty())
+                out.emplace_back(pack->path);
+        }
+    }
+    return out;
+}
+
 base::Result<std::uint64_t, Refused> queue_save(Hub& hub, const std::string& crash_id,
                                                 const fs::path& save,
                                                 const sanitize::Paths& paths) {
@@ -220,11 +245,13 @@ void crash_check(Hub& hub, std::string_view game) {
     std::optional<std::filesystem::path> previous_log;
     if (auto log = diag::log_path()) previous_log = log->parent_path() / "morvek.previous.log";
     const auto saves = rules::save::games_dir();
-    const auto paths = sanitize::Paths::make(platform::System::current().home, ka_dir(), saves);
     std::optional<std::filesystem::path> save;
     if (saves) {
         if (auto found = crash::newest_save(*saves)) save = found->second;
     }
+    const auto paths =
+        sanitize::Paths::make(platform::System::current().home, ka_dir(), saves,
+                              crash::package_folders(rules::save::default_dir(), save));
     (void)crash::collect(hub, previous_log, paths, std::string(game), {}, save);
 }
 

@@ -44,6 +44,13 @@ std::optional<Ask> collect(Hub& hub, const std::optional<std::filesystem::path>&
                            const std::map<std::string, std::string>& settings,
                            const std::optional<std::filesystem::path>& save);
 
+// The folders of the packages the player has worked with: the studio's open
+// and recent packages in the settings of the save root, and the package the
+// save plays.
+std::vector<std::filesystem::path> package_folders(
+    const std::optional<std::filesystem::path>& root,
+    const std::optional<std::filesystem::path>& save);
+
 using Found = std::pair<std::filesystem::file_time_type, std::filesystem::path>;
 // The most recently changed ".mvsave" in the folder and three levels below.
 std::optional<Found> newest_save(const std::filesystem::path& folder);

@@ -25,13 +25,18 @@ std::string replaced(std::string text, char from, char to) {
 
 Paths Paths::make(const std::optional<std::filesystem::path>& home,
                   const std::optional<std::filesystem::path>& ka,
-                  const std::optional<std::filesystem::path>& saves) {
+                  const std::optional<std::filesystem::path>& saves,
+                  const std::vector<std::filesystem::path>& mods) {
     Paths paths;
-    const std::pair<const std::optional<std::filesystem::path>*, const char*> candidates[] = {
-        {&home, "<home>"}, {&ka, "<ka>"}, {&saves, "<saves>"}};
+    std::vector<std::pair<std::filesystem::path, const char*>> candidates;
+    if (home) candidates.emplace_back(*home, "<home>");
+    if (ka) candidates.emplace_back(*ka, "<ka>");
+    if (saves) candidates.emplace_back(*saves, "<saves>");
+    // A relative name would match words of the text.
+    for (const auto& mod : mods)
+        if (mod.is_absolute()) candidates.emplace_back(mod, "<mod>");
     for (const auto& [path, placeholder] : candidates) {
-        if (!*path) continue;
-        std::string text = base::unicode::replace_invalid((*path)->string());
+        std::string text = base::unicode::replace_invalid(path.string());
         while (!text.empty() && (text.back() == '/' || text.back() == '\\')) text.pop_back();
         if (text.empty()) continue;
         for (std::string form : {text, replaced(text, '\\', '/'), replaced(text, '/', '\\')}) {

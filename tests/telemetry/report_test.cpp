@@ -8,6 +8,7 @@
 #include "record/record.h"
 #include "rules/save/format.h"
 #include "runtime/telemetry/crash.h"
+#include "settings/settings.h"
 #include "support/support.h"
 #include "telemetry/worker.h"
 
@@ -219,6 +220,48 @@ TEST(CrashReport, TheSaveThatFollowsNamesNoFolderOfTheMachine) {
     write_file(home / "plain.mvsave", *plain);
     ASSERT_TRUE(queue_save(*b.hub, "t", home / "plain.mvsave", b.paths));
     EXPECT_EQ(queued_save(at).first, *plain);
+}
+
+// A package folder on another disk is cleaned from the report's log and
+// panic text too: the studio's open and recent packages from the settings,
+// and the package the offered save plays; a relative name cleans nothing.
+TEST(CrashReport, PackageFoldersAnywhereAreCleanedFromTheReport) {
+    Bench b;
+    const TempDir home;
+    const TempDir other;
+    const fs::path open = other / "open";
+    const fs::path recent = home / "studio" / "recent";
+    const fs::path played = other / "mods" / "played";
+    ui::audio::Settings settings;
+    settings.studio_package = open.string();
+    settings.studio.recent = {{recent.string(), 1}, {"relative", 2}};
+    write_file(home / "saves" / "audio.json", settings.file_text());
+    rules::save::SaveMeta meta;
+    meta.scenario = rules::save::PackRef{"p", "1", 0, played.string(), "m"};
+    const auto packed = rules::save::pack_with(
+        R"({"game":{},"meta":)" + record::to_text(meta) + "}", rules::save::SAVE_LEVEL);
+    ASSERT_TRUE(packed);
+    write_file(home / "saves" / "s.mvsave", *packed);
+
+    const auto folders = package_folders(home / "saves", home / "saves" / "s.mvsave");
+    EXPECT_EQ(folders, (std::vector<fs::path>{open, recent, "relative", played}));
+    b.paths = sanitize::Paths::make(home.path(), std::nullopt, std::nullopt, folders);
+    b.hub->set_consent(Consent::Yes, CONSENT_VERSION);
+    write_file(b.dir / "previous.log", "studio: opened " + (open / "package.toml").string() +
+                                           "\nstudio: recent " + recent.string() +
+                                           "\nrelative words stay\n");
+    b.pend("map", "bad unit in " + (played / "units.toml").string());
+    ASSERT_TRUE(b.collect_now(b.dir / "previous.log"));
+    const auto r = b.report();
+    EXPECT_EQ(r.panic_text, "bad unit in <mod>/units.toml");
+    EXPECT_EQ(r.log, (std::vector<std::string>{"studio: opened <mod>/package.toml",
+                                               "studio: recent <mod>", "relative words stay"}));
+
+    // Unreadable settings and no save: no folders, nothing else lost.
+    write_file(home / "saves" / "audio.json", "{");
+    EXPECT_TRUE(package_folders(home / "saves", std::nullopt).empty());
+    EXPECT_TRUE(package_folders(std::nullopt, home / "saves" / "s.mvsave") ==
+                std::vector<fs::path>{played});
 }
 
 TEST(CrashReport, SaveLimits) {

@@ -7,10 +7,9 @@
 #include <string_view>
 
 #include "runtime/local.h"
+#include "settings/settings.h"
 
 namespace ui::audio {
-
-inline constexpr std::string_view FILE_NAME = "audio.json";
 
 // The file text parked while the saves move runs; the last one parked wins.
 inline constinit local::Local<std::optional<std::string>> DEFERRED{
