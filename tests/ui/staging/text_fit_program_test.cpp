@@ -238,7 +238,8 @@ TEST_P(TextFitProgram, NoTextRunsOverItsFrameOrAnother) {
         town_program::settle_size(task, view.w, view.h);
         ASSERT_FALSE(HasFatalFailure());
         for (const char* size : {"1", "1.25", "1.5"}) {
-            EnvVar grown{"MORVEK_TEXT_SIZE", size};
+            // The text size as the options set it.
+            task.app().settings.text_size = std::stof(size);
             for (const i18n::Lang lang : {i18n::Lang::En, i18n::Lang::Ru}) {
                 i18n::set_lang(lang);
                 for (int i = 0; i < 3; ++i) ASSERT_TRUE(task.frame());
