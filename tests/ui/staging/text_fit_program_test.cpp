@@ -303,11 +303,24 @@ std::optional<gfx::Rect> battle_bar(ui::App& app) {
         .controls;
 }
 
+// Load from the game over three saves of it, the first selected, whose
+// scenario has the demo's Russian name.
+void in_load(ui::App& app) {
+    ASSERT_TRUE(app.game);
+    app.game->world.title = "Демонстрационное королевство";
+    const auto games = rules::save::games_dir();
+    ASSERT_TRUE(games);
+    for (const char* name : {"Перед логовом", "Before the camp", "У реки"})
+        ASSERT_TRUE(rules::save::write(*games, false, name, *app.game));
+    app.screen = ui::Screen(ui::screens::Load{true});
+}
+
 const Scene SCENES[] = {
     {"MainMenu", "title"},
     {"Scenarios", "scenarios"},
     {"Load", "load"},
     {"Autosaves", "load:auto"},
+    {"LoadSaves", nullptr, in_load},
     {"Save", nullptr, [](ui::App& app) { app.screen = ui::Screen(ui::screens::Save{}); }},
     {"Leave", nullptr, [](ui::App& app) { app.screen = ui::Screen(ui::screens::Menu{}); }},
     {"Army", nullptr, [](ui::App& app) { app.screen = ui::Screen(ui::screens::Army{}); }},
