@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gfx/image.h"
@@ -461,40 +462,48 @@ Book::Clicks Book::page_rows(std::span<const Row> page, std::size_t first_row,
         const float own_left = left_edge + (is_selected && row.cloud <= 1 ? 4 * k + mark : 0.0f);
         const float own_column = column_in(own_left, own_right);
         const float own_wide = std::max(0.0f, own_right - wide_left);
-        const auto second = [&](const std::string& text, float yy, ka_font::Face face,
-                                gfx::Color ink) {
-            if (text.empty()) return;
-            ka_font::with_face(face, [&] {
-                // As on the desktop, a line too long for the column is first
-                // drawn smaller, down to 70 % of its size, then cut.
+        // The size a line has unselected: its column's, or the wide room's
+        // for a line that column would cut (as on the desktop, a line too
+        // long for its room is first drawn smaller, down to 70 % of its
+        // size, then cut), and its width at that size.
+        const auto kept = [&](const std::string& text, ka_font::Face face) {
+            return ka_font::with_face(face, [&] {
                 const auto size_in = [&](float room) {
                     return portrait() ? widgets::fit_size(text, room, 13 * dp)
                                       : grown_size(text, room, 11 * k, t);
                 };
-                // The size the line has unselected: its column's, or the
-                // wide room's for a line that column would cut.
                 float size = size_in(own_column);
                 if (own_wide > own_column && widgets::measure(text, size).width > own_column)
                     size = size_in(own_wide);
-                // At that size, in the column where it fits, else in the
-                // wider rooms, cut to the last.
-                const float width = widgets::measure(text, size).width;
-                float room = column;
-                float middle = centre;
-                if (wide > column && width > column) {
-                    room = wide;
-                    middle = wide_left + wide / 2;
-                }
-                if (free > room && width > room) {
-                    room = free;
-                    middle = free_left + free / 2;
-                }
+                return std::pair{size, widgets::measure(text, size).width};
+            });
+        };
+        const auto [detail_size, detail_width] = kept(row.detail, ka_font::Face::SansBold);
+        const auto [time_size, time_width] = kept(row.time, ka_font::Face::Sans);
+        // Both lines at those sizes in the column where they fit, else in
+        // the wider rooms, cut to the last.
+        const float width = std::max(row.detail.empty() ? 0.0f : detail_width,
+                                     row.time.empty() ? 0.0f : time_width);
+        float room = column;
+        float middle = centre;
+        if (wide > column && width > column) {
+            room = wide;
+            middle = wide_left + wide / 2;
+        }
+        if (free > room && width > room) {
+            room = free;
+            middle = free_left + free / 2;
+        }
+        const auto second = [&](const std::string& text, float size, float yy, ka_font::Face face,
+                                gfx::Color ink) {
+            if (text.empty()) return;
+            ka_font::with_face(face, [&] {
                 const std::string cut = widgets::ellipsize(text, room, size);
                 chrome::shadow_centered(cut, middle, yy, size, ink);
             });
         };
-        second(row.detail, r.y + 0.42f * r.h, ka_font::Face::SansBold, detail_ink);
-        second(row.time, r.y + 0.9f * r.h, ka_font::Face::Sans, time_ink);
+        second(row.detail, detail_size, r.y + 0.42f * r.h, ka_font::Face::SansBold, detail_ink);
+        second(row.time, time_size, r.y + 0.9f * r.h, ka_font::Face::Sans, time_ink);
 
         // The load sign.
         if (is_selected && !row.locked) {
