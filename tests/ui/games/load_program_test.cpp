@@ -6,9 +6,13 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "../shell/forget_window.h"
 #include "../shell/sdl_events.h"
@@ -355,6 +359,68 @@ TEST_F(LoadInTheProgram, TwoNamesThatSlugAlikeBothLoad) {
         ASSERT_EQ(app.screen.id(), ScreenId::WorldMap) << app.load_error.value_or("");
         ASSERT_TRUE(app.game);
         EXPECT_EQ(app.game->gold, gold);
+    }
+    end_run();
+}
+
+// Three saves of a Russian game whose scenario's name is longer than the
+// selected row's column, in Load from the game: the selected row draws the
+// name and its time at the size of the rows below it, at each text size.
+TEST_F(LoadInTheProgram, TheSelectedRowKeepsTheRowsTextSize) {
+    ASSERT_TRUE(ui_test::open_offscreen(W, H));
+    ui::GfxHost host;
+    ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
+    start(task);
+    i18n::set_lang(i18n::Lang::Ru);
+    ui::App& app = task.app();
+    app.game = rules::game::new_game(
+        std::make_shared<const rules::content::Content>(rules::content::Content::builtin()), 0);
+    const std::string scenario = "Королевство разбойников";
+    app.game->world.title = scenario;
+    const auto games = rules::save::games_dir();
+    ASSERT_TRUE(games);
+    for (const char* name : {"Перед лагерем", "Перед логовом", "У реки"})
+        ASSERT_TRUE(rules::save::write(*games, false, name, *app.game));
+    app.screen = ui::Screen(ui::screens::WorldMap{});
+    for (int i = 0; i < 120 && ui::display::state().nudges < 2; ++i) ASSERT_TRUE(task.frame());
+    app.screen = ui::Screen(ui::screens::Load{true});
+    for (int i = 0; i < 60 && !drawn(scenario); ++i) {
+        rules::save::wait_for_meta_readers();
+        ASSERT_TRUE(task.frame());
+    }
+    const auto* shown = app.screen.get<ui::screens::Load>();
+    ASSERT_TRUE(shown && shown->view);
+    ASSERT_EQ(shown->view->saves.size(), 3u);
+    for (const char* grown : {"1", "1.25", "1.5"}) {
+        SCOPED_TRACE(std::string("text size ") + grown);
+        app.settings.text_size = std::stof(grown);
+        for (int i = 0; i < 3; ++i) ASSERT_TRUE(task.frame());
+        ui::text_probe::LOG.slot().clear();
+        ASSERT_TRUE(task.frame());
+        ASSERT_EQ(app.screen.id(), ScreenId::Load);
+        // Each row's scenario and time lines, whole or cut, by their size.
+        const auto sizes = [](auto&& line) {
+            std::vector<std::pair<float, float>> rows;  // baseline, size
+            for (const auto& d : ui::text_probe::LOG.slot()) {
+                if (!line(d.text)) continue;
+                if (std::none_of(rows.begin(), rows.end(),
+                                 [&](const auto& r) { return std::abs(r.first - d.y) < 4; }))
+                    rows.emplace_back(d.y, d.size);
+            }
+            std::sort(rows.begin(), rows.end());
+            return rows;
+        };
+        const auto of_scenario = [&](const std::string& t) {
+            return t == scenario ||
+                   (t.ends_with("\u2026") && scenario.starts_with(t.substr(0, t.size() - 3)));
+        };
+        const auto of_time = [](const std::string& t) { return t.starts_with("Время: "); };
+        for (const auto& rows : {sizes(of_scenario), sizes(of_time)}) {
+            ASSERT_EQ(rows.size(), 3u);
+            // The first row is the selected one.
+            EXPECT_EQ(rows[0].second, rows[1].second);
+            EXPECT_EQ(rows[0].second, rows[2].second);
+        }
     }
     end_run();
 }

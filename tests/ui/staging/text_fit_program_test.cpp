@@ -20,8 +20,11 @@
 #include "rules/save/writers.h"
 #include "runtime/i18n.h"
 #include "support/support.h"
+#include "ui/battle/layout.h"
+#include "ui/battle/view.h"
 #include "ui/core/clock.h"
 #include "ui/games/new_game/state.h"
+#include "ui/games/screen.h"
 #include "ui/install/game_import.h"
 #include "ui/shell/app/app.h"
 #include "ui/shell/task.h"
@@ -140,7 +143,22 @@ struct Scene {
     const char* name;
     const char* staged;  // MORVEK_SCENE, none: the demo's screen
     void (*open)(ui::App& app) = nullptr;
+    // The screen's bar of buttons, whose labels share one size.
+    std::optional<gfx::Rect> (*bar)(ui::App& app) = nullptr;
 };
+
+// The sizes of the button labels within the bar, one each.
+std::vector<float> bar_sizes(const std::vector<tp::Drawn>& log, const gfx::Rect& bar) {
+    std::vector<float> out;
+    for (const tp::Drawn& d : log) {
+        if (!d.frame) continue;
+        const tp::Box& f = *d.frame;
+        const bool inside = f.x >= bar.x - 0.5f && f.y >= bar.y - 0.5f &&
+                            f.x + f.w <= bar.x + bar.w + 0.5f && f.y + f.h <= bar.y + bar.h + 0.5f;
+        if (inside && std::find(out.begin(), out.end(), d.size) == out.end()) out.push_back(d.size);
+    }
+    return out;
+}
 
 class TextFitProgram : public ::testing::TestWithParam<Scene> {
   protected:
@@ -220,14 +238,22 @@ TEST_P(TextFitProgram, NoTextRunsOverItsFrameOrAnother) {
         town_program::settle_size(task, view.w, view.h);
         ASSERT_FALSE(HasFatalFailure());
         for (const char* size : {"1", "1.25", "1.5"}) {
-            EnvVar grown{"MORVEK_TEXT_SIZE", size};
+            // The text size as the options set it.
+            task.app().settings.text_size = std::stof(size);
             for (const i18n::Lang lang : {i18n::Lang::En, i18n::Lang::Ru}) {
                 i18n::set_lang(lang);
                 for (int i = 0; i < 3; ++i) ASSERT_TRUE(task.frame());
                 ASSERT_EQ(task.app().screen.id(), id);
                 SCOPED_TRACE(std::string(view.name) + ", text size " + size + ", " +
                              (lang == i18n::Lang::Ru ? "Russian" : "English"));
-                for (const std::string& fault : faults(texts(task))) ADD_FAILURE() << fault;
+                const std::vector<tp::Drawn> log = texts(task);
+                for (const std::string& fault : faults(log)) ADD_FAILURE() << fault;
+                if (!scene.bar) continue;
+                const std::optional<gfx::Rect> bar = scene.bar(task.app());
+                ASSERT_TRUE(bar);
+                const std::vector<float> sizes = bar_sizes(log, *bar);
+                EXPECT_FALSE(sizes.empty()) << "no label in the bar";
+                EXPECT_LE(sizes.size(), 1u) << "the bar's labels at " << sizes.size() << " sizes";
             }
         }
     }
@@ -242,11 +268,59 @@ void in_oakford(ui::App& app) {
     app.screen = ui::Screen(std::move(*screen));
 }
 
+// The battle of the game's army nearest the hero, held still where it
+// stands (`watching`: the player's side played by the computer).
+void in_battle(ui::App& app, bool watching) {
+    ASSERT_TRUE(app.game);
+    const auto& armies = app.game->world.armies;
+    std::optional<std::size_t> nearest;
+    double best = 0;
+    for (std::size_t i = 0; i < armies.size(); ++i) {
+        const double dx = armies[i].pos.first - app.game->pos.first;
+        const double dy = armies[i].pos.second - app.game->pos.second;
+        if (!armies[i].troops.empty() && (!nearest || dx * dx + dy * dy < best)) {
+            nearest = i;
+            best = dx * dx + dy * dy;
+        }
+    }
+    ASSERT_TRUE(nearest);
+    app.game->foe = rules::game::Army{*nearest};
+    auto battle = ui::games::battle(app);
+    ASSERT_TRUE(battle);
+    app.screen = std::move(*battle);
+    auto* screen = app.screen.get<ui::screens::Battle>();
+    ASSERT_TRUE(screen && screen->view);
+    screen->view->paused = true;
+    screen->view->watching = watching;
+}
+
+std::optional<gfx::Rect> battle_bar(ui::App& app) {
+    const auto* screen = app.screen.get<ui::screens::Battle>();
+    if (!screen || !screen->view) return std::nullopt;
+    const ui::battle_view::BattleView& v = *screen->view;
+    return ui::battle_view::Layout::make(v.battle.formation.three_rows, v.battle.formation.cols,
+                                         v.is_custom)
+        .controls;
+}
+
+// Load from the game over three saves of it, the first selected, whose
+// scenario has the demo's Russian name.
+void in_load(ui::App& app) {
+    ASSERT_TRUE(app.game);
+    app.game->world.title = "Демонстрационное королевство";
+    const auto games = rules::save::games_dir();
+    ASSERT_TRUE(games);
+    for (const char* name : {"Перед логовом", "Before the camp", "У реки"})
+        ASSERT_TRUE(rules::save::write(*games, false, name, *app.game));
+    app.screen = ui::Screen(ui::screens::Load{true});
+}
+
 const Scene SCENES[] = {
     {"MainMenu", "title"},
     {"Scenarios", "scenarios"},
     {"Load", "load"},
     {"Autosaves", "load:auto"},
+    {"LoadSaves", nullptr, in_load},
     {"Save", nullptr, [](ui::App& app) { app.screen = ui::Screen(ui::screens::Save{}); }},
     {"Leave", nullptr, [](ui::App& app) { app.screen = ui::Screen(ui::screens::Menu{}); }},
     {"Army", nullptr, [](ui::App& app) { app.screen = ui::Screen(ui::screens::Army{}); }},
@@ -259,6 +333,15 @@ const Scene SCENES[] = {
          if (auto* b = app.screen.get<ui::screens::Building>())
              ui::building_view::switch_to(b->view, ui::building_view::BuildingTab::Market);
      }},
+    {"Battle", nullptr, [](ui::App& app) { in_battle(app, false); }, battle_bar},
+    {"BattleMoved", nullptr,
+     [](ui::App& app) {
+         in_battle(app, false);
+         // After a move the first button finishes the battle automatically.
+         if (auto* b = app.screen.get<ui::screens::Battle>()) ++b->view->opened.log;
+     },
+     battle_bar},
+    {"BattleWatched", nullptr, [](ui::App& app) { in_battle(app, true); }, battle_bar},
 };
 
 INSTANTIATE_TEST_SUITE_P(Screens, TextFitProgram, ::testing::ValuesIn(SCENES),

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gfx/image.h"
@@ -416,6 +417,7 @@ Book::Clicks Book::page_rows(std::span<const Row> page, std::size_t first_row,
         const gfx::Color time_ink =
             is_selected ? book_rgb(235, 195, 165, alpha) : book_rgb(235, 165, 75, alpha);
         const float mid = r.y + r.h / 2;
+        float title_end = x + 267 * k;
         ka_font::with_face(ka_font::Face::Body, [&] {
             const float width = 220 * k;
             const FittedTitle& fitted = portrait()
@@ -428,6 +430,7 @@ Book::Clicks Book::page_rows(std::span<const Row> page, std::size_t first_row,
             const float tw =
                 row.caret ? widgets::measure(shown_title, size).width : fitted.shown_width;
             const float tx = x + 157 * k - tw / 2;
+            title_end = tx + tw;
             if (row.selection && shown_title == row.title) {
                 const std::string_view all(row.title);
                 const float a = widgets::measure(all.substr(0, row.selection->first), size).width;
@@ -442,36 +445,65 @@ Book::Clicks Book::page_rows(std::span<const Row> page, std::size_t first_row,
         const float centre = x + 437 * k;
         float right_edge = r.x + r.w - 6 * k;
         if (is_selected) right_edge -= 4 * k + mark + 10 * k + 44 * t * k;
-        const float column = std::max(
-            0.0f, std::min(2 * std::min(centre - left_edge, right_edge - centre), 250 * k));
+        const auto column_in = [&](float left, float right_end) {
+            return std::max(0.0f,
+                            std::min(2 * std::min(centre - left, right_end - centre), 250 * k));
+        };
+        const float column = column_in(left_edge, right_edge);
         // The room right of the title's column, for a line that its own
         // column (narrowed by the selected row's buttons) would cut.
         const float wide_left = x + 267 * k;
         const float wide = std::max(0.0f, right_edge - wide_left);
-        const auto second = [&](const std::string& text, float yy, ka_font::Face face,
-                                gfx::Color ink) {
-            if (text.empty()) return;
-            ka_font::with_face(face, [&] {
-                // As on the desktop, a line too long for the column is first
-                // drawn smaller, down to 70 % of its size, then cut.
+        // The room right of the title itself, for a line both would cut.
+        const float free_left = std::min(title_end + 8 * k, wide_left);
+        const float free = std::max(0.0f, right_edge - free_left);
+        // The rooms the row has unselected, whose sizes a selected row keeps.
+        const float own_right = r.x + r.w - 6 * k;
+        const float own_left = left_edge + (is_selected && row.cloud <= 1 ? 4 * k + mark : 0.0f);
+        const float own_column = column_in(own_left, own_right);
+        const float own_wide = std::max(0.0f, own_right - wide_left);
+        // The size a line has unselected: its column's, or the wide room's
+        // for a line that column would cut (as on the desktop, a line too
+        // long for its room is first drawn smaller, down to 70 % of its
+        // size, then cut), and its width at that size.
+        const auto kept = [&](const std::string& text, ka_font::Face face) {
+            return ka_font::with_face(face, [&] {
                 const auto size_in = [&](float room) {
                     return portrait() ? widgets::fit_size(text, room, 13 * dp)
                                       : grown_size(text, room, 11 * k, t);
                 };
-                float room = column;
-                float middle = centre;
-                float size = size_in(room);
-                if (wide > column && widgets::measure(text, size).width > column) {
-                    room = wide;
-                    middle = wide_left + wide / 2;
-                    size = size_in(room);
-                }
+                float size = size_in(own_column);
+                if (own_wide > own_column && widgets::measure(text, size).width > own_column)
+                    size = size_in(own_wide);
+                return std::pair{size, widgets::measure(text, size).width};
+            });
+        };
+        const auto [detail_size, detail_width] = kept(row.detail, ka_font::Face::SansBold);
+        const auto [time_size, time_width] = kept(row.time, ka_font::Face::Sans);
+        // Both lines at those sizes in the column where they fit, else in
+        // the wider rooms, cut to the last.
+        const float width = std::max(row.detail.empty() ? 0.0f : detail_width,
+                                     row.time.empty() ? 0.0f : time_width);
+        float room = column;
+        float middle = centre;
+        if (wide > column && width > column) {
+            room = wide;
+            middle = wide_left + wide / 2;
+        }
+        if (free > room && width > room) {
+            room = free;
+            middle = free_left + free / 2;
+        }
+        const auto second = [&](const std::string& text, float size, float yy, ka_font::Face face,
+                                gfx::Color ink) {
+            if (text.empty()) return;
+            ka_font::with_face(face, [&] {
                 const std::string cut = widgets::ellipsize(text, room, size);
                 chrome::shadow_centered(cut, middle, yy, size, ink);
             });
         };
-        second(row.detail, r.y + 0.42f * r.h, ka_font::Face::SansBold, detail_ink);
-        second(row.time, r.y + 0.9f * r.h, ka_font::Face::Sans, time_ink);
+        second(row.detail, detail_size, r.y + 0.42f * r.h, ka_font::Face::SansBold, detail_ink);
+        second(row.time, time_size, r.y + 0.9f * r.h, ka_font::Face::Sans, time_ink);
 
         // The load sign.
         if (is_selected && !row.locked) {

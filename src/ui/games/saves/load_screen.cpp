@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <span>
 #include <system_error>
 #include <vector>
 
@@ -140,7 +141,28 @@ const CloudLine* readable_line(const std::optional<CloudTab>& tab, std::size_t r
     return &line;
 }
 
-void draw_tab(const Book& book, std::size_t i, std::string_view label, bool shown, bool pressed) {
+// The label size of a tab drawn whole: the largest at which each of the
+// labels fits its tab, so that the tabs share it.
+float tab_label_size(const Book& book, std::span<const std::string_view> labels) {
+    const float k = book.k;
+    const float t = book.text_factor;
+    const float h = tab_rect(book, 0).h;
+    return ka_font::with_face(ka_font::Face::Body, [&] {
+        return ka_font::legacy_metrics_if(t > 1, [&] {
+            // Centred at 0.4 of the width: the room is twice the nearer side.
+            const float room = 0.8f * TAB_W * k - 6 * k;
+            float size = std::floor(0.7f * h);
+            for (std::string_view label : labels)
+                size = std::min(size, widgets::fit_size(label, room, 15 * k * t));
+            return size;
+        });
+    });
+}
+
+// A tab with its label at `whole`, the tabs' size, scaled with the tab's
+// picture.
+void draw_tab(const Book& book, std::size_t i, std::string_view label, bool shown, bool pressed,
+              float whole) {
     const float k = book.k;
     const gfx::Rect area = tab_rect(book, i);
     const std::string_view art = i == 0 ? "load-button-1" : "load-button-2";
@@ -152,6 +174,7 @@ void draw_tab(const Book& book, std::size_t i, std::string_view label, bool show
         // The surface covers the whole area: the label sits on what is drawn.
         chrome::surface_alpha(area, chrome::SurfaceKind::LightPaper, 1.0f);
         drawn = area;
+        whole /= scale;
     }
     const float t = book.text_factor;
     const text_probe::frame frame(drawn.x, drawn.y, drawn.w, drawn.h);
@@ -160,7 +183,7 @@ void draw_tab(const Book& book, std::size_t i, std::string_view label, bool show
             // Centred at 0.4 of the width: the room is twice the nearer side.
             const float room = 0.8f * drawn.w - 6 * k;
             const float size =
-                std::min(widgets::fit_size(label, room, 15 * k * t), std::floor(0.7f * drawn.h));
+                std::min(widgets::fit_size(label, room, whole * scale), std::floor(0.7f * drawn.h));
             chrome::shadow_centered(widgets::ellipsize(label, room, size), drawn.x + 0.4f * drawn.w,
                                     drawn.y + 0.55f * drawn.h, size, gfx::Color{1, 1, 1, 1});
         });
@@ -473,14 +496,16 @@ std::optional<Screen> load_screen(const LoadBehind& behind, LoadView& view,
         const std::size_t shown_tab = view.cloud_tab ? 2 : (view.auto_tab ? 1 : 0);
         const std::array<std::string_view, 3> labels{texts.private_tab, texts.auto_tab,
                                                      i18n::tr("Cloud")};
+        const std::size_t count = with_cloud ? 3u : 2u;
+        const float whole = tab_label_size(book, std::span(labels).first(count));
         std::optional<std::size_t> chosen;
-        for (std::size_t i = 0; i < (with_cloud ? 3u : 2u); ++i) {
+        for (std::size_t i = 0; i < count; ++i) {
             if (i == shown_tab) continue;
             const widgets::ButtonFlags f = widgets::button_state(tab_rect(book, i), !box_open);
-            draw_tab(book, i, labels[i], false, f.down);
+            draw_tab(book, i, labels[i], false, f.down, whole);
             if (f.clicked && !box_open) chosen = i;
         }
-        draw_tab(book, shown_tab, labels[shown_tab], true, false);
+        draw_tab(book, shown_tab, labels[shown_tab], true, false, whole);
         if (chosen) {
             audio::cue(audio::Cue::Kind::CastSpell);
             if (*chosen == 2) {
