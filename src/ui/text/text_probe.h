@@ -34,6 +34,15 @@ struct Drawn {
 };
 
 inline constinit local::Local<std::vector<Drawn>> LOG{[] { return std::vector<Drawn>{}; }};
+// A drawn widget: a button, a tab, a panel, a list or message frame. A solid
+// one covers what was drawn under it; an outline covers nothing.
+struct Widget {
+    Box box;
+    bool solid = true;
+    bool operator==(const Widget&) const = default;
+};
+// The widgets drawn this frame, in drawing order.
+inline constinit local::Local<std::vector<Widget>> WIDGETS{[] { return std::vector<Widget>{}; }};
 // The frames open on this thread, innermost last.
 inline constinit local::Local<std::vector<Box>> FRAMES{[] { return std::vector<Box>{}; }};
 // Depth of the secret scopes open on this thread.
@@ -49,6 +58,8 @@ bool on();
 // Appends a record of a drawn text, masked within a secret scope; a text
 // blank after trimming is not recorded.
 void record(std::string_view text, float x, float y, float width, float size, float ascent);
+// Appends a drawn widget while the probe is on.
+void widget(float x, float y, float w, float h, bool solid = true);
 // The text with every character replaced by "*".
 std::string masked(std::string_view text);
 

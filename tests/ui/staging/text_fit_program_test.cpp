@@ -1,26 +1,31 @@
 // The screens the staging catalogue reaches, read from the text probe in the
-// real program: at each text size, at the UI scales 1 and 2 and at 800 x 600,
-// in both languages, no text leaves the box it was laid into and no two
-// texts overlap.
+// real program: at each text size, at the UI scales 1 and 2 and at 800 x 600
+// (and a handheld held upright for the market's description), in both
+// languages, no text leaves the box it was laid into, no two texts overlap
+// and no text crosses the edge of a drawn button, tab, panel or frame.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "../shell/forget_window.h"
+#include "../shell/sdl_events.h"
 #include "../shell/task_fixture.h"
 #include "../windows/town/town_program.h"
 #include "gfx/gfx.h"
 #include "gfx/gl_fixture.h"
 #include "gfx/input.h"
+#include "rules/economy/market.h"
 #include "rules/save/folders.h"
 #include "rules/save/writers.h"
 #include "runtime/i18n.h"
 #include "support/support.h"
 #include "ui/core/clock.h"
+#include "ui/core/display.h"
 #include "ui/games/new_game/state.h"
 #include "ui/install/game_import.h"
 #include "ui/shell/app/app.h"
@@ -29,6 +34,8 @@
 #include "ui/staging/overlay.h"
 #include "ui/text/language.h"
 #include "ui/text/text_probe.h"
+#include "ui/windows/hero/hero_window.h"
+#include "ui/windows/items_view.h"
 #include "ui/windows/town/building_view.h"
 #include "ui/windows/town/screen.h"
 
@@ -61,8 +68,12 @@ std::string where(const tp::Drawn& d) {
            ")-(" + std::to_string(int(b.x1)) + "," + std::to_string(int(b.y1)) + ")";
 }
 
-// What runs over: texts out of their frames, then texts over each other.
-std::vector<std::string> faults(const std::vector<tp::Drawn>& log) {
+// What runs over: texts out of their frames, texts over each other, then
+// texts across the edge of a drawn widget (a button, a tab, a panel, a list
+// or message frame) they do not lie within, unless a solid widget drawn
+// later holds the text and so covers that edge.
+std::vector<std::string> faults(const std::vector<tp::Drawn>& log,
+                                const std::vector<tp::Widget>& widgets = {}) {
     std::vector<const tp::Drawn*> texts;
     for (const tp::Drawn& d : log) {
         const bool again = std::any_of(log.begin(), log.end(), [&](const tp::Drawn& t) {
@@ -73,17 +84,18 @@ std::vector<std::string> faults(const std::vector<tp::Drawn>& log) {
         if (!again && !shadow) texts.push_back(&d);
     }
     constexpr float SLACK = 0.5f;
+    const auto rect = [](const tp::Box& f) {
+        return std::to_string(int(f.x)) + "," + std::to_string(int(f.y)) + " " +
+               std::to_string(int(f.w)) + "x" + std::to_string(int(f.h));
+    };
+    const auto within = [&](const Box& b, const tp::Box& f) {
+        return b.x0 >= f.x - SLACK && b.x1 <= f.x + f.w + SLACK && b.y0 >= f.y - SLACK &&
+               b.y1 <= f.y + f.h + SLACK;
+    };
     std::vector<std::string> out;
-    for (const tp::Drawn* d : texts) {
-        if (!d->frame) continue;
-        const tp::Box& f = *d->frame;
-        const Box b = box_of(*d);
-        if (b.x0 < f.x - SLACK || b.x1 > f.x + f.w + SLACK || b.y0 < f.y - SLACK ||
-            b.y1 > f.y + f.h + SLACK)
-            out.push_back(where(*d) + " leaves its frame (" + std::to_string(int(f.x)) + "," +
-                          std::to_string(int(f.y)) + " " + std::to_string(int(f.w)) + "x" +
-                          std::to_string(int(f.h)) + ")");
-    }
+    for (const tp::Drawn* d : texts)
+        if (d->frame && !within(box_of(*d), *d->frame))
+            out.push_back(where(*d) + " leaves its frame (" + rect(*d->frame) + ")");
     for (std::size_t i = 0; i < texts.size(); ++i)
         for (std::size_t j = i + 1; j < texts.size(); ++j) {
             const Box a = box_of(*texts[i]);
@@ -94,6 +106,23 @@ std::vector<std::string> faults(const std::vector<tp::Drawn>& log) {
             if (w > -2.0f && h > 1.0f)
                 out.push_back(where(*texts[i]) + " runs into " + where(*texts[j]));
         }
+    // A text touching a widget by a pixel is clear of it.
+    constexpr float TOUCH = 1.0f;
+    for (const tp::Drawn* d : texts) {
+        const Box b = box_of(*d);
+        for (auto at = widgets.begin(); at != widgets.end(); ++at) {
+            const tp::Box& f = at->box;
+            const float w = std::min(b.x1, f.x + f.w) - std::max(b.x0, f.x);
+            const float h = std::min(b.y1, f.y + f.h) - std::max(b.y0, f.y);
+            if (!(w > TOUCH && h > TOUCH) || within(b, f)) continue;
+            const bool covered = std::any_of(at + 1, widgets.end(), [&](const tp::Widget& v) {
+                return v.solid && within(b, v.box);
+            });
+            if (covered) continue;
+            out.push_back(where(*d) + " crosses the edge of a widget (" + rect(f) + ")");
+            break;
+        }
+    }
     return out;
 }
 
@@ -102,29 +131,58 @@ TEST(TextFitCheck, FindsATextOutOfItsFrameAndTwoTextsOverEachOther) {
     const auto at = [&](std::string text, float x, float y, float w, std::optional<tp::Box> frame) {
         return tp::Drawn{std::move(text), x, y, w, 14.0f, 10.0f, frame};
     };
-    // Inside its button, with its shadow, and a title above.
+    // A window's outline with a title band, a panel under it and a button in
+    // the panel; a tab drawn over the line it hangs from.
+    const tp::Box band{0, -40, 300, 26};
+    const tp::Box tab{220, 100, 70, 24};
+    const std::vector<tp::Widget> widgets{{{0, -40, 300, 200}, false},
+                                          {{10, -10, 200, 100}, true},
+                                          {button, true},
+                                          {{0, 112, 300, 2}, false},
+                                          {tab, true}};
+    // Inside its button, with its shadow, a title in its band, a label in the
+    // panel and one on the tab.
     EXPECT_TRUE(faults({at("Folder", 20, 20, 60, button), at("Folder", 21, 21, 60, button),
-                        at("Load", 20, -5, 40, std::nullopt)})
+                        at("Load", 20, -22, 40, band), at("Gold", 120, 20, 30, std::nullopt),
+                        at("Private", 230, 117, 50, tab)},
+                       widgets)
                     .empty());
     const struct {
         const char* name;
         std::vector<tp::Drawn> log;
+        std::vector<tp::Widget> widgets;
     } cases[] = {
-        {"wider than its button", {at("Папка с сохранениями", -10, 20, 120, button)}},
-        {"below its button", {at("Folder", 20, 36, 60, button)}},
-        {"above its button", {at("Folder", 20, 8, 60, button)}},
+        {"wider than its button", {at("Папка с сохранениями", -10, 20, 120, button)}, {}},
+        {"below its button", {at("Folder", 20, 36, 60, button)}, {}},
+        {"above its button", {at("Folder", 20, 8, 60, button)}, {}},
         {"two lines run together",
-         {at("Ход: 1", 0, 50, 40, std::nullopt), at("Ини: 12", 38, 50, 40, std::nullopt)}},
+         {at("Ход: 1", 0, 50, 40, std::nullopt), at("Ини: 12", 38, 50, 40, std::nullopt)},
+         {}},
         {"a title over a label",
-         {at("Oakford", 0, 50, 60, std::nullopt), at("Gold", 10, 55, 30, std::nullopt)}},
+         {at("Oakford", 0, 50, 60, std::nullopt), at("Gold", 10, 55, 30, std::nullopt)},
+         {}},
+        // The band grown down over the panel's button, its title with it.
+        {"a title over a button",
+         {at("Characteristics", 40, 4, 120, tp::Box{0, -40, 300, 48})},
+         widgets},
+        {"a title with no frame over a panel", {at("Oakford", 100, -5, 60, std::nullopt)}, widgets},
+        {"a label over the line under the tabs",
+         {at("Cloud", 120, 117, 40, std::nullopt)},
+         widgets},
+        // A tab's label grown past its tab into the list frame drawn before.
+        {"a tab over the list frame",
+         {at("Autosaves", 12, 130, 70, std::nullopt)},
+         {{{0, 122, 300, 200}, false}, {{10, 100, 80, 24}, true}}},
     };
-    for (const auto& c : cases) EXPECT_EQ(faults(c.log).size(), 1u) << c.name;
+    for (const auto& c : cases) EXPECT_EQ(faults(c.log, c.widgets).size(), 1u) << c.name;
 }
 
-// A window size: the UI scale follows it.
+// A window size: the UI scale follows it; a handheld's density gives the
+// touch layouts.
 struct View {
     int w, h;
     const char* name;
+    float dp = 0.0f;
 };
 
 constexpr View VIEWS[] = {
@@ -133,6 +191,11 @@ constexpr View VIEWS[] = {
     {800, 600, "800x600"},
     {1280, 800, "1280x800"},
 };
+// The desktop sizes and a handheld held upright.
+constexpr View WITH_PHONE[] = {
+    {960, 720, "1x"},        {1920, 1440, "2x"},        {800, 600, "800x600"},
+    {1280, 800, "1280x800"}, {480, 800, "phone", 1.5f},
+};
 
 // A screen: a menu scene of the staging catalogue, or one opened on the
 // built-in demo reached from the main menu.
@@ -140,6 +203,9 @@ struct Scene {
     const char* name;
     const char* staged;  // MORVEK_SCENE, none: the demo's screen
     void (*open)(ui::App& app) = nullptr;
+    // Where the pointer rests at each size, if anywhere in particular.
+    std::optional<gfx::Vec2> (*pointer)(const ui::App& app) = nullptr;
+    std::span<const View> views = VIEWS;
 };
 
 class TextFitProgram : public ::testing::TestWithParam<Scene> {
@@ -160,14 +226,17 @@ class TextFitProgram : public ::testing::TestWithParam<Scene> {
         // The probe as no earlier test left it.
         tp::detail::FORCE_ON.slot() = false;
         tp::LOG.slot().clear();
+        tp::WIDGETS.slot().clear();
         tp::FRAMES.slot().clear();
     }
     void TearDown() override {
+        ui::display::DP.store(0.0f);
         ui::clock::SHOT.store(shot_);
         ui::clock::STEP.store(step_);
         rules::save::finish_pending_writes();
         tp::detail::FORCE_ON.slot() = false;
         tp::LOG.slot().clear();
+        tp::WIDGETS.slot().clear();
         ui::new_game::reset_for_tests();
         ui::game_import::AUTO.slot() = ui::game_import::Auto::Undecided;
         ui_test::forget_window();
@@ -178,14 +247,16 @@ class TextFitProgram : public ::testing::TestWithParam<Scene> {
         rules::save::forget_claims();
         i18n::set_lang(i18n::Lang::En);
     }
-    // The texts of the next frame.
-    static std::vector<tp::Drawn> texts(ui::Task& task) {
+    // What runs over in the next frame.
+    static std::vector<std::string> faults_of(ui::Task& task) {
         tp::LOG.slot().clear();
+        tp::WIDGETS.slot().clear();
         tp::detail::FORCE_ON.slot() = true;
         EXPECT_TRUE(task.frame());
         tp::detail::FORCE_ON.slot() = false;
-        std::vector<tp::Drawn> out = tp::LOG.slot();
+        std::vector<std::string> out = faults(tp::LOG.slot(), tp::WIDGETS.slot());
         tp::LOG.slot().clear();
+        tp::WIDGETS.slot().clear();
         return out;
     }
 
@@ -216,18 +287,30 @@ TEST_P(TextFitProgram, NoTextRunsOverItsFrameOrAnother) {
     }
     for (int i = 0; i < 30; ++i) ASSERT_TRUE(task.frame());
     const ui::ScreenId id = task.app().screen.id();
-    for (const View& view : VIEWS) {
+    for (const View& view : scene.views) {
+        EnvVar density{"MORVEK_DP", view.dp > 0.0f
+                                        ? std::optional<std::string>(std::to_string(view.dp))
+                                        : std::nullopt};
+        ui::display::DP.store(view.dp);
         town_program::settle_size(task, view.w, view.h);
         ASSERT_FALSE(HasFatalFailure());
+        if (scene.pointer) {
+            const std::optional<gfx::Vec2> at = scene.pointer(task.app());
+            ASSERT_TRUE(at);
+            sdl_events::mouse(*at, std::nullopt);
+        }
         for (const char* size : {"1", "1.25", "1.5"}) {
+            // The staged scenes read the text size from the variable, the
+            // demo's screens from the settings.
             EnvVar grown{"MORVEK_TEXT_SIZE", size};
+            task.app().settings.text_size = std::stof(size);
             for (const i18n::Lang lang : {i18n::Lang::En, i18n::Lang::Ru}) {
                 i18n::set_lang(lang);
                 for (int i = 0; i < 3; ++i) ASSERT_TRUE(task.frame());
                 ASSERT_EQ(task.app().screen.id(), id);
                 SCOPED_TRACE(std::string(view.name) + ", text size " + size + ", " +
                              (lang == i18n::Lang::Ru ? "Russian" : "English"));
-                for (const std::string& fault : faults(texts(task))) ADD_FAILURE() << fault;
+                for (const std::string& fault : faults_of(task)) ADD_FAILURE() << fault;
             }
         }
     }
@@ -240,6 +323,38 @@ void in_oakford(ui::App& app) {
     auto screen = ui::building_view::building_at(app.context(), *at);
     ASSERT_TRUE(screen);
     app.screen = ui::Screen(std::move(*screen));
+}
+
+// Oakford's market stocked, its first good chosen and described.
+void in_oakfords_market(ui::App& app) {
+    const auto at = town_program::location(*app.game, "Oakford");
+    ASSERT_TRUE(at);
+    app.game->world.locations[*at].shop->timer = 0;
+    rules::economy::restock_market(*app.game, *at);
+    in_oakford(app);
+    if (auto* b = app.screen.get<ui::screens::Building>())
+        ui::building_view::switch_to(b->view, ui::building_view::BuildingTab::Market);
+}
+
+// The hero's pack holds the item of the longest description.
+void hero_with_an_item(ui::App& app) {
+    const rules::content::Content& content = *app.game->content;
+    ASSERT_FALSE(content.items().empty());
+    const ka::data::ArtefactDef* longest = &content.items().front();
+    for (const ka::data::ArtefactDef& item : content.items())
+        if (item.descript.size() > longest->descript.size()) longest = &item;
+    app.game->pack.cells.insert(app.game->pack.cells.begin(),
+                                rules::pack::Cell(rules::content::ItemId(longest->global_index)));
+    app.screen = ui::Screen(ui::screens::Hero{});
+}
+
+// The pointer over the first pack cell: its item is described.
+std::optional<gfx::Vec2> over_the_first_pack_cell(const ui::App& app) {
+    namespace iv = ui::items_view;
+    const iv::HeroLayout l = iv::hero_layout();
+    const gfx::Rect pack{l.right.x + 10 * l.s, l.right.y + 9 * l.s, 294.41296f * l.s, 275 * l.s};
+    const iv::Grid g = iv::grid_of(pack, app.game->pack.cells.size(), std::nullopt);
+    return gfx::Vec2{pack.x + g.cell / 2, pack.y + g.cell / 2};
 }
 
 const Scene SCENES[] = {
@@ -259,6 +374,8 @@ const Scene SCENES[] = {
          if (auto* b = app.screen.get<ui::screens::Building>())
              ui::building_view::switch_to(b->view, ui::building_view::BuildingTab::Market);
      }},
+    {"MarketItem", nullptr, in_oakfords_market, nullptr, WITH_PHONE},
+    {"HeroItem", nullptr, hero_with_an_item, over_the_first_pack_cell},
 };
 
 INSTANTIATE_TEST_SUITE_P(Screens, TextFitProgram, ::testing::ValuesIn(SCENES),

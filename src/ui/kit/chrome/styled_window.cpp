@@ -203,6 +203,10 @@ Styled window_styled(gfx::Rect rect, std::string_view title, std::uint8_t style,
 }
 
 float grown_title_factor() {
+    return grown_title_factor_at(display::TEXT_SIZE.load());
+}
+
+float grown_title_factor_at(float ts) {
     const float kk = k();
     float s = kk;
     const float dp = display::DP.load();
@@ -214,7 +218,6 @@ float grown_title_factor() {
         if (q <= 1.12f * o && q >= 1.0f && q >= 0.85f * o) o = q;
         s = std::max(kk, std::min(m, o));
     }
-    const float ts = display::TEXT_SIZE.load();
     if (ts != 1.0f) {
         s *= ts;
         const float q = std::round(s);
