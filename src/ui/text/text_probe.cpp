@@ -28,8 +28,8 @@ void record(std::string_view text, float x, float y, float width, float size, fl
     LOG.slot().push_back(Drawn{std::move(kept), x, y, width, size, ascent, frame});
 }
 
-void widget(float x, float y, float w, float h, bool solid) {
-    if (on()) WIDGETS.slot().push_back(Widget{Box{x, y, w, h}, solid});
+void widget(float x, float y, float w, float h, Kind kind) {
+    if (on()) WIDGETS.slot().push_back(Widget{Box{x, y, w, h}, kind});
 }
 
 frame::frame(float x, float y, float w, float h) : open_(on()) {

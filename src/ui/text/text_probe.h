@@ -3,6 +3,7 @@
 // texts are recorded masked, every character a "*", their geometry kept.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,11 +35,13 @@ struct Drawn {
 };
 
 inline constinit local::Local<std::vector<Drawn>> LOG{[] { return std::vector<Drawn>{}; }};
-// A drawn widget: a button, a tab, a panel, a list or message frame. A solid
-// one covers what was drawn under it; an outline covers nothing.
+// A drawn widget. A frame (a window's, a list's or a message's outline, or
+// a line) covers nothing; a panel, a button or a tab covers what was drawn
+// under it. A tab hangs across the line and frame above it.
+enum class Kind : std::uint8_t { Frame, Panel, Button, Tab };
 struct Widget {
     Box box;
-    bool solid = true;
+    Kind kind = Kind::Button;
     bool operator==(const Widget&) const = default;
 };
 // The widgets drawn this frame, in drawing order.
@@ -59,7 +62,7 @@ bool on();
 // blank after trimming is not recorded.
 void record(std::string_view text, float x, float y, float width, float size, float ascent);
 // Appends a drawn widget while the probe is on.
-void widget(float x, float y, float w, float h, bool solid = true);
+void widget(float x, float y, float w, float h, Kind kind);
 // The text with every character replaced by "*".
 std::string masked(std::string_view text);
 

@@ -70,8 +70,8 @@ std::string where(const tp::Drawn& d) {
 
 // What runs over: texts out of their frames, texts over each other, then
 // texts across the edge of a drawn widget (a button, a tab, a panel, a list
-// or message frame) they do not lie within, unless a solid widget drawn
-// later holds the text and so covers that edge.
+// or message frame) they do not lie within, unless a widget drawn later
+// holds the text and so covers that edge, then buttons across a frame.
 std::vector<std::string> faults(const std::vector<tp::Drawn>& log,
                                 const std::vector<tp::Widget>& widgets = {}) {
     std::vector<const tp::Drawn*> texts;
@@ -116,11 +116,31 @@ std::vector<std::string> faults(const std::vector<tp::Drawn>& log,
             const float h = std::min(b.y1, f.y + f.h) - std::max(b.y0, f.y);
             if (!(w > TOUCH && h > TOUCH) || within(b, f)) continue;
             const bool covered = std::any_of(at + 1, widgets.end(), [&](const tp::Widget& v) {
-                return v.solid && within(b, v.box);
+                return v.kind != tp::Kind::Frame && within(b, v.box);
             });
             if (covered) continue;
             out.push_back(where(*d) + " crosses the edge of a widget (" + rect(f) + ")");
             break;
+        }
+    }
+    // A button across the edge of a frame, or under a line drawn after it.
+    constexpr float LINE = 4.0f;
+    for (auto s = widgets.begin(); s != widgets.end(); ++s) {
+        if (s->kind != tp::Kind::Button) continue;
+        const tp::Box& f = s->box;
+        const Box b{f.x, f.y, f.x + f.w, f.y + f.h};
+        for (auto at = widgets.begin(); at != widgets.end(); ++at) {
+            const tp::Box& o = at->box;
+            const bool line = o.w <= LINE || o.h <= LINE;
+            if (at->kind != tp::Kind::Frame || (line && at < s)) continue;
+            const Box ob{o.x, o.y, o.x + o.w, o.y + o.h};
+            const float w = std::min(b.x1, ob.x1) - std::max(b.x0, ob.x0);
+            const float h = std::min(b.y1, ob.y1) - std::max(b.y0, ob.y0);
+            if (w > TOUCH && h > TOUCH && !within(b, o) && !within(ob, f)) {
+                out.push_back("a button (" + rect(f) + ") crosses the edge of a frame (" + rect(o) +
+                              ")");
+                break;
+            }
         }
     }
     return out;
@@ -135,11 +155,12 @@ TEST(TextFitCheck, FindsATextOutOfItsFrameAndTwoTextsOverEachOther) {
     // the panel; a tab drawn over the line it hangs from.
     const tp::Box band{0, -40, 300, 26};
     const tp::Box tab{220, 100, 70, 24};
-    const std::vector<tp::Widget> widgets{{{0, -40, 300, 200}, false},
-                                          {{10, -10, 200, 100}, true},
-                                          {button, true},
-                                          {{0, 112, 300, 2}, false},
-                                          {tab, true}};
+    using tp::Kind;
+    const std::vector<tp::Widget> widgets{{{0, -40, 300, 200}, Kind::Frame},
+                                          {{10, -10, 200, 100}, Kind::Panel},
+                                          {button, Kind::Button},
+                                          {{0, 112, 300, 2}, Kind::Frame},
+                                          {tab, Kind::Tab}};
     // Inside its button, with its shadow, a title in its band, a label in the
     // panel and one on the tab.
     EXPECT_TRUE(faults({at("Folder", 20, 20, 60, button), at("Folder", 21, 21, 60, button),
@@ -172,7 +193,14 @@ TEST(TextFitCheck, FindsATextOutOfItsFrameAndTwoTextsOverEachOther) {
         // A tab's label grown past its tab into the list frame drawn before.
         {"a tab over the list frame",
          {at("Autosaves", 12, 130, 70, std::nullopt)},
-         {{{0, 122, 300, 200}, false}, {{10, 100, 80, 24}, true}}},
+         {{{0, 122, 300, 200}, Kind::Frame}, {{10, 100, 80, 24}, Kind::Tab}}},
+        // A button grown up over the message frame's lower edge; the line
+        // drawn before it passes under it.
+        {"a button over the message frame",
+         {at("Leave", 20, 150, 50, tp::Box{10, 130, 80, 30})},
+         {{{0, 0, 300, 140}, Kind::Frame},
+          {{0, 135, 300, 2}, Kind::Frame},
+          {{10, 130, 80, 30}, Kind::Button}}},
     };
     for (const auto& c : cases) EXPECT_EQ(faults(c.log, c.widgets).size(), 1u) << c.name;
 }
