@@ -29,7 +29,7 @@ void record(std::string_view text, float x, float y, float width, float size, fl
 }
 
 void widget(float x, float y, float w, float h, Kind kind) {
-    if (on()) WIDGETS.slot().push_back(Widget{Box{x, y, w, h}, kind});
+    if (on()) WIDGETS.slot().push_back(Widget{Box{x, y, w, h}, kind, LOG.slot().size()});
 }
 
 frame::frame(float x, float y, float w, float h) : open_(on()) {

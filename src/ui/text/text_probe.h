@@ -3,6 +3,7 @@
 // texts are recorded masked, every character a "*", their geometry kept.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -37,11 +38,13 @@ struct Drawn {
 inline constinit local::Local<std::vector<Drawn>> LOG{[] { return std::vector<Drawn>{}; }};
 // A drawn widget. A frame (a window's, a list's or a message's outline, or
 // a line) covers nothing; a panel, a button or a tab covers what was drawn
-// under it. A tab hangs across the line and frame above it.
-enum class Kind : std::uint8_t { Frame, Panel, Button, Tab };
+// under it. A tab hangs across the line and frame above it. A window (or
+// the bottom bar) is a layer: what was drawn before it lies under it.
+enum class Kind : std::uint8_t { Frame, Panel, Button, Tab, Window };
 struct Widget {
     Box box;
     Kind kind = Kind::Button;
+    std::size_t after = 0;  // the texts recorded before it (LOG's size)
     bool operator==(const Widget&) const = default;
 };
 // The widgets drawn this frame, in drawing order.

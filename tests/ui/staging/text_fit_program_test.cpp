@@ -83,6 +83,21 @@ std::vector<std::string> faults(const std::vector<tp::Drawn>& log,
                                         [&](const tp::Drawn& t) { return shadow_of(d, t); });
         if (!again && !shadow) texts.push_back(&d);
     }
+    // A text a window or the bottom bar drawn after it overlaps (a map label
+    // under a window) lies under that layer: the layer's texts and widgets
+    // are not its neighbours.
+    constexpr float TOUCH = 1.0f;
+    const auto lower = [&](const tp::Drawn* d) {
+        const Box b = box_of(*d);
+        const auto i = static_cast<std::size_t>(d - log.data());
+        return std::any_of(widgets.begin(), widgets.end(), [&](const tp::Widget& v) {
+            const tp::Box& f = v.box;
+            const float w = std::min(b.x1, f.x + f.w) - std::max(b.x0, f.x);
+            const float h = std::min(b.y1, f.y + f.h) - std::max(b.y0, f.y);
+            return v.kind == tp::Kind::Window && v.after > i && w > TOUCH && h > TOUCH;
+        });
+    };
+    texts.erase(std::remove_if(texts.begin(), texts.end(), lower), texts.end());
     constexpr float SLACK = 0.5f;
     const auto rect = [](const tp::Box& f) {
         return std::to_string(int(f.x)) + "," + std::to_string(int(f.y)) + " " +
@@ -107,7 +122,6 @@ std::vector<std::string> faults(const std::vector<tp::Drawn>& log,
                 out.push_back(where(*texts[i]) + " runs into " + where(*texts[j]));
         }
     // A text touching a widget by a pixel is clear of it.
-    constexpr float TOUCH = 1.0f;
     for (const tp::Drawn* d : texts) {
         const Box b = box_of(*d);
         for (auto at = widgets.begin(); at != widgets.end(); ++at) {
@@ -168,6 +182,11 @@ TEST(TextFitCheck, FindsATextOutOfItsFrameAndTwoTextsOverEachOther) {
                         at("Private", 230, 117, 50, tab)},
                        widgets)
                     .empty());
+    // A map label drawn before a window, partly under its edge and a label in it.
+    EXPECT_TRUE(
+        faults({at("B", 290, 155, 20, std::nullopt), at("Gold", 280, 150, 18, std::nullopt)},
+               {{{0, -40, 300, 200}, Kind::Window, 1}, {{0, -40, 300, 200}, Kind::Frame, 1}})
+            .empty());
     const struct {
         const char* name;
         std::vector<tp::Drawn> log;

@@ -21,6 +21,7 @@
 #include "ui/kit/paint.h"
 #include "ui/text/ka_font.h"
 #include "ui/text/text.h"
+#include "ui/text/text_probe.h"
 
 namespace ui::chrome {
 
@@ -139,6 +140,7 @@ Styled window_styled(gfx::Rect rect, std::string_view title, std::uint8_t style,
     const auto kind = static_cast<SurfaceKind>(style);
 
     note_window(r);
+    text_probe::widget(r.x, r.y, r.w, r.h, text_probe::Kind::Window);
     offer_biggest({r.x, r.y, r.w + 6.0f * u, r.h + 6.0f * u});
     shadow(r, {r.x + 6.0f * u, r.y + 6.0f * u, r.w, r.h}, kind);
     const auto layer = [&] {
