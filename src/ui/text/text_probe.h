@@ -1,6 +1,7 @@
 // The text probe's record of the texts drawn this frame (switched on by
-// MORVEK_TEXT_PROBE; the app shell writes the file). Within a `secret` scope
-// texts are recorded masked, every character a "*", their geometry kept.
+// MORVEK_TEXT_PROBE; the app shell writes the file), and of the framed
+// widgets drawn around them. Within a `secret` scope texts are recorded
+// masked, every character a "*", their geometry kept.
 #pragma once
 
 #include <cstddef>
