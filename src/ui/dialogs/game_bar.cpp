@@ -34,6 +34,7 @@
 #include "ui/text/font_slots.h"
 #include "ui/text/ka_font.h"
 #include "ui/text/text.h"
+#include "ui/text/text_probe.h"
 
 namespace ui::game_bar {
 
@@ -593,6 +594,7 @@ std::pair<BarButton, TimeButton> draw_bar(const rules::game::Game& game, const L
     const gfx::Rect& bar = layout.bar;
     const float sw = frame_state::screen_w();
     const float sh = frame_state::screen_h();
+    text_probe::widget(bar.x, bar.y, bar.w, m.H, text_probe::Kind::Window);
     bar_art({bar.x, bar.y, bar.w, m.h}, m.u);
     chrome::silver_line(bar.x, bar.y, bar.x + bar.w, bar.y, std::max(m.k, 1.0f));
     const gfx::Rect strip{bar.x, bar.y + m.h, bar.w, m.H - m.h};

@@ -117,8 +117,11 @@ std::optional<Screen> scenario_select(const std::vector<ScenarioEntry>& scenario
         }
     }
 
-    // Under the language picker's box, its right edge with the box's.
-    if (widgets::button(sw - 20 - 180 * t, 60, 180 * t, 44 * t, i18n::tr("Load a game"), true)) {
+    // Under the language picker's box, its right edge with the box's, and
+    // clear of the title on a narrow screen.
+    const float title_end = sw / 2 + widgets::measure("MORVEK", 64).width / 2 + 8;
+    const float load_w = std::max(std::min(180 * t, sw - 20 - title_end), 180.0f);
+    if (widgets::button(sw - 20 - load_w, 60, load_w, 44 * t, i18n::tr("Load a game"), true)) {
         if (saves_move::busy()) {
             diag::log("saves move: the start waits until the folder is read");
         } else {

@@ -28,6 +28,10 @@ void record(std::string_view text, float x, float y, float width, float size, fl
     LOG.slot().push_back(Drawn{std::move(kept), x, y, width, size, ascent, frame});
 }
 
+void widget(float x, float y, float w, float h, Kind kind) {
+    if (on()) WIDGETS.slot().push_back(Widget{Box{x, y, w, h}, kind, LOG.slot().size()});
+}
+
 frame::frame(float x, float y, float w, float h) : open_(on()) {
     if (open_) FRAMES.slot().push_back(Box{x, y, w, h});
 }

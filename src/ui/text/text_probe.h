@@ -1,8 +1,11 @@
 // The text probe's record of the texts drawn this frame (switched on by
-// MORVEK_TEXT_PROBE; the app shell writes the file). Within a `secret` scope
-// texts are recorded masked, every character a "*", their geometry kept.
+// MORVEK_TEXT_PROBE; the app shell writes the file), and of the framed
+// widgets drawn around them. Within a `secret` scope texts are recorded
+// masked, every character a "*", their geometry kept.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,6 +37,19 @@ struct Drawn {
 };
 
 inline constinit local::Local<std::vector<Drawn>> LOG{[] { return std::vector<Drawn>{}; }};
+// A drawn widget. A frame (a window's, a list's or a message's outline, or
+// a line) covers nothing; a panel, a button or a tab covers what was drawn
+// under it. A tab hangs across the line and frame above it. A window (or
+// the bottom bar) is a layer: what was drawn before it lies under it.
+enum class Kind : std::uint8_t { Frame, Panel, Button, Tab, Window };
+struct Widget {
+    Box box;
+    Kind kind = Kind::Button;
+    std::size_t after = 0;  // the texts recorded before it (LOG's size)
+    bool operator==(const Widget&) const = default;
+};
+// The widgets drawn this frame, in drawing order.
+inline constinit local::Local<std::vector<Widget>> WIDGETS{[] { return std::vector<Widget>{}; }};
 // The frames open on this thread, innermost last.
 inline constinit local::Local<std::vector<Box>> FRAMES{[] { return std::vector<Box>{}; }};
 // Depth of the secret scopes open on this thread.
@@ -49,6 +65,8 @@ bool on();
 // Appends a record of a drawn text, masked within a secret scope; a text
 // blank after trimming is not recorded.
 void record(std::string_view text, float x, float y, float width, float size, float ascent);
+// Appends a drawn widget while the probe is on.
+void widget(float x, float y, float w, float h, Kind kind);
 // The text with every character replaced by "*".
 std::string masked(std::string_view text);
 

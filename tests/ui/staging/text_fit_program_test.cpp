@@ -1,21 +1,25 @@
 // The screens the staging catalogue reaches, read from the text probe in the
-// real program: at each text size, at the UI scales 1 and 2 and at 800 x 600,
-// in both languages, no text leaves the box it was laid into and no two
-// texts overlap.
+// real program: at each text size, at the UI scales 1 and 2 and at 800 x 600
+// (and a handheld held upright for the market's description), in both
+// languages, no text leaves the box it was laid into, no two texts overlap
+// and no text crosses the edge of a drawn button, tab, panel or frame.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "../shell/forget_window.h"
+#include "../shell/sdl_events.h"
 #include "../shell/task_fixture.h"
 #include "../windows/town/town_program.h"
 #include "gfx/gfx.h"
 #include "gfx/gl_fixture.h"
 #include "gfx/input.h"
+#include "rules/economy/market.h"
 #include "rules/save/folders.h"
 #include "rules/save/writers.h"
 #include "runtime/i18n.h"
@@ -23,6 +27,7 @@
 #include "ui/battle/layout.h"
 #include "ui/battle/view.h"
 #include "ui/core/clock.h"
+#include "ui/core/display.h"
 #include "ui/games/new_game/state.h"
 #include "ui/games/screen.h"
 #include "ui/install/game_import.h"
@@ -32,6 +37,8 @@
 #include "ui/staging/overlay.h"
 #include "ui/text/language.h"
 #include "ui/text/text_probe.h"
+#include "ui/windows/hero/hero_window.h"
+#include "ui/windows/items_view.h"
 #include "ui/windows/town/building_view.h"
 #include "ui/windows/town/screen.h"
 
@@ -64,8 +71,12 @@ std::string where(const tp::Drawn& d) {
            ")-(" + std::to_string(int(b.x1)) + "," + std::to_string(int(b.y1)) + ")";
 }
 
-// What runs over: texts out of their frames, then texts over each other.
-std::vector<std::string> faults(const std::vector<tp::Drawn>& log) {
+// What runs over: texts out of their frames, texts over each other, then
+// texts across the edge of a drawn widget (a button, a tab, a panel, a list
+// or message frame) they do not lie within, unless a widget drawn later
+// holds the text and so covers that edge, then buttons across a frame.
+std::vector<std::string> faults(const std::vector<tp::Drawn>& log,
+                                const std::vector<tp::Widget>& widgets = {}) {
     std::vector<const tp::Drawn*> texts;
     for (const tp::Drawn& d : log) {
         const bool again = std::any_of(log.begin(), log.end(), [&](const tp::Drawn& t) {
@@ -75,18 +86,34 @@ std::vector<std::string> faults(const std::vector<tp::Drawn>& log) {
                                         [&](const tp::Drawn& t) { return shadow_of(d, t); });
         if (!again && !shadow) texts.push_back(&d);
     }
-    constexpr float SLACK = 0.5f;
-    std::vector<std::string> out;
-    for (const tp::Drawn* d : texts) {
-        if (!d->frame) continue;
-        const tp::Box& f = *d->frame;
+    // A text a window or the bottom bar drawn after it overlaps (a map label
+    // under a window) lies under that layer: the layer's texts and widgets
+    // are not its neighbours.
+    constexpr float TOUCH = 1.0f;
+    const auto lower = [&](const tp::Drawn* d) {
         const Box b = box_of(*d);
-        if (b.x0 < f.x - SLACK || b.x1 > f.x + f.w + SLACK || b.y0 < f.y - SLACK ||
-            b.y1 > f.y + f.h + SLACK)
-            out.push_back(where(*d) + " leaves its frame (" + std::to_string(int(f.x)) + "," +
-                          std::to_string(int(f.y)) + " " + std::to_string(int(f.w)) + "x" +
-                          std::to_string(int(f.h)) + ")");
-    }
+        const auto i = static_cast<std::size_t>(d - log.data());
+        return std::any_of(widgets.begin(), widgets.end(), [&](const tp::Widget& v) {
+            const tp::Box& f = v.box;
+            const float w = std::min(b.x1, f.x + f.w) - std::max(b.x0, f.x);
+            const float h = std::min(b.y1, f.y + f.h) - std::max(b.y0, f.y);
+            return v.kind == tp::Kind::Window && v.after > i && w > TOUCH && h > TOUCH;
+        });
+    };
+    texts.erase(std::remove_if(texts.begin(), texts.end(), lower), texts.end());
+    constexpr float SLACK = 0.5f;
+    const auto rect = [](const tp::Box& f) {
+        return std::to_string(int(f.x)) + "," + std::to_string(int(f.y)) + " " +
+               std::to_string(int(f.w)) + "x" + std::to_string(int(f.h));
+    };
+    const auto within = [&](const Box& b, const tp::Box& f) {
+        return b.x0 >= f.x - SLACK && b.x1 <= f.x + f.w + SLACK && b.y0 >= f.y - SLACK &&
+               b.y1 <= f.y + f.h + SLACK;
+    };
+    std::vector<std::string> out;
+    for (const tp::Drawn* d : texts)
+        if (d->frame && !within(box_of(*d), *d->frame))
+            out.push_back(where(*d) + " leaves its frame (" + rect(*d->frame) + ")");
     for (std::size_t i = 0; i < texts.size(); ++i)
         for (std::size_t j = i + 1; j < texts.size(); ++j) {
             const Box a = box_of(*texts[i]);
@@ -97,6 +124,42 @@ std::vector<std::string> faults(const std::vector<tp::Drawn>& log) {
             if (w > -2.0f && h > 1.0f)
                 out.push_back(where(*texts[i]) + " runs into " + where(*texts[j]));
         }
+    // A text touching a widget by a pixel is clear of it.
+    for (const tp::Drawn* d : texts) {
+        const Box b = box_of(*d);
+        for (auto at = widgets.begin(); at != widgets.end(); ++at) {
+            const tp::Box& f = at->box;
+            const float w = std::min(b.x1, f.x + f.w) - std::max(b.x0, f.x);
+            const float h = std::min(b.y1, f.y + f.h) - std::max(b.y0, f.y);
+            if (!(w > TOUCH && h > TOUCH) || within(b, f)) continue;
+            const bool covered = std::any_of(at + 1, widgets.end(), [&](const tp::Widget& v) {
+                return v.kind != tp::Kind::Frame && within(b, v.box);
+            });
+            if (covered) continue;
+            out.push_back(where(*d) + " crosses the edge of a widget (" + rect(f) + ")");
+            break;
+        }
+    }
+    // A button across the edge of a frame, or under a line drawn after it.
+    constexpr float LINE = 4.0f;
+    for (auto s = widgets.begin(); s != widgets.end(); ++s) {
+        if (s->kind != tp::Kind::Button) continue;
+        const tp::Box& f = s->box;
+        const Box b{f.x, f.y, f.x + f.w, f.y + f.h};
+        for (auto at = widgets.begin(); at != widgets.end(); ++at) {
+            const tp::Box& o = at->box;
+            const bool line = o.w <= LINE || o.h <= LINE;
+            if (at->kind != tp::Kind::Frame || (line && at < s)) continue;
+            const Box ob{o.x, o.y, o.x + o.w, o.y + o.h};
+            const float w = std::min(b.x1, ob.x1) - std::max(b.x0, ob.x0);
+            const float h = std::min(b.y1, ob.y1) - std::max(b.y0, ob.y0);
+            if (w > TOUCH && h > TOUCH && !within(b, o) && !within(ob, f)) {
+                out.push_back("a button (" + rect(f) + ") crosses the edge of a frame (" + rect(o) +
+                              ")");
+                break;
+            }
+        }
+    }
     return out;
 }
 
@@ -105,29 +168,71 @@ TEST(TextFitCheck, FindsATextOutOfItsFrameAndTwoTextsOverEachOther) {
     const auto at = [&](std::string text, float x, float y, float w, std::optional<tp::Box> frame) {
         return tp::Drawn{std::move(text), x, y, w, 14.0f, 10.0f, frame};
     };
-    // Inside its button, with its shadow, and a title above.
+    // A window's outline with a title band, a panel under it and a button in
+    // the panel; a tab drawn over the line it hangs from.
+    const tp::Box band{0, -40, 300, 26};
+    const tp::Box tab{220, 100, 70, 24};
+    using tp::Kind;
+    const std::vector<tp::Widget> widgets{{{0, -40, 300, 200}, Kind::Frame},
+                                          {{10, -10, 200, 100}, Kind::Panel},
+                                          {button, Kind::Button},
+                                          {{0, 112, 300, 2}, Kind::Frame},
+                                          {tab, Kind::Tab}};
+    // Inside its button, with its shadow, a title in its band, a label in the
+    // panel and one on the tab.
     EXPECT_TRUE(faults({at("Folder", 20, 20, 60, button), at("Folder", 21, 21, 60, button),
-                        at("Load", 20, -5, 40, std::nullopt)})
+                        at("Load", 20, -22, 40, band), at("Gold", 120, 20, 30, std::nullopt),
+                        at("Private", 230, 117, 50, tab)},
+                       widgets)
                     .empty());
+    // A map label drawn before a window, partly under its edge and a label in it.
+    EXPECT_TRUE(
+        faults({at("B", 290, 155, 20, std::nullopt), at("Gold", 280, 150, 18, std::nullopt)},
+               {{{0, -40, 300, 200}, Kind::Window, 1}, {{0, -40, 300, 200}, Kind::Frame, 1}})
+            .empty());
     const struct {
         const char* name;
         std::vector<tp::Drawn> log;
+        std::vector<tp::Widget> widgets;
     } cases[] = {
-        {"wider than its button", {at("Папка с сохранениями", -10, 20, 120, button)}},
-        {"below its button", {at("Folder", 20, 36, 60, button)}},
-        {"above its button", {at("Folder", 20, 8, 60, button)}},
+        {"wider than its button", {at("Папка с сохранениями", -10, 20, 120, button)}, {}},
+        {"below its button", {at("Folder", 20, 36, 60, button)}, {}},
+        {"above its button", {at("Folder", 20, 8, 60, button)}, {}},
         {"two lines run together",
-         {at("Ход: 1", 0, 50, 40, std::nullopt), at("Ини: 12", 38, 50, 40, std::nullopt)}},
+         {at("Ход: 1", 0, 50, 40, std::nullopt), at("Ини: 12", 38, 50, 40, std::nullopt)},
+         {}},
         {"a title over a label",
-         {at("Oakford", 0, 50, 60, std::nullopt), at("Gold", 10, 55, 30, std::nullopt)}},
+         {at("Oakford", 0, 50, 60, std::nullopt), at("Gold", 10, 55, 30, std::nullopt)},
+         {}},
+        // The band grown down over the panel's button, its title with it.
+        {"a title over a button",
+         {at("Characteristics", 40, 4, 120, tp::Box{0, -40, 300, 48})},
+         widgets},
+        {"a title with no frame over a panel", {at("Oakford", 100, -5, 60, std::nullopt)}, widgets},
+        {"a label over the line under the tabs",
+         {at("Cloud", 120, 117, 40, std::nullopt)},
+         widgets},
+        // A tab's label grown past its tab into the list frame drawn before.
+        {"a tab over the list frame",
+         {at("Autosaves", 12, 130, 70, std::nullopt)},
+         {{{0, 122, 300, 200}, Kind::Frame}, {{10, 100, 80, 24}, Kind::Tab}}},
+        // A button grown up over the message frame's lower edge; the line
+        // drawn before it passes under it.
+        {"a button over the message frame",
+         {at("Leave", 20, 150, 50, tp::Box{10, 130, 80, 30})},
+         {{{0, 0, 300, 140}, Kind::Frame},
+          {{0, 135, 300, 2}, Kind::Frame},
+          {{10, 130, 80, 30}, Kind::Button}}},
     };
-    for (const auto& c : cases) EXPECT_EQ(faults(c.log).size(), 1u) << c.name;
+    for (const auto& c : cases) EXPECT_EQ(faults(c.log, c.widgets).size(), 1u) << c.name;
 }
 
-// A window size: the UI scale follows it.
+// A window size: the UI scale follows it; a handheld's density gives the
+// touch layouts.
 struct View {
     int w, h;
     const char* name;
+    float dp = 0.0f;
 };
 
 constexpr View VIEWS[] = {
@@ -135,6 +240,11 @@ constexpr View VIEWS[] = {
     {1920, 1440, "2x"},
     {800, 600, "800x600"},
     {1280, 800, "1280x800"},
+};
+// The desktop sizes and a handheld held upright.
+constexpr View WITH_PHONE[] = {
+    {960, 720, "1x"},        {1920, 1440, "2x"},        {800, 600, "800x600"},
+    {1280, 800, "1280x800"}, {480, 800, "phone", 1.5f},
 };
 
 // A screen: a menu scene of the staging catalogue, or one opened on the
@@ -145,6 +255,9 @@ struct Scene {
     void (*open)(ui::App& app) = nullptr;
     // The screen's bar of buttons, whose labels share one size.
     std::optional<gfx::Rect> (*bar)(ui::App& app) = nullptr;
+    // Where the pointer rests at each size, if anywhere in particular.
+    std::optional<gfx::Vec2> (*pointer)(const ui::App& app) = nullptr;
+    std::span<const View> views = VIEWS;
 };
 
 // The sizes of the button labels within the bar, one each.
@@ -178,14 +291,17 @@ class TextFitProgram : public ::testing::TestWithParam<Scene> {
         // The probe as no earlier test left it.
         tp::detail::FORCE_ON.slot() = false;
         tp::LOG.slot().clear();
+        tp::WIDGETS.slot().clear();
         tp::FRAMES.slot().clear();
     }
     void TearDown() override {
+        ui::display::DP.store(0.0f);
         ui::clock::SHOT.store(shot_);
         ui::clock::STEP.store(step_);
         rules::save::finish_pending_writes();
         tp::detail::FORCE_ON.slot() = false;
         tp::LOG.slot().clear();
+        tp::WIDGETS.slot().clear();
         ui::new_game::reset_for_tests();
         ui::game_import::AUTO.slot() = ui::game_import::Auto::Undecided;
         ui_test::forget_window();
@@ -196,14 +312,21 @@ class TextFitProgram : public ::testing::TestWithParam<Scene> {
         rules::save::forget_claims();
         i18n::set_lang(i18n::Lang::En);
     }
-    // The texts of the next frame.
-    static std::vector<tp::Drawn> texts(ui::Task& task) {
+    // What runs over in the next frame.
+    struct Seen {
+        std::vector<tp::Drawn> texts;
+        std::vector<tp::Widget> widgets;
+    };
+    // The texts and widgets of the next frame.
+    static Seen seen_in(ui::Task& task) {
         tp::LOG.slot().clear();
+        tp::WIDGETS.slot().clear();
         tp::detail::FORCE_ON.slot() = true;
         EXPECT_TRUE(task.frame());
         tp::detail::FORCE_ON.slot() = false;
-        std::vector<tp::Drawn> out = tp::LOG.slot();
+        Seen out{std::move(tp::LOG.slot()), std::move(tp::WIDGETS.slot())};
         tp::LOG.slot().clear();
+        tp::WIDGETS.slot().clear();
         return out;
     }
 
@@ -234,11 +357,22 @@ TEST_P(TextFitProgram, NoTextRunsOverItsFrameOrAnother) {
     }
     for (int i = 0; i < 30; ++i) ASSERT_TRUE(task.frame());
     const ui::ScreenId id = task.app().screen.id();
-    for (const View& view : VIEWS) {
+    for (const View& view : scene.views) {
+        EnvVar density{"MORVEK_DP", view.dp > 0.0f
+                                        ? std::optional<std::string>(std::to_string(view.dp))
+                                        : std::nullopt};
+        ui::display::DP.store(view.dp);
         town_program::settle_size(task, view.w, view.h);
         ASSERT_FALSE(HasFatalFailure());
+        if (scene.pointer) {
+            const std::optional<gfx::Vec2> at = scene.pointer(task.app());
+            ASSERT_TRUE(at);
+            sdl_events::mouse(*at, std::nullopt);
+        }
         for (const char* size : {"1", "1.25", "1.5"}) {
-            // The text size as the options set it.
+            // The staged scenes read the text size from the variable, the
+            // demo's screens from the settings.
+            EnvVar grown{"MORVEK_TEXT_SIZE", size};
             task.app().settings.text_size = std::stof(size);
             for (const i18n::Lang lang : {i18n::Lang::En, i18n::Lang::Ru}) {
                 i18n::set_lang(lang);
@@ -246,12 +380,13 @@ TEST_P(TextFitProgram, NoTextRunsOverItsFrameOrAnother) {
                 ASSERT_EQ(task.app().screen.id(), id);
                 SCOPED_TRACE(std::string(view.name) + ", text size " + size + ", " +
                              (lang == i18n::Lang::Ru ? "Russian" : "English"));
-                const std::vector<tp::Drawn> log = texts(task);
-                for (const std::string& fault : faults(log)) ADD_FAILURE() << fault;
+                const Seen seen = seen_in(task);
+                for (const std::string& fault : faults(seen.texts, seen.widgets))
+                    ADD_FAILURE() << fault;
                 if (!scene.bar) continue;
                 const std::optional<gfx::Rect> bar = scene.bar(task.app());
                 ASSERT_TRUE(bar);
-                const std::vector<float> sizes = bar_sizes(log, *bar);
+                const std::vector<float> sizes = bar_sizes(seen.texts, *bar);
                 EXPECT_FALSE(sizes.empty()) << "no label in the bar";
                 EXPECT_LE(sizes.size(), 1u) << "the bar's labels at " << sizes.size() << " sizes";
             }
@@ -315,6 +450,38 @@ void in_load(ui::App& app) {
     app.screen = ui::Screen(ui::screens::Load{true});
 }
 
+// Oakford's market stocked, its first good chosen and described.
+void in_oakfords_market(ui::App& app) {
+    const auto at = town_program::location(*app.game, "Oakford");
+    ASSERT_TRUE(at);
+    app.game->world.locations[*at].shop->timer = 0;
+    rules::economy::restock_market(*app.game, *at);
+    in_oakford(app);
+    if (auto* b = app.screen.get<ui::screens::Building>())
+        ui::building_view::switch_to(b->view, ui::building_view::BuildingTab::Market);
+}
+
+// The hero's pack holds the item of the longest description.
+void hero_with_an_item(ui::App& app) {
+    const rules::content::Content& content = *app.game->content;
+    ASSERT_FALSE(content.items().empty());
+    const ka::data::ArtefactDef* longest = &content.items().front();
+    for (const ka::data::ArtefactDef& item : content.items())
+        if (item.descript.size() > longest->descript.size()) longest = &item;
+    app.game->pack.cells.insert(app.game->pack.cells.begin(),
+                                rules::pack::Cell(rules::content::ItemId(longest->global_index)));
+    app.screen = ui::Screen(ui::screens::Hero{});
+}
+
+// The pointer over the first pack cell: its item is described.
+std::optional<gfx::Vec2> over_the_first_pack_cell(const ui::App& app) {
+    namespace iv = ui::items_view;
+    const iv::HeroLayout l = iv::hero_layout();
+    const gfx::Rect pack{l.right.x + 10 * l.s, l.right.y + 9 * l.s, 294.41296f * l.s, 275 * l.s};
+    const iv::Grid g = iv::grid_of(pack, app.game->pack.cells.size(), std::nullopt);
+    return gfx::Vec2{pack.x + g.cell / 2, pack.y + g.cell / 2};
+}
+
 const Scene SCENES[] = {
     {"MainMenu", "title"},
     {"Scenarios", "scenarios"},
@@ -342,6 +509,8 @@ const Scene SCENES[] = {
      },
      battle_bar},
     {"BattleWatched", nullptr, [](ui::App& app) { in_battle(app, true); }, battle_bar},
+    {"MarketItem", nullptr, in_oakfords_market, nullptr, nullptr, WITH_PHONE},
+    {"HeroItem", nullptr, hero_with_an_item, nullptr, over_the_first_pack_cell},
 };
 
 INSTANTIATE_TEST_SUITE_P(Screens, TextFitProgram, ::testing::ValuesIn(SCENES),

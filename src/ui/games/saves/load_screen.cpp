@@ -177,6 +177,7 @@ void draw_tab(const Book& book, std::size_t i, std::string_view label, bool show
         whole /= scale;
     }
     const float t = book.text_factor;
+    text_probe::widget(drawn.x, drawn.y, drawn.w, drawn.h, text_probe::Kind::Tab);
     const text_probe::frame frame(drawn.x, drawn.y, drawn.w, drawn.h);
     ka_font::with_face(ka_font::Face::Body, [&] {
         ka_font::legacy_metrics_if(t > 1, [&] {

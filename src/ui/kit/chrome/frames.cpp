@@ -11,6 +11,7 @@
 #include "ui/kit/chrome/surface.h"
 #include "ui/kit/chrome/window_art.h"
 #include "ui/kit/paint.h"
+#include "ui/text/text_probe.h"
 
 namespace ui::chrome {
 
@@ -76,6 +77,7 @@ std::optional<gfx::Texture> steel_line_transposed() {
 }
 
 void steel_outline(gfx::Rect r, float px, std::uint8_t weight, float thickness) {
+    text_probe::widget(r.x, r.y, r.w, r.h, text_probe::Kind::Frame);
     const float c = thickness * (weight >= 2 ? 2.0f : 1.0f);
     // No art pixel size (0, negative or not a number): no ring to walk.
     if (!(px > 0.0f) || !std::isfinite(px)) return;

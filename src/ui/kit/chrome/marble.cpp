@@ -82,6 +82,7 @@ std::string_view marble_art(float width) {
 }
 
 void marble_frame(const gfx::Rect& rect, bool enabled, bool pressed, bool hovered) {
+    text_probe::widget(rect.x, rect.y, rect.w, rect.h, text_probe::Kind::Button);
     const std::uint8_t effect = !enabled ? 3 : hovered ? 7 : 0;
     if (auto art = win_fx(art_name(marble_art(rect.w), pressed && enabled), effect)) {
         three_slice(*art, rect, 14.0f, gfx::WHITE);
@@ -178,6 +179,7 @@ void marble_button_wrapped(const gfx::Rect& rect, std::string_view label, bool e
 void defeat_button(const gfx::Rect& rect, std::string_view label, bool enabled, bool pressed) {
     auto art = win_fx(art_name(marble_art(rect.w), enabled && pressed), 8);
     if (enabled && art) {
+        text_probe::widget(rect.x, rect.y, rect.w, rect.h, text_probe::Kind::Button);
         three_slice(*art, rect, 14.0f, gfx::WHITE);
         button_label(rect, label, LABEL_ENABLED);
         return;
@@ -189,6 +191,7 @@ void defeat_button(const gfx::Rect& rect, std::string_view label, bool enabled, 
 void defeat_button_art(const gfx::Rect& rect, std::string_view base, std::string_view label,
                        bool pressed) {
     if (auto art = win_fx(art_name(base, pressed), 8)) {
+        text_probe::widget(rect.x, rect.y, rect.w, rect.h, text_probe::Kind::Button);
         three_slice(*art, rect, 14.0f, gfx::WHITE);
     } else {
         marble_frame(rect, true, pressed, false);

@@ -13,6 +13,7 @@
 #include "ui/kit/chrome/surface.h"
 #include "ui/kit/chrome/window_art.h"
 #include "ui/kit/paint.h"
+#include "ui/text/text_probe.h"
 
 namespace ui::chrome {
 
@@ -42,6 +43,7 @@ float wrapped(float v, float m) {
 }  // namespace
 
 void paper_panel(gfx::Rect r) {
+    text_probe::widget(r.x, r.y, r.w, r.h, text_probe::Kind::Panel);
     const std::optional<gfx::Texture> paper = paper_texture(false);
     if (!paper) {
         surface(r, SurfaceKind::LightPaper, 1.0f);
@@ -98,6 +100,7 @@ void paper_minus(gfx::Rect r, float ox, float oy, const std::array<std::int32_t,
 }
 
 void parchment(gfx::Rect r, bool border) {
+    text_probe::widget(r.x, r.y, r.w, r.h, text_probe::Kind::Panel);
     const float kk = k();
     surface(r, SurfaceKind::LightPaper, 1.0f);
     if (border) {

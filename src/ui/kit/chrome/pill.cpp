@@ -15,6 +15,7 @@
 #include "ui/kit/paint.h"
 #include "ui/kit/widgets/button.h"
 #include "ui/text/ka_font.h"
+#include "ui/text/text_probe.h"
 
 namespace ui::chrome {
 
@@ -26,6 +27,7 @@ constexpr gfx::Color HOVER_EDGE{1.0f, 0.82f, 0.42f, 1.0f};
 
 bool pill_button(gfx::Rect r, std::string_view label, bool enabled, bool selected, Here where) {
     const widgets::ButtonFlags flags = widgets::button_state(r, enabled, where);
+    text_probe::widget(r.x, r.y, r.w, r.h, text_probe::Kind::Button);
     const std::optional<gfx::Texture> art = enabled && selected
                                                 ? win_fx(flags.down ? "smb-down" : "smb-up", 5)
                                                 : win_fx(!enabled     ? "smb-disable"
@@ -48,6 +50,7 @@ bool pill_button(gfx::Rect r, std::string_view label, bool enabled, bool selecte
 bool close_button_at(gfx::Rect square, gfx::Rect hit, bool red, std::uint64_t id, Here where) {
     (void)id;  // one identity per call site; the press is keyed by the hit rectangle
     const widgets::ButtonFlags flags = widgets::button_state(hit, true, where);
+    text_probe::widget(square.x, square.y, square.w, square.h, text_probe::Kind::Button);
     const std::string_view name =
         red ? (flags.down ? "CloseButtonRed-Down2" : "CloseButtonRed-Up")
             : (flags.down ? "CloseButtonGreen-Down2" : "CloseButtonGreen-Up");

@@ -21,6 +21,7 @@
 #include "ui/kit/paint.h"
 #include "ui/text/ka_font.h"
 #include "ui/text/text.h"
+#include "ui/text/text_probe.h"
 
 namespace ui::chrome {
 
@@ -139,6 +140,7 @@ Styled window_styled(gfx::Rect rect, std::string_view title, std::uint8_t style,
     const auto kind = static_cast<SurfaceKind>(style);
 
     note_window(r);
+    text_probe::widget(r.x, r.y, r.w, r.h, text_probe::Kind::Window);
     offer_biggest({r.x, r.y, r.w + 6.0f * u, r.h + 6.0f * u});
     shadow(r, {r.x + 6.0f * u, r.y + 6.0f * u, r.w, r.h}, kind);
     const auto layer = [&] {
@@ -203,6 +205,10 @@ Styled window_styled(gfx::Rect rect, std::string_view title, std::uint8_t style,
 }
 
 float grown_title_factor() {
+    return grown_title_factor_at(display::TEXT_SIZE.load());
+}
+
+float grown_title_factor_at(float ts) {
     const float kk = k();
     float s = kk;
     const float dp = display::DP.load();
@@ -214,7 +220,6 @@ float grown_title_factor() {
         if (q <= 1.12f * o && q >= 1.0f && q >= 0.85f * o) o = q;
         s = std::max(kk, std::min(m, o));
     }
-    const float ts = display::TEXT_SIZE.load();
     if (ts != 1.0f) {
         s *= ts;
         const float q = std::round(s);

@@ -43,6 +43,8 @@ Styled window_with_title_color_grown(gfx::Rect rect, std::string_view title, std
                                      bool closable, gfx::Color title_colour);
 // The title growth of the grown windows (touch screens, text size).
 float grown_title_factor();
+// The same at a given text-size factor.
+float grown_title_factor_at(float text_size);
 // A window whose content is laid out under a title band of the normal
 // height: its rectangle lifted by the band's growth, and the growth, cut to
 // the room above the window, so that the grown band never covers content

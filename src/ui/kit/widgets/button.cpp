@@ -166,6 +166,7 @@ bool small_button(float x, float y, float w, float h, std::string_view label, bo
                   Here where) {
     const gfx::Rect r{x, y, w, h};
     const ButtonFlags flags = button_state(r, enabled, where);
+    text_probe::widget(r.x, r.y, r.w, r.h, text_probe::Kind::Button);
     if (enabled) {
         paint::fill(r, flags.down ? gfx::Color{0.45f, 0.35f, 0.2f, 1.0f}
                                   : gfx::Color{0.26f, 0.21f, 0.14f, 1.0f});
@@ -182,6 +183,7 @@ bool toggle_button(float x, float y, float w, float h, std::string_view label, b
                    Here where) {
     const gfx::Rect r{x, y, w, h};
     const ButtonFlags flags = button_state(r, true, where);
+    text_probe::widget(r.x, r.y, r.w, r.h, text_probe::Kind::Button);
     gfx::Color fill{0.22f, 0.18f, 0.12f, 1.0f};
     gfx::Color edge = DIM;
     if (on) {

@@ -65,7 +65,9 @@ bool write_file(const std::filesystem::path& path, const std::string& text) {
 namespace ui::text_probe {
 
 void begin_frame() {
-    if (on()) LOG.slot().clear();
+    if (!on()) return;
+    LOG.slot().clear();
+    WIDGETS.slot().clear();
 }
 void write() {
     const auto& path = path::PATH.get();

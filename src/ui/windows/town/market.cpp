@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <numeric>
 #include <utility>
 
@@ -459,7 +460,13 @@ std::optional<Screen> market(Frame& in, const gfx::Rect& window, BuildingView& v
 }
 
 gfx::Rect market_phone_area(const gfx::Rect& window) {
-    const float below = chrome::band_below(window, chrome::grown_title_factor());
+    // The panes leave room for the band at the touch growth; a larger text
+    // size grows the band further and moves them down by as much.
+    const float k = chrome::k();
+    const float grow = chrome::grown_title_factor();
+    const float grown =
+        std::round(26 * k * grow) - std::round(26 * k * chrome::grown_title_factor_at(1.0f));
+    const float below = chrome::band_below(window, grow) + std::max(grown, 0.0f);
     return {window.x, window.y + below, window.w, window.h - below};
 }
 

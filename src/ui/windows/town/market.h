@@ -72,7 +72,8 @@ std::optional<Screen> market(Frame& in, const gfx::Rect& window, BuildingView& v
 // The whole pane in the phone layout.
 void market_phone(Frame& in, const gfx::Rect& window, BuildingView& view);
 // The rectangle the phone layout's panes are measured in: the window less
-// the part of its title band that could not be lifted above it.
+// the part of its title band that could not be lifted above it and the
+// band's growth by the text size.
 gfx::Rect market_phone_area(const gfx::Rect& window);
 
 }  // namespace ui::building_view

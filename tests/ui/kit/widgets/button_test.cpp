@@ -17,6 +17,7 @@
 #include "ui/kit/chrome/piece_fixture.h"
 #include "ui/kit/chrome/pill.h"
 #include "ui/kit/paint.h"
+#include "ui/text/text_probe.h"
 
 namespace {
 
@@ -333,6 +334,29 @@ TEST_F(ButtonsDrawn, ReportsToTheTouchProbeWithTheCallSite) {
     EXPECT_EQ(log[0].label, "button_test.cpp:" + std::to_string(line));
     EXPECT_EQ(log[0].state, 0);
     EXPECT_EQ((gfx::Rect{log[0].x, log[0].y, log[0].width, log[0].height}), A);
+}
+
+TEST_F(ButtonsDrawn, RecordTheirBoxesForTheTextProbeOnlyWhileItIsOn) {
+    namespace tp = ui::text_probe;
+    tp::WIDGETS.slot().clear();
+    frame(300, 300);
+    w::button(A.x, A.y, A.w, A.h, "Go", true);
+    EXPECT_TRUE(tp::WIDGETS.slot().empty());
+    tp::detail::FORCE_ON.slot() = true;
+    tp::LOG.slot().clear();
+    w::button(A.x, A.y, A.w, A.h, "Go", true);
+    w::small_button(200, 10, 60, 20, "Small", true);
+    const std::vector<tp::Widget> drawn = tp::WIDGETS.slot();
+    const std::size_t texts = tp::LOG.slot().size();
+    tp::detail::FORCE_ON.slot() = false;
+    tp::WIDGETS.slot().clear();
+    tp::LOG.slot().clear();
+    ASSERT_EQ(drawn.size(), 2u);
+    EXPECT_EQ(drawn[0], (tp::Widget{{A.x, A.y, A.w, A.h}, tp::Kind::Button, 0}));
+    // The second after the first one's label.
+    EXPECT_EQ(drawn[1].box, (tp::Box{200, 10, 60, 20}));
+    EXPECT_GE(drawn[1].after, 1u);
+    EXPECT_GE(texts, 2u);
 }
 
 TEST_F(Buttons, TouchDisplaysGrowTheHitArea) {
