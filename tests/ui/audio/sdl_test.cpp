@@ -60,6 +60,10 @@ int child_run(const char* name, const char* driver, const char* variable, const 
     const pid_t child = fork();
     if (child < 0) return -1;
     if (child == 0) {
+        // The child runs its one test whatever shard of a split run this is.
+        unsetenv("GTEST_TOTAL_SHARDS");
+        unsetenv("GTEST_SHARD_INDEX");
+        unsetenv("GTEST_SHARD_STATUS_FILE");
         setenv("MORVEK_AUDIO_CHILD", name, 1);
         setenv("SDL_AUDIODRIVER", driver, 1);
         if (variable) setenv(variable, value, 1);

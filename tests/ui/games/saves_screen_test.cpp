@@ -13,6 +13,7 @@
 #include "gfx/gfx.h"
 #include "gfx/gl_fixture.h"
 #include "gfx/image.h"
+#include "gfx/input.h"
 #include "runtime/i18n.h"
 #include "support/support.h"
 #include "ui/audio/cue.h"
@@ -66,8 +67,11 @@ class SavesScreen : public chrome_test::WindowSuite<SW, SH> {
         ui::frame_state::SCREEN.slot() = {float(SW), float(SH), 1.0f};
         clean();
         sm::reset_for_tests();
-        // Nothing left over from an earlier test's events.
+        // Nothing left over from an earlier test's events, nor its pointer
+        // over a button.
         gfx::next_frame();
+        gfx::input_mut() = {};
+        ui::input::STATE.slot() = {};
         ui::input::begin_frame({});
         gfx::flush();
     }

@@ -111,6 +111,9 @@ class ScreensIn : public chrome_test::WindowSuite<w, h> {
         // no install problem is left from an earlier run in the process.
         ui::language::reset_for_tests();
         ka::install::set_problem(std::nullopt);
+        // The frames below set the window's input themselves: no virtual
+        // pointer is left from an earlier test's resized window.
+        ui::input::STATE.slot() = {};
     }
     void TearDown() override {
         store.wait_idle();

@@ -360,8 +360,10 @@ TEST(StagingFonts, AnotherSystemFontChangesNoReviewedPicture) {
     }
     const std::string command =
         "cd " + quoted(dir.path().string()) +
-        " && env -u XDG_CONFIG_HOME FONTCONFIG_FILE=" + quoted((dir / "machine.conf").string()) +
-        " " + quoted(fs::read_symlink("/proc/self/exe").string()) +
+        " && env -u XDG_CONFIG_HOME -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_INDEX"
+        " -u GTEST_SHARD_STATUS_FILE FONTCONFIG_FILE=" +
+        quoted((dir / "machine.conf").string()) + " " +
+        quoted(fs::read_symlink("/proc/self/exe").string()) +
         " --gtest_filter=StagingProgram.FontSpecimenAsReviewed >out.txt 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0) << testing_support::read_file(dir / "out.txt");
 }

@@ -257,6 +257,8 @@ class MistDraw : public ::testing::Test {
         ui::clock::SHOT = true;
         ui::clock::FRAMES = 1;
         ui::map_anim::clock_state() = {};
+        // The base colours: no ground luminance left from a map drawn before.
+        mist::GROUND_LUMA.slot().reset();
         at(100.0);
     }
     void TearDown() override {
