@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 #include <random>
+#include <string>
+#include <string_view>
 #include <thread>
 
 extern char** environ;
@@ -45,7 +47,11 @@ TEST(SaveKill, AKilledWriterLeavesAWholeSave) {
     ASSERT_TRUE(save::put_bytes(target, meta("old"), small_body(meta("old"))));
     const std::string var = std::string(TARGET_VAR) + "=" + target.string();
     std::vector<char*> env;
-    for (char** e = environ; *e != nullptr; ++e) env.push_back(*e);
+    // The child runs its one test whatever shard of a split run this is.
+    for (char** e = environ; *e != nullptr; ++e)
+        if (!std::string_view(*e).starts_with("GTEST_SHARD_") &&
+            !std::string_view(*e).starts_with("GTEST_TOTAL_SHARDS="))
+            env.push_back(*e);
     env.push_back(const_cast<char*>(var.c_str()));
     env.push_back(nullptr);
     std::string self = fs::read_symlink("/proc/self/exe");
