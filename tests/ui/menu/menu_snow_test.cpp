@@ -8,6 +8,7 @@
 #include "ui/core/clock.h"
 #include "ui/menu/main_menu.h"
 #include "ui/menu/menu_backdrop.h"
+#include "ui/shell/forget_window.h"
 
 namespace menu_snow_test {
 
@@ -21,6 +22,9 @@ class MenuBackdropSnow : public ::testing::Test {
     static void TearDownTestSuite() { gfx::close_window(); }
     void SetUp() override {
         ASSERT_TRUE(gfx::window_open());
+        // The title in the transliterating text, not in the faces a program
+        // run before this one loaded.
+        ui_test::forget_faces();
         gfx::next_frame();
         shot = ui::clock::SHOT.load();
         frames = ui::clock::FRAMES.load();

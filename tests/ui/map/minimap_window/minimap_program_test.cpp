@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <string>
 
 #include "gfx/gfx.h"
@@ -21,6 +22,7 @@
 #include "ui/map/minimap_window/window.h"
 #include "ui/map/screen/screen.h"
 #include "ui/map/view/map_view.h"
+#include "ui/session/session.h"
 #include "ui/shell/app/app.h"
 #include "ui/shell/window.h"
 #include "ui/windows/town/town_program.h"
@@ -32,7 +34,21 @@ using town_program::click;
 
 class MinimapProgram : public ::testing::Test {
   protected:
-    void SetUp() override { ASSERT_TRUE(program.open(1280, 800)); }
+    void SetUp() override {
+        // The restart below continues the game this test's first program
+        // kept; a program run before this one leaves its own kept game as the
+        // last written, and the same demo start would not be written again.
+        ui::session::wait_for_writer();
+        {
+            std::lock_guard latest(ui::session::LATEST.lock);
+            ui::session::LATEST.value.reset();
+        }
+        {
+            std::lock_guard written(ui::session::WRITTEN.lock);
+            ui::session::WRITTEN.value.reset();
+        }
+        ASSERT_TRUE(program.open(1280, 800));
+    }
     void TearDown() override {
         program.close();
         mm::reset();

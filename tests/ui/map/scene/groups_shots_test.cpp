@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "gfx/gfx.h"
@@ -22,6 +23,7 @@
 #include "ui/art/ka_art/art_fixture.h"
 #include "ui/art/ka_art/ka_art.h"
 #include "ui/core/clock.h"
+#include "ui/core/frame_state.h"
 #include "ui/display/display_follow.h"
 #include "ui/draw/sharp.h"
 #include "ui/kit/chrome/chrome_fixture.h"
@@ -108,6 +110,9 @@ class GroupShots : public chrome_test::WindowSuite<W, H> {
         root = tmp.path() / "Kovendar";
         fs::create_directories(root / "Graphics");
         install.root = root;
+        // The frame's size as a new run has it: a test before this one may
+        // leave its screen, and the camera's scale follows it.
+        saved_screen = std::exchange(ui::frame_state::SCREEN.slot(), {});
         saved_living = ui::display::map_switches().living;
         ui::display::map_switches().living = true;
         ui::clock::fixed::FIXED = true;
@@ -119,6 +124,7 @@ class GroupShots : public chrome_test::WindowSuite<W, H> {
     }
     void TearDown() override {
         store.wait_idle();
+        ui::frame_state::SCREEN.slot() = saved_screen;
         ui::lights::FRAME.slot().borrow()->reset();
         ui::display::map_switches().living = saved_living;
         ui::clock::fixed::FIXED = false;
@@ -239,6 +245,7 @@ class GroupShots : public chrome_test::WindowSuite<W, H> {
     ka::install::KaInstall install;
     ka::preload::Preloader store{std::make_shared<art_test::PlainSeam>(), false};
     bool saved_living = false;
+    ui::frame_state::Screen saved_screen;
 };
 
 TEST_F(GroupShots, ATiltedNightWithCardsWindowsSmokeRingsAndASpell) {

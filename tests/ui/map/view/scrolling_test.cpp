@@ -75,6 +75,7 @@ class Scrolling : public ::testing::Test {
         ui::widgets::HELD_KEY.slot().reset();
         ui::chrome::set_option_override("ScrollSpeed", std::nullopt);
         ui::display::SCALE.store(0.0f);
+        ui::frame_state::SCREEN.slot() = {};
     }
     gfx::Vec2 centre() const {
         return view.view_override.value_or(gfx::Vec2{game.pos.first, game.pos.second});

@@ -31,6 +31,10 @@ using testing_support::TempDir;
 class PromoReset : public ::testing::Test {
   protected:
     void SetUp() override {
+        // A program run before this one in the process leaves its launch's
+        // promo searched and its catalogue step finished.
+        ui::ads::PROMO.slot() = {};
+        ui::ads::SYNC.slot() = ui::ads::NotStarted{};
         ui::game_import::AUTO.slot() = ui::game_import::Auto::Decided;
         test_install::write(base_, test_install::with_tutorial());
         ka::install::set_base_dir(base_);
