@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "../shell/task_fixture.h"
+#include "../windows/town/town_program.h"
 #include "gfx/gfx.h"
 #include "gfx/gl_fixture.h"
 #include "gfx/image.h"
@@ -122,26 +123,9 @@ class BattleTask : public ::testing::Test {
     }
     // The game's army nearest the hero as its foe, and the battle entry.
     static void meet_nearest(ui::Task& task) {
-        auto& app = task.app();
-        ASSERT_TRUE(app.game);
-        const auto& armies = app.game->world.armies;
-        std::optional<std::size_t> best;
-        double best_d = 0;
-        for (std::size_t i = 0; i < armies.size(); ++i) {
-            const double dx = armies[i].pos.first - app.game->pos.first;
-            const double dy = armies[i].pos.second - app.game->pos.second;
-            const double d = dx * dx + dy * dy;
-            if (!armies[i].troops.empty() && (!best || d < best_d)) {
-                best = i;
-                best_d = d;
-            }
-        }
-        ASSERT_TRUE(best);
-        app.game->foe = rules::game::Army{*best};
         // (The world map's click on the gang lands with the world map.)
-        auto next = ui::games::battle(app);
-        ASSERT_TRUE(next);
-        app.screen = std::move(*next);
+        town_program::meet_nearest_army(task.app());
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
         ASSERT_TRUE(view(task));
     }
     // The enemy at one hit point each, so that clicks win.

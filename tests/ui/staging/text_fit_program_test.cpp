@@ -406,23 +406,8 @@ void in_oakford(ui::App& app) {
 // The battle of the game's army nearest the hero, held still where it
 // stands (`watching`: the player's side played by the computer).
 void in_battle(ui::App& app, bool watching) {
-    ASSERT_TRUE(app.game);
-    const auto& armies = app.game->world.armies;
-    std::optional<std::size_t> nearest;
-    double best = 0;
-    for (std::size_t i = 0; i < armies.size(); ++i) {
-        const double dx = armies[i].pos.first - app.game->pos.first;
-        const double dy = armies[i].pos.second - app.game->pos.second;
-        if (!armies[i].troops.empty() && (!nearest || dx * dx + dy * dy < best)) {
-            nearest = i;
-            best = dx * dx + dy * dy;
-        }
-    }
-    ASSERT_TRUE(nearest);
-    app.game->foe = rules::game::Army{*nearest};
-    auto battle = ui::games::battle(app);
-    ASSERT_TRUE(battle);
-    app.screen = std::move(*battle);
+    town_program::meet_nearest_army(app);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
     auto* screen = app.screen.get<ui::screens::Battle>();
     ASSERT_TRUE(screen && screen->view);
     screen->view->paused = true;

@@ -1,5 +1,6 @@
 #include "ui/windows/town/town_program.h"
 
+#include "ui/games/screen.h"
 #include "ui/windows/town/screen.h"
 
 namespace town_program {
@@ -54,6 +55,27 @@ std::optional<std::uint64_t> location(const rules::game::Game& g, std::string_vi
     for (std::size_t i = 0; i < g.world.locations.size(); ++i)
         if (g.world.locations[i].name == name) return i;
     return std::nullopt;
+}
+
+void meet_nearest_army(ui::App& app) {
+    ASSERT_TRUE(app.game);
+    const auto& armies = app.game->world.armies;
+    std::optional<std::size_t> best;
+    double best_d = 0;
+    for (std::size_t i = 0; i < armies.size(); ++i) {
+        const double dx = armies[i].pos.first - app.game->pos.first;
+        const double dy = armies[i].pos.second - app.game->pos.second;
+        const double d = dx * dx + dy * dy;
+        if (!armies[i].troops.empty() && (!best || d < best_d)) {
+            best = i;
+            best_d = d;
+        }
+    }
+    ASSERT_TRUE(best);
+    app.game->foe = rules::game::Army{*best};
+    auto next = ui::games::battle(app);
+    ASSERT_TRUE(next);
+    app.screen = std::move(*next);
 }
 
 void arrive(ui::Task& task, std::string_view name) {

@@ -75,6 +75,9 @@ extern template void start_demo<void (&)(ui::Task&, gfx::Vec2)>(ui::Task&, float
 
 std::optional<std::uint64_t> location(const rules::game::Game& g, std::string_view name);
 
+// The game's army nearest the hero as its foe, and the battle screen open.
+void meet_nearest_army(ui::App& app);
+
 // The hero stands in the named place and the map opens its window.
 void arrive(ui::Task& task, std::string_view name);
 
