@@ -139,18 +139,15 @@ void HubView::reload() {
     refresh_updates();
     // 5: an earlier download's answer is never seen.
     auto channel = base::make_channel<CatalogResult>();
-    const WorkerFault fault = WORKER_FAULT.slot();
-    auto thread = fault == WorkerFault::NoThread
-                      ? base::Result<base::Thread, std::string>(
-                            base::err(std::string("refused for the test")))
-                      : base::try_spawn("", [tx = channel, copy, fault] {
-                            struct Close {
-                                base::Channel<CatalogResult>& c;
-                                ~Close() { c.close(); }
-                            } close{*tx};
-                            if (fault == WorkerFault::Dies) return;
-                            tx->send(copy.fetch_catalog());
-                        });
+    auto thread = base::try_spawn("", [tx = channel, copy] {
+        // An exception ends the thread without an answer: the channel
+        // closes, and the frame tells so.
+        struct Close {
+            base::Channel<CatalogResult>& c;
+            ~Close() { c.close(); }
+        } close{*tx};
+        tx->send(copy.fetch_catalog());
+    });
     fetch.reset();
     if (!thread) {
         diag::log("hub: the catalog reader did not start: " + thread.error());

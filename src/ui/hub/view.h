@@ -22,7 +22,6 @@
 #include "hub/installed.h"
 #include "hub/jobs.h"
 #include "hub/source.h"
-#include "runtime/local.h"
 #include "ui/kit/scroll_panes.h"
 
 namespace ui::hub_view {
@@ -126,12 +125,6 @@ struct HubView {
     // The catalogue shown, when one is.
     const ::hub::Catalog* shown() const;
 };
-
-// Tests: the catalogue worker's fault. `Dies` ends its thread without an
-// answer, as a worker's exception does; `NoThread` has it refused as a
-// thread that cannot start.
-enum class WorkerFault : std::uint8_t { None, Dies, NoThread };
-inline constinit local::Local<WorkerFault> WORKER_FAULT{[] { return WorkerFault::None; }};
 
 // Today as the catalogue's dates go.
 ::hub::Date today();

@@ -5,14 +5,20 @@
 // pictures in English and Russian: a picked campaign, an installed mod, the
 // narrow details view, a catalogue that cannot be read and a staged scene.
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "base/channel.h"
 #include "gfx/gl_fixture.h"
 #include "gfx/image.h"
 #include "gfx/input.h"
@@ -65,7 +71,6 @@ class HubInProgram : public ::testing::Test {
     }
     void TearDown() override {
         task.reset();
-        ui::hub_view::WORKER_FAULT.slot() = ui::hub_view::WorkerFault::None;
         ui::display::state() = {};
         ui::text_probe::detail::FORCE_ON.slot() = false;
         ui::text_probe::LOG.slot().clear();
@@ -178,15 +183,44 @@ TEST_F(HubInProgram, AModInstalledFromTheMenuIsInItsModList) {
     EXPECT_EQ(view()->tab, 3u);
 }
 
+// While it lives, the system refuses every new thread: a thread's default
+// stack is larger than any address space. (A limit on the number of
+// threads would not do: it does not bind root.)
+class NoNewThreads {
+  public:
+    NoNewThreads() {
+        set_ = pthread_getattr_default_np(&before_) == 0;
+        pthread_attr_t huge;
+        pthread_attr_init(&huge);
+        pthread_attr_setstacksize(&huge, std::size_t{1} << 60);
+        if (set_) set_ = pthread_setattr_default_np(&huge) == 0;
+        pthread_attr_destroy(&huge);
+    }
+    ~NoNewThreads() {
+        if (set_) pthread_setattr_default_np(&before_);
+        pthread_attr_destroy(&before_);
+    }
+    NoNewThreads(const NoNewThreads&) = delete;
+    NoNewThreads& operator=(const NoNewThreads&) = delete;
+    bool set() const { return set_; }
+
+  private:
+    pthread_attr_t before_{};
+    bool set_ = false;
+};
+
+// A catalogue reader whose thread ends without an answer (its channel is
+// closed with nothing in it, as an exception leaves it) and one whose thread
+// the system refuses are each told, with Try again.
 TEST_F(HubInProgram, AFailedCatalogReaderIsToldWithTryAgain) {
-    using ui::hub_view::WorkerFault;
+    enum class Fault : std::uint8_t { Dies, NoThread };
     struct Case {
-        WorkerFault fault;
+        Fault fault;
         const char* text;
     };
     const Case cases[] = {
-        {WorkerFault::Dies, "Reading the hub stopped without an answer."},
-        {WorkerFault::NoThread, "Reading the hub could not start."},
+        {Fault::Dies, "Reading the hub stopped without an answer."},
+        {Fault::NoThread, "Reading the hub could not start."},
     };
     // Each case's own launch cells, marked started so that no launch
     // catalogue (of this case or an earlier test) stands in for the
@@ -195,13 +229,33 @@ TEST_F(HubInProgram, AFailedCatalogReaderIsToldWithTryAgain) {
     for (const char* language : {"en", "ru"}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(language) + ": " + c.text);
-            ui::hub_view::WORKER_FAULT.slot() = c.fault;
             launches.push_back(std::make_unique<ui::launch::Cells>());
             launches.back()->STARTED = true;
             const ui::launch::Scope scope{*launches.back()};
             start(language);
-            ASSERT_TRUE(click_text(i18n::tr("Maps and mods")));
+            const auto at = where(i18n::tr("Maps and mods"));
+            ASSERT_TRUE(at);
+            {
+                // Up to the frame that opens the screen and starts its reader.
+                std::optional<NoNewThreads> none;
+                if (c.fault == Fault::NoThread) {
+                    none.emplace();
+                    ASSERT_TRUE(none->set());
+                }
+                frame(at);
+                frame({}, at);
+                if (!view()) frame();
+            }
             ASSERT_EQ(task->app().screen.id(), ui::ScreenId::Hub);
+            ASSERT_TRUE(view());
+            if (c.fault == Fault::Dies) {
+                // The reader started is never heard: the screen's end of the
+                // download gives nothing and is closed.
+                ASSERT_TRUE(view()->fetch) << "the reader answered in the frame that started it";
+                auto gone = base::make_channel<ui::hub_view::CatalogResult>();
+                gone->close();
+                view()->fetch = gone;
+            }
             settle();
             EXPECT_FALSE(view()->shown());
             EXPECT_FALSE(drawn(i18n::tr("Reading the hub…")));
@@ -209,12 +263,11 @@ TEST_F(HubInProgram, AFailedCatalogReaderIsToldWithTryAgain) {
             if (language == std::string("ru")) {
                 EXPECT_NE(i18n::tr(c.text), c.text);
             }
-            if (c.fault == WorkerFault::Dies) {
+            if (c.fault == Fault::Dies) {
                 const std::string ru = language == std::string("ru") ? "_ru" : "";
                 gfx_test::same_as_reviewed(shot(), "ui/hub/hub_reader_stopped" + ru + ".png");
             }
             // A reader that works again brings the list.
-            ui::hub_view::WORKER_FAULT.slot() = WorkerFault::None;
             ASSERT_TRUE(click_text(i18n::tr("Try again")));
             settle();
             EXPECT_TRUE(view()->shown());
