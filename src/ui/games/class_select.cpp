@@ -108,13 +108,9 @@ std::string army_line(const ka::kam::HeroClass& block, const rules::content::Con
 std::optional<Screen> class_select(std::optional<rules::game::Game>& slot,
                                    const ContentRef& builtin, const ScenarioEntry* entry,
                                    const ContentRef& install, const assets::Assets& assets) {
-    if (entry) {
-        // A scenario needs content (the install's, else the built-in one) with
-        // every unit and item it names.
-        if (!entry->scenario || !install) return Screen(screens::ScenarioSelect{});
-        if (map_import::refused(entry->name, entry->scenario->title, *entry->scenario, *install))
-            return Screen(screens::ScenarioSelect{});
-    }
+    // A scenario needs content (the install's, else the built-in one); the
+    // caller has refused a map naming units or items that content lacks.
+    if (entry && (!entry->scenario || !install)) return Screen(screens::ScenarioSelect{});
     const float t = std::max(display::TEXT_SIZE.load(), 1.0f);
     // A window too small for the layout gets all of it scaled down by f, so
     // every card and control stays on screen; sw and sh are the window in

@@ -50,7 +50,8 @@ std::string hero_name_field(gfx::Rect rect, float baseline, const FieldStyle& st
 std::string army_line(const ka::kam::HeroClass& block, const rules::content::Content& content);
 
 // One frame of the class choice for the entry (none: the demo); a started
-// game goes into `slot`.
+// game goes into `slot`. The caller has refused a map naming units or items
+// that `install` lacks.
 std::optional<Screen> class_select(std::optional<rules::game::Game>& slot,
                                    const ContentRef& builtin, const ScenarioEntry* entry,
                                    const ContentRef& install, const assets::Assets& assets);

@@ -149,9 +149,6 @@ std::optional<Screen> class_select(std::optional<rules::game::Game>& game,
                                    const screens::ContentRef& builtin, const ScenarioEntry* entry,
                                    const screens::ContentRef& install,
                                    const assets::Assets& assets) {
-    if (entry && entry->scenario && install &&
-        map_import::refused(entry->name, entry->scenario->title, *entry->scenario, *install))
-        return Screen(screens::ScenarioSelect{});
     if (!entry || !entry->scenario || !install || !chrome::win("Win-marble"))
         return screens::class_select(game, builtin, entry, install, assets);
     const ka::kam::Scenario& map = *entry->scenario;

@@ -31,7 +31,8 @@ struct StatRow {
 std::vector<StatRow> stat_rows(const rules::content::Content& content, std::uint32_t unit);
 
 // One frame for the chosen entry (none: the plain screen). A started game
-// replaces `game`.
+// replaces `game`. The caller has refused a map naming units or items that
+// `install` lacks.
 std::optional<Screen> class_select(std::optional<rules::game::Game>& game,
                                    const screens::ContentRef& builtin, const ScenarioEntry* entry,
                                    const screens::ContentRef& install,
