@@ -124,6 +124,7 @@ StudioScreen::~StudioScreen() {
 void StudioScreen::report(std::string message) {
     log.push_back(std::move(message));
     drawer = true;
+    drawer_flag = true;
 }
 
 void StudioScreen::user_edit() {
@@ -425,7 +426,7 @@ base::Result<void, std::string> StudioScreen::preselect(const std::optional<std:
 void StudioScreen::save_selected() {
     if (!script_doc || *script_doc >= ws.docs.size()) return;
     if (auto saved = ws.save(*script_doc); !saved) {
-        log.push_back(saved.error());
+        report(saved.error());
         return;
     }
     log.push_back(tr_fill("Saved {path}", {{"path", ws.docs[*script_doc].path}}));
@@ -436,7 +437,7 @@ void StudioScreen::save_selected() {
 
 void StudioScreen::save_all() {
     if (auto saved = ws.save_all(); !saved) {
-        log.push_back(saved.error());
+        report(saved.error());
     } else {
         log.emplace_back(i18n::tr("All files saved."));
     }
