@@ -164,6 +164,7 @@ class StudioScreen {
 
     // --- commands
     std::optional<Action> run_command(std::string_view id, audio::StudioPrefs& prefs);
+    // The file picked in the file tree; with none, every changed file.
     void save_selected();
     void save_all();
     void delete_selection();
