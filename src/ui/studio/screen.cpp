@@ -124,6 +124,7 @@ StudioScreen::~StudioScreen() {
 void StudioScreen::report(std::string message) {
     log.push_back(std::move(message));
     drawer = true;
+    drawer_flag = true;
 }
 
 void StudioScreen::user_edit() {
@@ -423,12 +424,26 @@ base::Result<void, std::string> StudioScreen::preselect(const std::optional<std:
 // --- commands
 
 void StudioScreen::save_selected() {
-    if (!script_doc || *script_doc >= ws.docs.size()) return;
-    if (auto saved = ws.save(*script_doc); !saved) {
-        log.push_back(saved.error());
-        return;
+    if (script_doc && *script_doc < ws.docs.size()) {
+        if (auto saved = ws.save(*script_doc); !saved) return report(saved.error());
+        log.push_back(tr_fill("Saved {path}", {{"path", ws.docs[*script_doc].path}}));
+    } else {
+        // No file picked: every changed file, each named as it is written.
+        if (!ws.any_dirty()) return;
+        std::vector<std::size_t> docs, pictures;
+        for (std::size_t i = 0; i < ws.docs.size(); ++i)
+            if (ws.docs[i].is_dirty()) docs.push_back(i);
+        for (std::size_t i = 0; i < ws.terrain.size(); ++i)
+            if (ws.terrain[i].is_dirty()) pictures.push_back(i);
+        const auto saved = ws.save_all();
+        for (const std::size_t i : docs)
+            if (!ws.docs[i].is_dirty())
+                log.push_back(tr_fill("Saved {path}", {{"path", ws.docs[i].path}}));
+        for (const std::size_t i : pictures)
+            if (!ws.terrain[i].is_dirty())
+                log.push_back(tr_fill("Saved {path}", {{"path", ws.terrain[i].path}}));
+        if (!saved) report(saved.error());
     }
-    log.push_back(tr_fill("Saved {path}", {{"path", ws.docs[*script_doc].path}}));
     build_due.reset();
     build_wanted = true;
     marks_wanted = true;
@@ -436,7 +451,7 @@ void StudioScreen::save_selected() {
 
 void StudioScreen::save_all() {
     if (auto saved = ws.save_all(); !saved) {
-        log.push_back(saved.error());
+        report(saved.error());
     } else {
         log.emplace_back(i18n::tr("All files saved."));
     }

@@ -136,6 +136,7 @@ class StudioScreen {
     // the art loaded from it, which the palette's pictures are cut from.
     Action frame(const ka::install::KaInstall* install, audio::StudioPrefs& prefs,
                  const ka_art::KaArt* art = nullptr);
+    // The message in Output, the bottom panel opened on it.
     void report(std::string message);
     // The map selector, the second selector and the option words.
     base::Result<void, std::string> preselect(const std::optional<std::string>& map,
@@ -163,6 +164,7 @@ class StudioScreen {
 
     // --- commands
     std::optional<Action> run_command(std::string_view id, audio::StudioPrefs& prefs);
+    // The file picked in the file tree; with none, every changed file.
     void save_selected();
     void save_all();
     void delete_selection();

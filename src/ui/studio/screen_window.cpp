@@ -142,7 +142,9 @@ void StudioScreen::toolbar(Action& action, audio::StudioPrefs& prefs) {
             build_wanted = true;
         }
         ImGui::SameLine();
-        if (commands::cmd_button("play", keys, map.shown().has_value(), false)) action = play();
+        const bool played = commands::cmd_button("play", keys, map.shown().has_value(), false);
+        note("play");
+        if (played) action = play();
         // The right end, from the right: exit, the start page, settings, the
         // command field.
         const float button = 26 * z + ImGui::GetStyle().ItemSpacing.x;

@@ -6,7 +6,9 @@
 // start, typing at the end with Enter and a paste, a copy and a cut with
 // a paste back, Esc, and the workspace's undo. Then the Speaker cell's
 // refusals with a dialog the reader refused kept in the tab, and the
-// example's inline choices listed, added to in place and undone.
+// example's inline choices listed, added to in place and undone. Last, a
+// new package's dialog made from a template, written in the tab and saved
+// by Ctrl+S with no file picked.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,7 +25,11 @@
 #include "gfx/gl_fixture.h"
 #include "gfx/input.h"
 #include "gfx/window.h"
+#include "ka/install.h"
+#include "pack/open/open.h"
+#include "rules/triggers/story.h"
 #include "runtime/i18n.h"
+#include "studio/newpkg.h"
 #include "studio_start.h"
 #include "support/support.h"
 #include "ui/display/display_mode.h"
@@ -374,6 +380,93 @@ TEST_P(StoryTextProgram, TheInlineChoicesAreListedAndEditedInPlace) {
     ctrl('Z');
     settle();
     EXPECT_EQ(*s.ws.text_of(file), original);
+}
+
+// A new package's first dialog, made by the template of a place's dialog
+// and written in the Dialogs tab (its title, text and choice, none of its
+// files on disk yet): Ctrl+S with no file picked in the file tree saves
+// every changed file, each named in Output, the status bar reads Saved and
+// the game's reader loads the dialog as written.
+TEST_P(StoryTextProgram, SaveWithNoFilePickedSavesTheNewDialog) {
+    const auto made = studio::newpkg::create(window.dir.path(), "Ford");
+    ASSERT_TRUE(made) << made.error();
+    const fs::path folder = *made;
+    ASSERT_TRUE(studio_start::start(window, host, task, folder, GetParam(), W, H));
+    frames(1);
+    click_text(i18n::tr("Editor"));
+    ASSERT_EQ(task->app().screen.id(), ScreenId::Studio);
+    StudioScreen& s = screen();
+    settle();
+    key(gfx::Key(gfx::char_key('2')), {gfx::Key::LeftAlt});
+    frames(2);
+    click_text(i18n::tr("From template"));
+    frames(3);
+    click_text(i18n::tr("Hero enters an area: dialog"));
+    frames(2);
+    settle();
+    click_text(i18n::tr("Dialogs"));
+    frames(3);
+    settle();
+    frames(2);
+    ASSERT_FALSE(fs::exists(folder / "dialogs/main.toml"));
+
+    // The first drawn `text` below the label `below` and above `above`.
+    const auto field = [&](std::string_view below, std::string_view text,
+                           std::string_view above) -> gfx::Vec2 {
+        std::optional<float> top, bottom;
+        for (const auto& d : ui::text_probe::LOG.slot()) {
+            if (d.text == below && !top) top = d.y;
+            if (d.text == above && !bottom) bottom = d.y;
+        }
+        if (!top || !bottom) throw std::runtime_error("no label " + std::string(below));
+        for (const auto& d : ui::text_probe::LOG.slot())
+            if (d.text == text && d.y > *top && d.y < *bottom)
+                return {d.x + d.width / 2, d.y - d.ascent / 2};
+        throw std::runtime_error("no field showing " + std::string(text));
+    };
+    const auto write = [&](gfx::Vec2 at, const std::u32string& text) {
+        town_program::click(*task, at);
+        frames(2);
+        ctrl('A');
+        type(text);
+        leave_field();
+    };
+    const std::string title(i18n::tr("Title")), text(i18n::tr("Text")),
+        new_choice(i18n::tr("New choice"));
+    write(field(title, "new_dialog", text), U"Watch Castle");
+    write(field(text, "new_dialog", new_choice), U"The warden opens the gate.");
+    write(field(text, "choice", new_choice), U"Thank you.");
+    ASSERT_TRUE(s.ws.any_dirty());
+    ASSERT_FALSE(s.script_doc);
+    ASSERT_FALSE(fs::exists(folder / "dialogs/main.toml"));
+
+    const std::size_t logged = s.log.size();
+    ctrl('S');
+    frames(2);
+    EXPECT_FALSE(s.ws.any_dirty());
+    const std::vector<std::string> said(s.log.begin() + std::ptrdiff_t(logged), s.log.end());
+    for (const char* path :
+         {"dialogs/main.toml", "triggers/main.toml", "texts/en.toml", "texts/ru.toml"}) {
+        EXPECT_TRUE(fs::exists(folder / path)) << path;
+        const std::string line = i18n::fill(i18n::tr("Saved {path}"), {{"path", path}});
+        EXPECT_NE(std::find(said.begin(), said.end(), line), said.end()) << line;
+    }
+    bool saved_shown = false;
+    for (const auto& d : ui::text_probe::LOG.slot())
+        saved_shown |= d.text.ends_with(" " + std::string(i18n::tr("Saved")));
+    EXPECT_TRUE(saved_shown);
+
+    const auto install = ka::install::KaInstall::load(window.dir / "Kovendar");
+    ASSERT_TRUE(install);
+    const auto opened = pack::open::open(folder, "main", GetParam(), *install);
+    ASSERT_TRUE(opened) << opened.error();
+    ASSERT_EQ(opened->story->dialogs.size(), 1u);
+    const rules::triggers::DialogDef& dialog = opened->story->dialogs[0];
+    const auto& texts = opened->story->texts;
+    EXPECT_EQ(texts.at(dialog.title), "Watch Castle");
+    EXPECT_EQ(texts.at(dialog.text), "The warden opens the gate.");
+    ASSERT_EQ(dialog.choices.size(), 1u);
+    EXPECT_EQ(texts.at(dialog.choices[0].text), "Thank you.");
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, StoryTextProgram, ::testing::Values("en", "ru"),

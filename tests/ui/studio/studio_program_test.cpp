@@ -234,6 +234,52 @@ TEST_F(StudioProgram, TheExamplePackageWithoutAFolder) {
     }
 }
 
+// Play without the install, by F5 or the toolbar's play button, in either
+// workspace and with the bottom panel folded or open on Problems: the panel
+// opens on Output, which shows why nothing started.
+TEST_F(StudioProgram, PlayWithoutTheInstallIsToldInOutput) {
+    const fs::path package = window.dir / "P";
+    fs::copy(testing_support::source_dir() / "examples/packs/hello-story", package,
+             fs::copy_options::recursive);
+    start({"morvek", "--studio", package.string()}, "en");
+    ASSERT_FALSE(task->app().install_present());
+    StudioScreen& s = *screen();
+    settle();
+    const std::string message(i18n::tr("Playing needs the game's install (MORVEK_KA_DIR)."));
+    using ui::studio::workspaces::Workspace;
+    for (const bool by_key : {true, false})
+        for (const bool on_problems : {false, true})
+            for (const Workspace shown : {Workspace::Map, Workspace::Story}) {
+                SCOPED_TRACE(std::string(by_key ? "F5" : "button") +
+                             (on_problems ? ", on Problems" : ", folded") +
+                             (shown == Workspace::Map ? ", Map" : ", Story"));
+                key(gfx::Key(gfx::char_key(shown == Workspace::Map ? '1' : '2')),
+                    {gfx::Key::LeftAlt});
+                ASSERT_EQ(s.layouts.current, shown);
+                // Open on Problems, then folded there when asked.
+                if (!s.drawer || s.drawer_flag) click("drawer-problems");
+                if (!on_problems) click("drawer-problems");
+                ASSERT_TRUE(task->frame());
+                ASSERT_EQ(s.drawer, on_problems);
+                ASSERT_FALSE(s.drawer_flag);
+                const std::size_t logged = s.log.size();
+                if (by_key)
+                    key(gfx::Key::F5);
+                else
+                    click("play");
+                ASSERT_TRUE(task->frame());
+                EXPECT_EQ(task->app().screen.id(), ScreenId::Studio);
+                EXPECT_TRUE(s.drawer);
+                EXPECT_TRUE(s.drawer_flag);
+                ASSERT_EQ(s.log.size(), logged + 1);
+                EXPECT_EQ(s.log.back(), message);
+                bool shown_in_output = false;
+                for (const auto& d : ui::text_probe::LOG.slot())
+                    shown_in_output |= d.text == message;
+                EXPECT_TRUE(shown_in_output);
+            }
+}
+
 // A trigger file whose table header is a dotted key 100,000 parts long: the
 // studio opens the package, its check reports the file and the build's walk
 // of the story reads it without overflowing the stack.
@@ -462,6 +508,9 @@ TEST_F(StudioProgram, FromTheEditorEntryWithUnsavedWork) {
     EXPECT_EQ(task->app().screen.id(), ScreenId::Studio);
     EXPECT_TRUE(s.ws.any_dirty());
     EXPECT_NE(s.log.back(), "All files saved.");
+    // The failure is in view: the bottom panel open on Output.
+    EXPECT_TRUE(s.drawer);
+    EXPECT_TRUE(s.drawer_flag);
     // Discard leaves without saving.
     click("exit");
     ASSERT_TRUE(s.confirm_exit);

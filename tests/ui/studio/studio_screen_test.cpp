@@ -590,6 +590,65 @@ TEST_F(StudioScreenModel, SaveAllLeavesOnlyWhenEverythingWasSaved) {
     }
 }
 
+// Save with a file picked saves that file; with none, every changed file,
+// each named; with none and nothing changed, nothing. A refused write
+// (the texts folder a link, which the studio never writes through) of
+// Save or Save all is told in Output, the bottom panel opened on it.
+TEST_F(StudioScreenModel, WhatTheSavesWriteAndTell) {
+    settle();
+    const auto run = [&](std::string_view id) { return s->run_command(id, prefs); };
+    const fs::path texts = dir / "hello" / "texts";
+    struct Case {
+        const char* command;
+        bool picked, changed, refused;
+        std::vector<std::string> said;  // "?" for an error text
+    };
+    const std::vector<Case> cases = {
+        {"save", false, false, false, {}},
+        {"save", false, true, false, {"Saved texts/en.toml", "Saved texts/ru.toml"}},
+        {"save", true, true, false, {"Saved texts/en.toml"}},
+        {"save", true, true, true, {"?"}},
+        {"save", false, true, true, {"?"}},
+        {"save-all", false, true, true, {"?"}},
+    };
+    for (std::size_t row = 0; row < cases.size(); ++row) {
+        const Case& c = cases[row];
+        SCOPED_TRACE(row);
+        s->drawer = false;
+        s->drawer_flag = false;
+        s->script_doc.reset();
+        if (c.picked) {
+            const auto doc = s->ws.open_doc("texts/en.toml");
+            ASSERT_TRUE(doc);
+            s->script_doc = *doc;
+        }
+        if (c.changed) {
+            for (const char* path : {"texts/en.toml", "texts/ru.toml"}) {
+                const auto doc = s->ws.open_doc(path);
+                ASSERT_TRUE(doc);
+                s->ws.docs[*doc].text += "# row " + std::to_string(row) + "\n";
+            }
+            s->user_edit();
+        }
+        if (c.refused) {
+            fs::rename(texts, dir / "texts");
+            fs::create_directory_symlink(dir / "texts", texts);
+        }
+        const std::size_t logged = s->log.size();
+        run(c.command);
+        if (c.refused) {
+            fs::remove(texts);
+            fs::rename(dir / "texts", texts);
+        }
+        std::vector<std::string> said(s->log.begin() + std::ptrdiff_t(logged), s->log.end());
+        for (std::string& line : said)
+            if (!line.starts_with("Saved ")) line = "?";
+        EXPECT_EQ(said, c.said);
+        EXPECT_EQ(s->drawer, c.refused);
+        EXPECT_EQ(s->drawer_flag, c.refused);
+    }
+}
+
 TEST_F(StudioScreenModel, WhatTheTabsAskForAfterTheDockArea) {
     settle();
     struct Case {
