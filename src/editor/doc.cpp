@@ -12,7 +12,6 @@
 #include "editor/geometry.h"
 #include "editor/validate/self_check.h"
 #include "ka/container.h"
-#include "ka/files.h"
 #include "runtime/i18n.h"
 
 namespace editor::doc {
@@ -153,22 +152,13 @@ EditorDoc EditorDoc::new_map(const defaults::MapSize& size) {
 
 base::Result<EditorDoc, ka::KaError> EditorDoc::open(const Path& path,
                                                      const std::optional<Path>& game_dir) {
-    auto bytes = ka::files::read_bytes(path);
+    auto bytes = ka::kam::read_map_file(path);
     if (!bytes) return base::err(std::move(bytes.error()));
+    auto map = ka::kam::read_map(*bytes);
+    if (!map) return base::err(std::move(map.error()));
     EditorDoc doc;
-    std::span<const std::uint8_t> payload = *bytes;
-    ka::container::Decoded decoded;
-    const auto& b = *bytes;
-    if (b.size() >= 4 && b[0] == 'A' && b[2] == 'p' && b[3] == 'f') {
-        auto unpacked = ka::container::decode(b);
-        if (!unpacked) return base::err(std::move(unpacked.error()));
-        decoded = std::move(*unpacked);
-        doc.container_kind = decoded.flags;
-        payload = decoded.payload;
-    }
-    auto parsed = ka::kam::Scenario::parse_payload(payload);
-    if (!parsed) return base::err(std::move(parsed.error()));
-    doc.scenario = std::move(*parsed);
+    if (map->container_flags) doc.container_kind = *map->container_flags;
+    doc.scenario = std::move(map->scenario);
     check_terrain(doc.scenario);
     if (game_dir && files::is_inside(path, *game_dir)) {
         doc.origin = origin::GameFolder{path};

@@ -16,8 +16,9 @@ namespace {
 
 constexpr std::size_t HEADER = 12;
 constexpr std::size_t READ_BUFFER = 8 * 1024;
-// The declared size only sizes the first allocation, and no more than a
-// real map could need: maps pack to well over a sixty-fourth of their size.
+// The declared size only sizes the allocations, and no more than a real map
+// could need: maps pack to well over a sixty-fourth of their size. Before the
+// payload's own check has set its limit, no more than MAX_RESERVE.
 constexpr std::uint64_t MAX_RESERVE = 16u << 20;
 constexpr std::uint64_t RESERVE_PER_BYTE = 64;
 
@@ -54,10 +55,38 @@ void feed(bz_stream& s, std::span<const std::uint8_t>& rest) {
     rest = rest.subspan(n);
 }
 
-// Appends one stream decompressed from `bytes` to `out`, which may hold at
-// most `limit` bytes in all.
-base::Result<void, KaError> bunzip_into(std::vector<std::uint8_t>& out,
-                                        std::span<const std::uint8_t> bytes, std::uint64_t limit) {
+thread_local std::uint64_t unpacked = 0;
+
+// The payload as it grows, with its limit and the check still to come.
+struct Sink {
+    std::vector<std::uint8_t>& out;
+    std::uint64_t limit;
+    const Bound& bound;
+    std::uint64_t reserve = 0;  // what the declared size asks for, once checked
+    bool checked = false;
+};
+
+base::Result<void, KaError> too_large() {
+    return base::err(bzip2_error("payload too large"));
+}
+
+base::Result<void, KaError> append(Sink& sink, const char* data, std::size_t n) {
+    unpacked += n;
+    if (n > sink.limit || sink.out.size() > sink.limit - n) return too_large();
+    sink.out.insert(sink.out.end(), data, data + n);
+    if (!sink.checked && sink.bound.check && sink.out.size() >= sink.bound.head) {
+        sink.checked = true;
+        auto limit = sink.bound.check(std::span(sink.out).first(sink.bound.head));
+        if (!limit) return base::err(std::move(limit.error()));
+        sink.limit = std::min(sink.limit, *limit);
+        if (sink.out.size() > sink.limit) return too_large();
+        sink.out.reserve(std::min(sink.reserve, sink.limit));
+    }
+    return {};
+}
+
+// Appends one stream decompressed from `bytes` to the sink.
+base::Result<void, KaError> bunzip_into(Sink& sink, std::span<const std::uint8_t> bytes) {
     bz_stream s{};
     if (int rc = BZ2_bzDecompressInit(&s, 0, 0); rc != BZ_OK)
         return base::err(bzip2_error(codec_text(rc)));
@@ -73,11 +102,10 @@ base::Result<void, KaError> bunzip_into(std::vector<std::uint8_t>& out,
             BZ2_bzDecompressEnd(&s);
             return base::err(bzip2_error(codec_text(rc)));
         }
-        if (produced > limit || out.size() > limit - produced) {
+        if (auto r = append(sink, buffer.data(), produced); !r) {
             BZ2_bzDecompressEnd(&s);
-            return base::err(bzip2_error("payload too large"));
+            return r;
         }
-        out.insert(out.end(), buffer.data(), buffer.data() + produced);
         if (rc == BZ_STREAM_END) break;
         if (s.avail_in == 0 && rest.empty() && s.avail_out != 0) {
             BZ2_bzDecompressEnd(&s);
@@ -88,20 +116,22 @@ base::Result<void, KaError> bunzip_into(std::vector<std::uint8_t>& out,
     return {};
 }
 
-std::uint64_t limit_for(std::uint32_t declared) {
-    return std::max<std::uint64_t>(declared, MIN_PAYLOAD_LIMIT);
-}
-
 }  // namespace
 
 base::Result<std::vector<std::uint8_t>, KaError> bunzip(std::span<const std::uint8_t> bytes,
                                                         std::uint64_t limit) {
     std::vector<std::uint8_t> out;
-    if (auto r = bunzip_into(out, bytes, limit); !r) return base::err(std::move(r.error()));
+    const Bound bound{limit};
+    Sink sink{out, limit, bound};
+    if (auto r = bunzip_into(sink, bytes); !r) return base::err(std::move(r.error()));
     return out;
 }
 
-base::Result<Decoded, KaError> decode(std::span<const std::uint8_t> file) {
+std::uint64_t unpacked_on_this_thread() {
+    return unpacked;
+}
+
+base::Result<Decoded, KaError> decode(std::span<const std::uint8_t> file, const Bound& bound) {
     const bool magic = file.size() >= 4 && file[0] == 'A' && file[2] == 'p' && file[3] == 'f';
     if (file.size() < HEADER) {
         if (file.size() < 4 || magic) {
@@ -114,9 +144,9 @@ base::Result<Decoded, KaError> decode(std::span<const std::uint8_t> file) {
     Decoded result;
     result.flags = static_cast<std::uint16_t>(file[6] | file[7] << 8);
     const std::uint32_t declared = u32_at(file, 8);
-    const std::uint64_t limit = limit_for(declared);
-    result.payload.reserve(
-        std::min({std::uint64_t(declared), MAX_RESERVE, RESERVE_PER_BYTE * file.size()}));
+    const std::uint64_t wanted = std::min<std::uint64_t>(declared, RESERVE_PER_BYTE * file.size());
+    Sink sink{result.payload, std::min(bound.limit, MIN_PAYLOAD_LIMIT), bound, wanted};
+    result.payload.reserve(std::min({wanted, MAX_RESERVE, sink.limit}));
 
     if (file[1] == 'I') {
         const std::uint8_t mode = file[7];
@@ -130,7 +160,7 @@ base::Result<Decoded, KaError> decode(std::span<const std::uint8_t> file) {
             for (std::size_t i = 0; i < plain.size(); ++i) plain[i] ^= std::uint8_t(i + 1);
             body = plain;
         }
-        if (auto r = bunzip_into(result.payload, body, limit); !r) {
+        if (auto r = bunzip_into(sink, body); !r) {
             return base::err(std::move(r.error()));
         }
         return result;
@@ -149,7 +179,7 @@ base::Result<Decoded, KaError> decode(std::span<const std::uint8_t> file) {
         if (file.size() - p - 4 < len) {
             return base::err(KaError{KaError::Truncated{"container chunk", p + 4}});
         }
-        if (auto r = bunzip_into(result.payload, file.subspan(p + 4, len), limit); !r) {
+        if (auto r = bunzip_into(sink, file.subspan(p + 4, len)); !r) {
             return base::err(std::move(r.error()));
         }
         p += 4 + std::uint64_t(len);

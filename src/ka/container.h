@@ -12,7 +12,7 @@
 
 namespace ka::container {
 
-// A decompressed payload may grow to the larger of its declared size and this.
+// The most a decompressed payload may grow to, whatever size it declares.
 inline constexpr std::uint64_t MIN_PAYLOAD_LIMIT = 256ull << 20;
 
 struct Decoded {
@@ -21,7 +21,19 @@ struct Decoded {
     bool operator==(const Decoded&) const = default;
 };
 
-base::Result<Decoded, KaError> decode(std::span<const std::uint8_t> file);
+// How far a payload may grow while it is unpacked: at most `limit` bytes;
+// once its first `head` bytes are out, `check` sees them and gives the limit
+// of the whole payload (kept no higher than `limit`), or refuses it. A
+// payload shorter than `head` is not checked.
+struct Bound {
+    std::uint64_t limit = MIN_PAYLOAD_LIMIT;
+    std::size_t head = 0;
+    base::Result<std::uint64_t, KaError> (*check)(std::span<const std::uint8_t> head) = nullptr;
+};
+
+// The declared payload size only sizes the first allocation and, in the
+// chunked form, the number of chunks; it never raises the limit.
+base::Result<Decoded, KaError> decode(std::span<const std::uint8_t> file, const Bound& bound = {});
 
 // Always the single-stream form, scrambled when the flags' high byte is 1.
 // Refuses what `decode` could not give back: a payload of 4 GiB or more, or a
@@ -33,5 +45,9 @@ base::Result<std::vector<std::uint8_t>, KaError> encode(std::uint16_t flags,
 // are ignored. Output beyond `limit` bytes fails.
 base::Result<std::vector<std::uint8_t>, KaError> bunzip(std::span<const std::uint8_t> bytes,
                                                         std::uint64_t limit = MIN_PAYLOAD_LIMIT);
+
+// The bytes decompressed on the calling thread so far, by every reader here
+// together, refused output included.
+std::uint64_t unpacked_on_this_thread();
 
 }  // namespace ka::container

@@ -45,6 +45,7 @@ struct Describe {
     std::string operator()(const KaError::MissingFiles& e) const {
         return fmt::format("missing game files: {}", fmt::join(e.names, ", "));
     }
+    std::string operator()(const KaError::Picture& e) const { return e.message; }
 };
 
 }  // namespace

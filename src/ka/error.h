@@ -25,6 +25,7 @@ class KaError {
         BadAt,
         Sound,
         MissingFiles,
+        Picture,
     };
 
     struct Io {
@@ -81,10 +82,16 @@ class KaError {
         std::vector<std::string> names;
         bool operator==(const MissingFiles&) const = default;
     };
+    // A map's picture past the bounds it is shown within; the message is
+    // shown as it is.
+    struct Picture {
+        std::string message;
+        bool operator==(const Picture&) const = default;
+    };
 
     // Alternatives in the order of `Kind`.
     using Detail = std::variant<Io, NoInstall, BadMagic, Truncated, Bzip2, Terrain, Trailing,
-                                BadValue, Missing, BadAt, Sound, MissingFiles>;
+                                BadValue, Missing, BadAt, Sound, MissingFiles, Picture>;
 
     template <class D>
     requires std::is_constructible_v<Detail, D> KaError(D detail) : detail_(std::move(detail)) {}

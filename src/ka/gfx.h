@@ -106,6 +106,13 @@ std::optional<PictureSize> lit_size(Bytes bytes);
 inline constexpr std::uint64_t MAP_PICTURE_SIDE = 4096;
 inline constexpr std::uint64_t MAP_PICTURE_PIXELS = std::uint64_t{16} << 20;
 bool map_picture_fits(PictureSize size);
+// The most bytes a picture within those bounds takes: coded, after the
+// 16-byte header, four planes (luma, two chroma, alpha), each of 128 bytes
+// of tables and 64 per 8 × 8 block. Raw pixels (3 bytes each) and bitmaps
+// take less.
+inline constexpr std::uint64_t MAP_PICTURE_BYTES = 16 + 4 * (128 + 64 * (MAP_PICTURE_PIXELS / 64));
+static_assert(MAP_PICTURE_BYTES > 16 + 3 * MAP_PICTURE_PIXELS);
+static_assert(MAP_PICTURE_BYTES > 138 + 4 * MAP_PICTURE_PIXELS);
 
 // The 8-point orthonormal transform basis: basis[f][x].
 using LitBasis = std::array<std::array<double, 8>, 8>;

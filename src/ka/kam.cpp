@@ -11,6 +11,7 @@
 #include <type_traits>
 
 #include "ka/container.h"
+#include "ka/gfx.h"
 #include "ka/text.h"
 
 namespace ka::kam {
@@ -25,6 +26,10 @@ constexpr std::size_t POINT_SIZE = 99;
 constexpr std::size_t EVENT_SIZE = 171;
 constexpr std::size_t EVENT_PICTURE_LENGTH_AT = 163;
 constexpr std::size_t MAX_EVENT_PICTURE = 0xFFFF;
+// What a payload's texts may take, since the header holds no length for
+// them: so much for each text the header implies, and TEXTS_OVER more.
+constexpr std::uint64_t TEXT_ALLOWANCE = 16 * 1024;
+constexpr std::uint64_t TEXTS_OVER = 64 * 1024;
 constexpr std::array<std::uint8_t, 8> SIGNATURE = {'M', 'a', 'p', 'L', 'D', 'V', ' ', 'V'};
 constexpr std::array<std::uint8_t, 4> FORMAT = {0x2E, 0x34, 0x0D, 0x0A};
 constexpr std::array<std::uint8_t, 8> TEXT_MARKER = {0x08, 0x3E, 0x2D, 0x54,
@@ -573,6 +578,36 @@ void append_text(Bytes& out, const std::string& text) {
     out.push_back(0);
 }
 
+// Checks a payload's 303-byte header before the rest is unpacked, and gives
+// the most bytes the payload can need by the header's own lengths: the
+// sections (or the text offset, when later), the texts, the scenario picture
+// and the largest picture each event can hold. No more than
+// container::MIN_PAYLOAD_LIMIT.
+base::Result<std::uint64_t, KaError> payload_limit(std::span<const std::uint8_t> header) {
+    if (header[9] <= 0x33) return base::err(KaError{KaError::BadMagic{"KAm payload"}});
+    const std::uint8_t named_count = header[238];
+    if (named_count > MAX_NAMED) {
+        return base::err(bad_value("header", "named character count", named_count));
+    }
+    const std::uint32_t width = u32_at(header, 12);
+    const std::uint32_t height = u32_at(header, 16);
+    if (std::uint64_t(width) * height > MAX_CELLS) return base::err(too_big(width, height));
+    const std::uint64_t picture = u32_at(header, 284);
+    if (picture > gfx::MAP_PICTURE_BYTES) {
+        return base::err(KaError::Picture{fmt::format(
+            "the picture is larger than {} × {}", gfx::MAP_PICTURE_SIDE, gfx::MAP_PICTURE_SIDE)});
+    }
+    std::uint64_t sections = HEADER_SIZE;
+    for (std::size_t i = 0; i < 6; ++i) sections += u32_at(header, 28 + 4 * i);
+    const std::uint64_t events = u32_at(header, 48) / EVENT_SIZE;
+    const std::uint64_t texts =
+        4 + named_count +
+        3 * (u32_at(header, 36) / BUILDING_SIZE + u32_at(header, 40) / ARMY_SIZE + events);
+    const std::uint64_t need = std::max<std::uint64_t>(sections, u32_at(header, 24)) + TEXTS_OVER +
+                               texts * TEXT_ALLOWANCE + picture + events * MAX_EVENT_PICTURE;
+    return std::min(need, container::MIN_PAYLOAD_LIMIT);
+}
+
 }  // namespace
 
 std::array<bool, 3> Header::offered_classes() const {
@@ -591,35 +626,66 @@ std::optional<HeroClassIndex> Header::first_offered_class() const {
     return std::nullopt;
 }
 
-base::Result<Scenario, KaError> Scenario::load(const std::filesystem::path& path) {
+base::Result<Bytes, KaError> read_map_file(const std::filesystem::path& path) {
     struct Close {
         void operator()(std::FILE* f) const { std::fclose(f); }
     };
-    auto io_error = [&](int code) {
-        return KaError{KaError::Io{path.string(), std::generic_category().message(code)}};
+    auto io_error = [&](std::string text) {
+        return KaError{KaError::Io{text::lossy_utf8(path.native()), std::move(text)}};
     };
+    auto sys_error = [&](int code) { return io_error(std::generic_category().message(code)); };
+    errno = 0;
     std::unique_ptr<std::FILE, Close> file(std::fopen(path.c_str(), "rb"));
-    if (!file) return base::err(io_error(errno));
+    if (!file) return base::err(sys_error(errno ? errno : EIO));
     Bytes bytes;
+    std::error_code size_ec;
+    if (const auto size = std::filesystem::file_size(path, size_ec); !size_ec)
+        bytes.reserve(std::min<std::uintmax_t>(size, container::MIN_PAYLOAD_LIMIT));
     std::array<std::uint8_t, 64 * 1024> buffer;
     for (;;) {
+        errno = 0;
         const std::size_t n = std::fread(buffer.data(), 1, buffer.size(), file.get());
+        if (n > container::MIN_PAYLOAD_LIMIT - bytes.size()) {
+            return base::err(io_error(fmt::format("the file is larger than {} MiB, more than a map",
+                                                  container::MIN_PAYLOAD_LIMIT >> 20)));
+        }
         bytes.insert(bytes.end(), buffer.data(), buffer.data() + n);
         if (n < buffer.size()) {
-            if (std::ferror(file.get())) return base::err(io_error(errno ? errno : EIO));
+            if (std::ferror(file.get())) return base::err(sys_error(errno ? errno : EIO));
             break;
         }
     }
-    return from_file_bytes(bytes);
+    return bytes;
+}
+
+base::Result<MapFile, KaError> read_map(std::span<const std::uint8_t> bytes) {
+    MapFile out;
+    if (bytes.size() > 3 && bytes[0] == 'A' && bytes[2] == 'p' && bytes[3] == 'f') {
+        const container::Bound bound{container::MIN_PAYLOAD_LIMIT, HEADER_SIZE, payload_limit};
+        auto unpacked = container::decode(bytes, bound);
+        if (!unpacked) return base::err(std::move(unpacked.error()));
+        auto scenario = Scenario::parse_payload(unpacked->payload);
+        if (!scenario) return base::err(std::move(scenario.error()));
+        out.scenario = std::move(*scenario);
+        out.container_flags = unpacked->flags;
+        return out;
+    }
+    auto scenario = Scenario::parse_payload(bytes);
+    if (!scenario) return base::err(std::move(scenario.error()));
+    out.scenario = std::move(*scenario);
+    return out;
+}
+
+base::Result<Scenario, KaError> Scenario::load(const std::filesystem::path& path) {
+    auto bytes = read_map_file(path);
+    if (!bytes) return base::err(std::move(bytes.error()));
+    return from_file_bytes(*bytes);
 }
 
 base::Result<Scenario, KaError> Scenario::from_file_bytes(std::span<const std::uint8_t> bytes) {
-    if (bytes.size() > 3 && bytes[0] == 'A' && bytes[2] == 'p' && bytes[3] == 'f') {
-        auto unpacked = container::decode(bytes);
-        if (!unpacked) return base::err(std::move(unpacked.error()));
-        return parse_payload(unpacked->payload);
-    }
-    return parse_payload(bytes);
+    auto map = read_map(bytes);
+    if (!map) return base::err(std::move(map.error()));
+    return std::move(map->scenario);
 }
 
 base::Result<Scenario, KaError> Scenario::parse_payload(std::span<const std::uint8_t> payload) {
@@ -629,11 +695,9 @@ base::Result<Scenario, KaError> Scenario::parse_payload(std::span<const std::uin
         }
         return base::err(KaError{KaError::BadMagic{"KAm payload"}});
     }
-    if (payload[9] <= 0x33) return base::err(KaError{KaError::BadMagic{"KAm payload"}});
+    if (auto checked = payload_limit(payload.first(HEADER_SIZE)); !checked)
+        return base::err(std::move(checked.error()));
     const std::uint8_t named_count = payload[238];
-    if (named_count > MAX_NAMED) {
-        return base::err(bad_value("header", "named character count", named_count));
-    }
 
     Scenario s;
     Get get{payload.data()};
@@ -700,6 +764,12 @@ base::Result<Scenario, KaError> Scenario::parse_payload(std::span<const std::uin
     if (const std::uint32_t len = u32_at(payload, 284); len > 0) {
         auto picture = cur.take(len, "scenario picture");
         if (!picture) return base::err(std::move(picture.error()));
+        // Its pixels would be decoded in memory whole wherever it is shown.
+        if (const auto size = gfx::lit_size(*picture); size && !gfx::map_picture_fits(*size)) {
+            return base::err(KaError::Picture{
+                fmt::format("the picture is {} × {}, larger than {} × {}", size->width,
+                            size->height, gfx::MAP_PICTURE_SIDE, gfx::MAP_PICTURE_SIDE)});
+        }
         s.picture.emplace(picture->begin(), picture->end());
     }
     for (std::size_t i = 0; i < s.events.size(); ++i) {

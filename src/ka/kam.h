@@ -458,7 +458,8 @@ struct Scenario {
     std::optional<Bytes> picture;
     Header header;
 
-    // Reads a map file: an "AIpf" container or a bare payload.
+    // Reads a map file: an "AIpf" container or a bare payload (read_map_file,
+    // read_map).
     static base::Result<Scenario, KaError> load(const std::filesystem::path& path);
     static base::Result<Scenario, KaError> from_file_bytes(std::span<const std::uint8_t> bytes);
     static base::Result<Scenario, KaError> parse_payload(std::span<const std::uint8_t> payload);
@@ -476,5 +477,22 @@ struct Scenario {
 
     bool operator==(const Scenario&) const = default;
 };
+
+// A map file's scenario, and the flags word of its container (none for a
+// bare payload).
+struct MapFile {
+    Scenario scenario;
+    std::optional<std::uint16_t> container_flags;
+};
+
+// The one reader of a map file held in memory: the scenario's 303-byte
+// header is unpacked and checked first, and the rest of the container no
+// further than that header's own lengths need, within
+// container::MIN_PAYLOAD_LIMIT. A picture past the bounds it is shown within
+// (ka::gfx::map_picture_fits) refuses the whole map.
+base::Result<MapFile, KaError> read_map(std::span<const std::uint8_t> bytes);
+
+// The bytes of a map file, refused past container::MIN_PAYLOAD_LIMIT.
+base::Result<Bytes, KaError> read_map_file(const std::filesystem::path& path);
 
 }  // namespace ka::kam

@@ -11,6 +11,7 @@
 #include "editor/validate/self_check.h"
 #include "ka/container.h"
 #include "ka/files.h"
+#include "support/hostile_maps.h"
 #include "support/support.h"
 
 namespace {
@@ -113,6 +114,24 @@ TEST(DocOpen, ContainerOrRawPayload) {
     const auto missing = EditorDoc::open(dir / "missing.KAm", std::nullopt);
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error().kind(), ka::KaError::Kind::Io);
+}
+
+TEST(DocOpen, AMapPastItsBoundsIsRefusedBeforeItIsUnpacked) {
+    TempDir dir;
+    // 1.3 KB that would unpack to a 16384 × 16384 picture.
+    const fs::path huge = dir / "huge.KAm";
+    testing_support::write_file(huge, text(hostile_maps::raw_picture_map()));
+    const auto opened = EditorDoc::open(huge, std::nullopt);
+    ASSERT_FALSE(opened);
+    EXPECT_EQ(opened.error().message(), "the picture is larger than 4096 × 4096");
+    // A file past 256 MiB is not read whole.
+    const fs::path long_file = dir / "long.KAm";
+    testing_support::write_file(long_file, "");
+    fs::resize_file(long_file, (256u << 20) + 1);
+    const auto too_long = EditorDoc::open(long_file, std::nullopt);
+    ASSERT_FALSE(too_long);
+    EXPECT_EQ(too_long.error().message(), "cannot read " + long_file.string() +
+                                              ": the file is larger than 256 MiB, more than a map");
 }
 
 TEST(DocOpen, FromTheGameFolderWithoutASavePath) {

@@ -16,6 +16,7 @@
 #include "hub/mods/unpack.h"
 #include "net/http/sha256.h"
 #include "rules/world/world_helpers.h"
+#include "support/hostile_maps.h"
 #include "support/https_server.h"
 #include "support/support.h"
 
@@ -312,6 +313,11 @@ TEST_F(HubInstallFolder, AFolderHubsLinksAndNonMapsAreRefused) {
     // The catalogue's digest of bytes that are no map.
     write_file(files_ / "j/Junk.KAm", "no map at all");
     const FileRef not_map = record("j/Junk.KAm", "Junk.KAm", "no map at all");
+    // 1.3 KB that unpack to a 16384 × 16384 picture: refused before it is unpacked.
+    const auto huge_bytes = hostile_maps::raw_picture_map();
+    const std::string huge(huge_bytes.begin(), huge_bytes.end());
+    write_file(files_ / "h/Huge.KAm", huge);
+    const FileRef over_bound = record("h/Huge.KAm", "Huge.KAm", huge);
 
     struct Case {
         const char* name;
@@ -322,6 +328,8 @@ TEST_F(HubInstallFolder, AFolderHubsLinksAndNonMapsAreRefused) {
         {"a link at the name", link, "maps/Link.KAm: a link, which the hub does not follow"},
         {"a link on the way", through, "linked/B.KAm: a link, which the hub does not follow"},
         {"not a map", not_map, "j/Junk.KAm: not a map: "},
+        {"a picture past the bound", over_bound,
+         "h/Huge.KAm: not a map: the picture is larger than 4096 × 4096"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -40,6 +40,8 @@ TEST(KaError, MessagesAndKinds) {
         {KaError::MissingFiles{{"a.ini", "b.ini"}}, KaError::Kind::MissingFiles,
          "missing game files: a.ini, b.ini"},
         {KaError::MissingFiles{{}}, KaError::Kind::MissingFiles, "missing game files: "},
+        {KaError::Picture{"the picture is larger than 4096 × 4096"}, KaError::Kind::Picture,
+         "the picture is larger than 4096 × 4096"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.error.kind(), c.kind) << c.message;

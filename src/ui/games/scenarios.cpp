@@ -1,6 +1,7 @@
 #include "ui/games/scenarios.h"
 
 #include <algorithm>
+#include <new>
 #include <system_error>
 
 #include "base/utf8.h"
@@ -51,7 +52,15 @@ i18n::Lang lang_of(std::optional<ka::map_lang::MapLang> lang) {
 
 std::optional<ScenarioEntry> load_entry(const ka::install::MapEntry& map,
                                         std::optional<std::string_view> lang_hint) {
-    auto loaded = map.load();
+    std::optional<base::Result<ka::kam::Scenario, ka::KaError>> read;
+    try {
+        read.emplace(map.load());
+    } catch (const std::bad_alloc&) {
+        // One map too big for the memory left is that map refused, not the list.
+        diag::log(map.name + ": out of memory reading the map");
+        return std::nullopt;
+    }
+    auto& loaded = *read;
     if (!loaded) {
         diag::log(map.name + ": " + loaded.error().message());
         return std::nullopt;

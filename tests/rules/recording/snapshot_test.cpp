@@ -11,6 +11,7 @@
 #include "rules/recording/record.h"
 #include "rules/recording/snapshot.h"
 #include "rules/save/load_helpers.h"
+#include "support/hostile_maps.h"
 
 namespace snapshot_test {
 namespace {
@@ -279,6 +280,15 @@ TEST_F(MapSnapshots, FromTheInstallOrTheCallersBytes) {
     const auto other_case = restore(nullptr);
     ASSERT_FALSE(other_case);
     EXPECT_EQ(other_case.error(), "map Isles is not in the install");
+}
+
+TEST_F(MapSnapshots, AGivenMapPastItsBoundsIsARestoreError) {
+    // 1.3 KB that would unpack to a 16384 × 16384 picture.
+    const auto huge = std::make_shared<const Bytes>(hostile_maps::raw_picture_map());
+    rules::game::set_map(game, save::MapRef{"Isles", save::fnv1a(*huge)}, huge);
+    const auto r = restore(huge);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), "the picture is larger than 4096 × 4096");
 }
 
 TEST_F(MapSnapshots, NeedTheInstallEvenWithBytes) {

@@ -13,6 +13,7 @@
 #include "rules/recording/snapshot.h"
 #include "rules/save/load_helpers.h"
 #include "runtime/i18n.h"
+#include "support/hostile_maps.h"
 
 namespace load_test {
 namespace {
@@ -391,6 +392,19 @@ TEST_F(MapSaves, Refusals) {
     expect(save_of(false), K::MapMissing,
            "the scenario's map file \"Isles.KAm\" is missing from the game folder (Maps_Rus)",
            install());
+}
+
+TEST_F(MapSaves, AnEmbeddedMapPastItsBoundsIsALoadError) {
+    // 1.3 KB that would unpack to a 16384 × 16384 picture.
+    const Bytes huge = hostile_maps::raw_picture_map();
+    Game g = game;
+    rules::game::set_map(g, save::MapRef{"Isles", save::fnv1a(huge)},
+                         std::make_shared<const Bytes>(huge));
+    const auto r = load_bytes(packed(json_of(g)), install());
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().kind, K::DoesNotFit);
+    EXPECT_EQ(save::message(r.error()),
+              "the save does not fit the map or the data: the picture is larger than 4096 × 4096");
 }
 
 // A map game started without an install, on the base content: its save

@@ -24,6 +24,7 @@
 #include "gfx/gl_fixture.h"
 #include "gfx/input.h"
 #include "runtime/i18n.h"
+#include "support/hostile_maps.h"
 #include "ui/audio/engine.h"
 #include "ui/core/display.h"
 #include "ui/editor/screen.h"
@@ -198,6 +199,24 @@ TEST_F(EditorProgram, ANewMapSavedAsANameOpensFromYours) {
     EXPECT_EQ(screen->status, "Opened " + saved.string() + ".");
     EXPECT_EQ(screen->doc.scenario.header.width, 120u);
     EXPECT_EQ(screen->doc.save_path, saved);
+}
+
+TEST_F(EditorProgram, OpeningAMapPastItsBoundsTellsWhyInTheStatusLine) {
+    // 1.3 KB among your maps that would unpack to a 16384 × 16384 picture.
+    const auto huge = window.dir / "maps" / "Huge.KAm";
+    const auto bytes = hostile_maps::raw_picture_map();
+    testing_support::write_file(huge, std::string(bytes.begin(), bytes.end()));
+    open(1280, 800, "en");
+    close_notice();
+    press(i18n::tr_ctx("button", "Open"));
+    ASSERT_TRUE(screen->modal && std::holds_alternative<ed::modal::Open>(*screen->modal));
+    press("Yours: Huge");
+    // The new map on show is unsaved: its loss is asked first.
+    ASSERT_TRUE(screen->modal && std::holds_alternative<ed::modal::Confirm>(*screen->modal));
+    press(i18n::tr_ctx("button", "Yes"));
+    EXPECT_EQ(screen->status,
+              "Cannot open " + huge.string() + ": the picture is larger than 4096 × 4096");
+    EXPECT_EQ(screen->doc.scenario.header.width, 50u);
 }
 
 TEST_F(EditorProgram, TheSettingsTabs) {

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <fstream>
 #include <set>
 
 #include "hub/installed.h"
@@ -15,6 +19,7 @@
 #include "net/http/sha256.h"
 #include "rules/content/content.h"
 #include "rules/save/load_helpers.h"
+#include "support/hostile_maps.h"
 #include "support/support.h"
 
 namespace {
@@ -138,6 +143,24 @@ TEST_F(ScenarioList, TheHubsMapsAfterTheInstalls) {
     write_hub(hub, false);
     EXPECT_EQ(names(ui::hub_entries(nullptr)),
               (std::vector<std::string>{"Hidden", "Modded", "Plain"}));
+}
+
+TEST_F(ScenarioList, AMapTooBigForTheMemoryLeftIsThatMapRefused) {
+    const auto big = hostile_maps::largest_picture_map();  // 64 MiB once unpacked
+    load_test::write_bytes(dir / "Maps_Rus/Big.KAm", big);
+    install.maps.insert(install.maps.begin() + 1, {"Big", dir / "Maps_Rus/Big.KAm"});
+    // In a child whose address space has 32 MiB left: reading the big map
+    // runs out of memory; the list goes on without it.
+    const auto read_short_of_memory = [&] {
+        std::size_t pages = 0;
+        std::ifstream("/proc/self/statm") >> pages;
+        const rlim_t left = rlim_t(pages) * ::sysconf(_SC_PAGESIZE) + (32u << 20);
+        const rlimit limit{left, left};
+        ::setrlimit(RLIMIT_AS, &limit);
+        const auto list = ui::scenarios_of(&install);
+        std::_Exit(names(list) == std::vector<std::string>{"Alpha", "Beta"} ? 0 : 1);
+    };
+    EXPECT_EXIT(read_short_of_memory(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(InstallContent, TheImpossibleSettingSetsTheDifficulty) {

@@ -29,6 +29,7 @@
 #include "rules/save/writers.h"
 #include "rules/world/world_helpers.h"
 #include "runtime/i18n.h"
+#include "support/hostile_maps.h"
 #include "support/support.h"
 #include "ui/core/screen.h"
 #include "ui/dialogs/game_bar.h"
@@ -161,6 +162,34 @@ TEST_F(NoInstall, AHubMapStartsOnTheBuiltInContent) {
     ASSERT_TRUE(origin);
     EXPECT_EQ(origin->file, "Hub_Ford");
     EXPECT_EQ(app.game->campaign, std::optional<std::string>("Hub_Ford"));
+}
+
+// Hub maps of a few kilobytes that would unpack to gigabytes are each left
+// out of the list, named in the log; the list keeps the good one and the demo.
+TEST_F(NoInstall, MapsPastTheirBoundsAreLeftOutOfTheList) {
+    const hub::Hub hub{dir / "hub", {hub::Source::Mock{}}};
+    const auto catalog = hub.catalog();
+    ASSERT_TRUE(catalog) << catalog.error();
+    ASSERT_TRUE(hub.install(*catalog, "ford-outpost", false));
+    const auto put = [&](const char* name, const hostile_maps::Bytes& bytes) {
+        write_file(dir / "hub/maps" / name, std::string(bytes.begin(), bytes.end()));
+    };
+    put("Raw.KAm", hostile_maps::raw_picture_map());
+    put("Coded.KAm", hostile_maps::coded_picture_map(0));
+    put("Bomb.KAm", hostile_maps::bomb_map());
+
+    ::testing::internal::CaptureStderr();
+    ui::App& app = start();
+    to_the_list();
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    ASSERT_EQ(app.scenarios.size(), 1u);
+    EXPECT_EQ(app.scenarios[0].name, "Hub_Ford");
+    EXPECT_TRUE(drawn_start("The Outpost at the Ford"));
+    EXPECT_TRUE(drawn_start(i18n::tr("Built-in demo: the bandit kingdom")));
+    for (const char* line :
+         {"Raw: the picture is larger than 4096 × 4096",
+          "Coded: the picture is larger than 4096 × 4096", "Bomb: bzip2: payload too large"})
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
 }
 
 // The hub map's game saved in the Save window, left for the main menu and
