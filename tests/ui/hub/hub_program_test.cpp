@@ -1,9 +1,11 @@
 // The hub screen in the running program (the real task and its frames in an
 // offscreen window) over the mock hub in a folder of the test's own: from
 // the main menu to the Mods tab, "Varnel (mock)" installed and back to a
-// menu whose mod list holds it, "Get mods…" opening the Mods tab; and its
-// pictures in English and Russian: a picked campaign, an installed mod, the
-// narrow details view, a catalogue that cannot be read and a staged scene.
+// menu whose mod list holds it, "Get mods…" opening the Mods tab; without
+// the game's install, a map installed with its mod and the mod's pick on the
+// menu saying why it is not played; and its pictures in English and
+// Russian: a picked campaign, an installed mod, the narrow details view, a
+// catalogue that cannot be read and a staged scene.
 #include <gtest/gtest.h>
 #include <pthread.h>
 
@@ -25,6 +27,7 @@
 #include "gfx/window.h"
 #include "hub/install.h"
 #include "hub/source.h"
+#include "ka/install/locate.h"
 #include "ka/install/startup.h"
 #include "runtime/i18n.h"
 #include "support/support.h"
@@ -181,6 +184,78 @@ TEST_F(HubInProgram, AModInstalledFromTheMenuIsInItsModList) {
     ASSERT_TRUE(click_text("Get mods…"));
     ASSERT_EQ(task->app().screen.id(), ui::ScreenId::Hub);
     EXPECT_EQ(view()->tab, 3u);
+}
+
+// Without the game's install the hub installs a map with the mod it needs;
+// picking that mod on the main menu says in the player's language why it
+// is not played, and the new game's list stays as it was.
+TEST_F(HubInProgram, WithoutAnInstallThePickedModSaysWhyItIsNotPlayed) {
+    const EnvVar no_game{"MORVEK_KA_DIR", (tmp / "no-game").string()};
+    const EnvVar home{"HOME", (tmp / "home").string()};
+    ka::install::clear_base_dir();
+    const auto names = [](const std::vector<ui::ScenarioEntry>& list) {
+        std::vector<std::string> out;
+        for (const ui::ScenarioEntry& e : list) out.push_back(e.name);
+        return out;
+    };
+    const auto shown = [&](const std::string& text) {
+        for (int i = 0; i < 5; ++i) {
+            if (drawn(text)) return true;
+            frame();
+        }
+        return drawn(text);
+    };
+    for (const std::string language : {"en", "ru"}) {
+        SCOPED_TRACE(language);
+        start(language);
+        ASSERT_FALSE(task->app().install_present());
+        if (language == "en") {
+            ASSERT_TRUE(click_text("Maps and mods"));
+            settle();
+            ASSERT_TRUE(click_text("Siege of the Rotten Castle"));
+            ASSERT_TRUE(click_text("Install (+1)")) << "the map with the mod it needs";
+            settle();
+            EXPECT_TRUE(drawn("Its maps are in the new game's list."));
+            ASSERT_TRUE(click_text("Back"));
+            ASSERT_EQ(task->app().screen.id(), ui::ScreenId::MainMenu);
+            frame();
+        }
+        const auto& mods = task->app().installed_mods;
+        const auto mod = std::find_if(mods.begin(), mods.end(),
+                                      [](const auto& m) { return m.first == "varnel-mock"; });
+        ASSERT_NE(mod, mods.end()) << "the map's mod is installed with it";
+        const std::vector<std::string> listed = names(task->app().scenarios);
+        const std::string prefix = std::string(i18n::tr("Mod")) + ": ";
+
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(click_text(prefix + std::string(i18n::tr("No mod"))));
+        ASSERT_TRUE(click_text(prefix + mod->second));
+        const std::string notice =
+            i18n::fill(i18n::tr("Cannot play the mod: {e}."),
+                       {{"e", i18n::tr("mods need the game's install (MORVEK_KA_DIR)")}});
+        EXPECT_TRUE(shown(notice)) << notice;
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_NE(log.find("mod switch: varnel-mock is not played: mods need the game's install "
+                           "(MORVEK_KA_DIR)"),
+                  std::string::npos)
+            << log;
+        if (language == "ru") {
+            EXPECT_EQ(notice,
+                      "Не удалось запустить мод: для модов нужна установленная игра "
+                      "(MORVEK_KA_DIR).");
+        }
+        EXPECT_FALSE(task->app().mod_switch);
+        EXPECT_EQ(task->app().active_mod, std::nullopt);
+        EXPECT_EQ(names(task->app().scenarios), listed);
+        EXPECT_TRUE(drawn(prefix + std::string(i18n::tr("No mod"))));
+
+        // Back to the base game without an install: nothing to say.
+        task->app().choose_mod(std::nullopt);
+        EXPECT_FALSE(task->app().notice);
+        EXPECT_FALSE(task->app().mod_switch);
+        task.reset();
+        ui::language::reset_for_tests();
+    }
 }
 
 // While it lives, the system refuses every new thread: a thread's default

@@ -1,22 +1,28 @@
 // The demo program's main menu as the player meets it: its pictures at
 // 1280 × 800 with made-up menu art and with none, in Russian, sideways and
 // upright on a touch screen; and, in a real offscreen window, where its
-// items lead and the language key kept for the next start.
+// items lead (the install box's archive picker through a stand-in zenity
+// among them) and the language key kept for the next start.
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "../games/test_install.h"
 #include "../shell/forget_window.h"
 #include "../shell/task_fixture.h"
 #include "gfx/gfx.h"
 #include "gfx/gl_fixture.h"
 #include "gfx/image.h"
 #include "gfx/input.h"
+#include "ka/install/locate.h"
 #include "menu_art_fixture.h"
 #include "menu_services_fake.h"
 #include "net/gdrive/links.h"
@@ -334,6 +340,75 @@ TEST_F(MenuTask, HowToInstallOpensTheGuide) {
     EXPECT_EQ(
         opener.calls(1),
         (std::vector<std::vector<std::string>>{{"1", std::string(gdrive::links::guide(false))}}));
+}
+
+// With no install, "Pick the game archive…" runs the file dialog (a
+// stand-in zenity first on PATH, answering with a game archive) and imports
+// what it answers into Morvek's own folder, whose game then loads.
+TEST_F(MenuTask, ThePickedGameArchiveIsImportedAndLoaded) {
+    namespace gi = ui::game_import;
+    test_install::write(dir / "packed" / "Game", test_install::with_tutorial());
+    const fs::path archive = dir / "game.zip";
+    const std::string zip =
+        "cd '" + (dir / "packed").string() + "' && zip -q -r '" + archive.string() + "' Game";
+    ASSERT_EQ(std::system(zip.c_str()), 0);
+    const fs::path bin = dir / "bin";
+    testing_support::write_file(bin / "zenity",
+                                "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$ZENITY_ARGS\"\n"
+                                "echo \"$ZENITY_ANSWER\"\n");
+    fs::permissions(bin / "zenity", fs::perms::owner_all);
+    const char* path = std::getenv("PATH");
+    const testing_support::EnvVar on_path("PATH", bin.string() + ":" + (path ? path : "/usr/bin"));
+    const testing_support::EnvVar args("ZENITY_ARGS", (dir / "args").string());
+    const testing_support::EnvVar answer("ZENITY_ANSWER", archive.string());
+    // Morvek's own folder is the test's; the reload after the import finds
+    // it by its name.
+    const fs::path own = dir / "KovendarAges";
+    const testing_support::EnvVar ka_dir("MORVEK_KA_DIR", own.string());
+    const testing_support::EnvVar home("HOME", (dir / "home").string());
+    ka::install::clear_base_dir();
+    gi::REACH.slot().unpack_dir = std::optional<fs::path>(own);
+    struct PutBack {
+        ~PutBack() {
+            gi::REACH.slot() = gi::default_reach();
+            gi::MODAL.slot().reset();
+            ka::install::clear_base_dir();
+            ui::text_probe::detail::FORCE_ON.slot() = false;
+        }
+    } put_back;
+
+    ui::text_probe::detail::FORCE_ON.slot() = true;
+    ui::GfxHost host;
+    ui::Task task(host, {"morvek"}, hooks());
+    start(task);
+    ASSERT_FALSE(task.app().install_present());
+    std::optional<gfx::Vec2> label;
+    for (int i = 0; i < 3 && !label; ++i) {
+        ASSERT_TRUE(task.frame());
+        for (const auto& drawn : ui::text_probe::LOG.slot())
+            if (drawn.text == "Pick the game archive…")
+                label = gfx::Vec2{drawn.x + drawn.width / 2, drawn.y - drawn.ascent / 2};
+    }
+    ASSERT_TRUE(label) << "the install box offers the archive picker";
+    click(task, *label);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while ((gi::PICKER.slot() || gi::JOB.slot() || !gi::MODAL.slot()) &&
+           std::chrono::steady_clock::now() < until) {
+        ASSERT_TRUE(task.frame());
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(testing_support::read_file(dir / "args"),
+              "--file-selection\n--title=Update the game from an archive…\n"
+              "--file-filter=Game archives | *.zip *.7z\n--file-filter=All files | *\n");
+    ASSERT_TRUE(gi::MODAL.slot().has_value()) << "the import ended in a notice";
+    const auto* notice = std::get_if<gi::Notice>(&*gi::MODAL.slot());
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(notice->lines,
+              std::vector<std::string>{"The game is updated: «game.zip». The saves stay."});
+    EXPECT_TRUE(fs::is_regular_file(own / "Rus_Units.ini"));
+    ASSERT_TRUE(task.frame());
+    EXPECT_TRUE(task.app().install_present());
+    EXPECT_EQ(ka::install::base_dir(), own);
 }
 
 // A click on the promotion's text opens its link through the system's

@@ -4,10 +4,12 @@
 // palette with a ranked query, the settings, the Output and Problems panels,
 // the outside-change window with its diff and the Unsaved changes window, in
 // English and Russian, driven by synthetic keys and clicks; and the start
-// page creating a package, reached from an open package too.
+// page creating a package, reached from an open package too, and its folder
+// dialogs answering through a stand-in zenity.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -40,10 +42,12 @@ namespace fs = std::filesystem;
 using ui::ScreenId;
 using ui::studio::StudioScreen;
 
-// Where the start page at 1280 × 800 draws its example button, "New package"
-// and the form's "Create package".
+// Where the start page at 1280 × 800 draws its example button, "New package",
+// "Open package folder…" and the form's "Choose folder…" and "Create package".
 constexpr gfx::Vec2 EXAMPLE{832, 206};
 constexpr gfx::Vec2 NEW_PACKAGE{832, 130};
+constexpr gfx::Vec2 OPEN_FOLDER{832, 168};
+constexpr gfx::Vec2 CHOOSE_FOLDER{690, 320};
 constexpr gfx::Vec2 CREATE{780, 320};
 
 class StudioProgram : public ::testing::Test {
@@ -352,6 +356,78 @@ TEST_F(StudioProgram, TheStartPageCreatesAPackage) {
     const auto& recent = task->app().settings.studio.recent;
     ASSERT_FALSE(recent.empty());
     EXPECT_EQ(fs::path(recent[0].path), home / "my-package");
+}
+
+// The start page's folder dialogs run zenity, a stand-in first on PATH that
+// answers by the dialog's title: "Open package folder…" opens the package it
+// answers, and "Choose folder…" puts a new package where it answers.
+TEST_F(StudioProgram, TheStartPagesFolderDialogsAnswerThroughZenity) {
+    const fs::path home = window.dir / "home";
+    fs::create_directories(home);
+    const testing_support::EnvVar env("HOME", home.string());
+    const fs::path pack = window.dir / "pack";
+    fs::copy(testing_support::source_dir() / "examples/packs/hello-story", pack,
+             fs::copy_options::recursive);
+    const fs::path elsewhere = window.dir / "elsewhere";
+    fs::create_directories(elsewhere);
+    const fs::path bin = window.dir / "bin";
+    const fs::path answers = window.dir / "answers";
+    testing_support::write_file(answers / "Open package folder…", pack.string());
+    testing_support::write_file(answers / "Choose folder…", elsewhere.string());
+    testing_support::write_file(
+        bin / "zenity",
+        "#!/bin/sh\n"
+        "for a in \"$@\"; do case \"$a\" in --title=*) t=\"${a#--title=}\";; esac; done\n"
+        "echo \"$@\" >> \"$ZENITY_ARGS\"\n"
+        "cat \"$ZENITY_ANSWERS/$t\"\n");
+    fs::permissions(bin / "zenity", fs::perms::owner_all);
+    const char* path = std::getenv("PATH");
+    const testing_support::EnvVar on_path("PATH", bin.string() + ":" + (path ? path : "/usr/bin"));
+    const testing_support::EnvVar args("ZENITY_ARGS", (window.dir / "args").string());
+    const testing_support::EnvVar given("ZENITY_ANSWERS", answers.string());
+
+    start({"morvek"}, "en");
+    ASSERT_TRUE(task->frame());
+    std::optional<gfx::Vec2> editor;
+    for (const auto& d : ui::text_probe::LOG.slot())
+        if (d.text == "Editor") editor = gfx::Vec2{d.x + d.width / 2, d.y - d.ascent / 2};
+    ASSERT_TRUE(editor);
+    town_program::click(*task, *editor);
+    ASSERT_TRUE(task->app().start_page);
+    // Frames until the dialog's answer is taken in.
+    const auto answered = [&] {
+        for (int i = 0; i < 400; ++i) {
+            const auto& page = task->app().studio_state.page;
+            if (!page || !page->picker) return true;
+            if (!task->frame()) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    };
+
+    town_program::click(*task, OPEN_FOLDER);
+    ASSERT_TRUE(answered());
+    ASSERT_TRUE(task->frame());
+    ASSERT_TRUE(screen()) << "the package the dialog answered is open";
+    EXPECT_EQ(screen()->name, "pack");
+    EXPECT_FALSE(task->app().start_page);
+
+    settle();
+    click("start-page");
+    ASSERT_TRUE(task->app().start_page);
+    town_program::click(*task, NEW_PACKAGE);
+    town_program::click(*task, CHOOSE_FOLDER);
+    ASSERT_TRUE(answered());
+    ASSERT_TRUE(task->app().studio_state.page);
+    EXPECT_EQ(task->app().studio_state.page->where, elsewhere);
+    town_program::click(*task, CREATE);
+    ASSERT_TRUE(screen());
+    EXPECT_EQ(screen()->name, "my-package");
+    EXPECT_TRUE(fs::is_regular_file(elsewhere / "my-package" / "package.toml"));
+    EXPECT_FALSE(fs::exists(home / "my-package"));
+    EXPECT_EQ(testing_support::read_file(window.dir / "args"),
+              "--file-selection --directory --title=Open package folder…\n"
+              "--file-selection --directory --title=Choose folder…\n");
 }
 
 // From package A the studio's "Start page" asks about unsaved work as Exit

@@ -66,8 +66,19 @@ void App::choose_mod(std::optional<std::string> id) {
         return;
     }
     const auto hub = hub::local_dir();
+    if (!hub) return;
     const auto base = ka::install::base_dir();
-    if (!hub || !base) return;
+    if (!base) {
+        // A mod lies over the game's files: without them there is nothing to
+        // switch, and returning to the base game changes nothing.
+        if (!id) return;
+        diag::log("mod switch: " + *id +
+                  " is not played: mods need the game's install (MORVEK_KA_DIR)");
+        notice = i18n::fill(i18n::tr("Cannot play the mod: {e}."),
+                            {{"e", i18n::tr("mods need the game's install (MORVEK_KA_DIR)")}});
+        lacking_switched();
+        return;
+    }
     auto channel = base::make_channel<ModBuilt>();
     auto spawned = base::try_spawn("mod-switch", [channel, hub = *hub, base = *base, id] {
         struct Close {
