@@ -175,7 +175,8 @@ Tabs tabs(const world::Location& place, const content::Content& content) {
         return out;
     }
     push(Tab::Hall);
-    if (place.hires(content)) push(Tab::Barracks);
+    // A church heals and raises the dead whether or not it hires.
+    if (place.hires(content) || place.kind == LocationKind::Church) push(Tab::Barracks);
     if (std::holds_alternative<world::PlayerOwner>(place.owner)) {
         if (fortress) push(Tab::Garrison);
         if (content.rules().building_store && !place.treasure.empty()) push(Tab::Store);

@@ -177,15 +177,18 @@ TEST(DifftestLook, CastleWindowLists) {
               "[{\"op\":\"heal\",\"price\":" + std::to_string(heal->first) + ",\"unit\":0}]");
 }
 
-TEST(DifftestLook, ChurchSpellsWithoutBarracks) {
+// The demo's church hires nobody, yet its barracks heal and raise.
+TEST(DifftestLook, ChurchBarracksWithoutRecruits) {
     Runner r = on_demo();
     rules::game::Game& g = *r.game;
     const std::size_t church = location_of(g, LocationKind::Church);
+    ASSERT_TRUE(g.world.locations[church].recruits.empty());
     inside(r, church);
     g.spells = {g.world.locations[church].spells[0]};
     const Value v = r.look();
-    EXPECT_FALSE(v.find("recruits"));
-    EXPECT_FALSE(v.find("services"));
+    EXPECT_EQ(text(*v.find("tabs")), R"(["MainHall","Barracks","Sanctuary"])");
+    EXPECT_EQ(text(*v.find("recruits")), "[]");
+    EXPECT_EQ(text(*v.find("services")), "[]");
     EXPECT_FALSE(v.find("goods"));
     EXPECT_FALSE(v.find("hall"));
     const auto& spells = *v.find("spells")->as_array();
@@ -195,6 +198,17 @@ TEST(DifftestLook, ChurchSpellsWithoutBarracks) {
     const auto* def = g.content->spell(g.world.locations[church].spells[0]);
     EXPECT_EQ(num(spells[0], "price"), def->cost_gold);
     EXPECT_EQ(*spells[0].find("name")->as_string(), def->name);
+
+    // A fallen unit is offered its raising.
+    const auto kind = g.world.locations[location_of(g, LocationKind::Castle)].recruits[0].unit;
+    g.squad.push_back(rules::units::Unit::make(*g.content, kind, rules::formation::Row::Back, 0));
+    g.squad.back().hp = 0;
+    const std::size_t fallen = g.squad.size() - 1;
+    const auto price = rules::economy::resurrect_price(g, fallen);
+    ASSERT_TRUE(price);
+    EXPECT_EQ(text(*r.look().find("services")),
+              "[{\"op\":\"resurrect\",\"price\":" + std::to_string(price->first) +
+                  ",\"unit\":" + std::to_string(fallen) + "}]");
 
     // Without spells to learn the key goes too.
     g.world.locations[church].spells.clear();

@@ -111,6 +111,11 @@ TEST(TownTabs, ByKindGuardAndOwner) {
          {Tab::Hall, Tab::Barracks, Tab::Garrison, Tab::Store},
          Tab::Hall},
         {"foreign fort", place(LocationKind::Fort, false), {Tab::Hall}, Tab::Hall},
+        {"church that hires nobody",
+         with(place(LocationKind::Church, false), [](auto& l) { l.spells = {3}; }),
+         {Tab::Hall, Tab::Barracks, Tab::Sanctuary},
+         Tab::Hall},
+        {"tavern that hires nobody", place(LocationKind::Tavern, false), {Tab::Hall}, Tab::Hall},
         {"village with a shop and a sanctuary",
          with(place(LocationKind::Village, false),
               [](auto& l) {

@@ -29,6 +29,7 @@
 #include "rules/recording/snapshot.h"
 #include "rules/save/folders.h"
 #include "rules/save/format.h"
+#include "rules/save/listing.h"
 #include "rules/save/meta_cache.h"
 #include "rules/save/store_helpers.h"
 #include "rules/save/writers.h"
@@ -39,7 +40,9 @@
 #include "support/support.h"
 #include "ui/core/clock.h"
 #include "ui/display/display_mode.h"
+#include "ui/display/window_layout.h"
 #include "ui/draw/png.h"
+#include "ui/games/saves/book.h"
 #include "ui/games/saves/save_list.h"
 #include "ui/games/watch/watch.h"
 #include "ui/install/game_import.h"
@@ -249,9 +252,10 @@ TEST_F(LoadInTheProgram, AQuickSaveOfOneRunLoadsInTheNext) {
     end_run();
 }
 
-// Clear all deletes every unpinned save only on Enter or its Yes button: a
-// stray key and Escape close the question and keep the saves.
-TEST_F(LoadInTheProgram, ClearAllTakesYesOnlyFromEnter) {
+// Clear all takes the answer keys of every question: Y, Enter, keypad Enter
+// and Space delete the unpinned saves, N, Escape and Back keep them, and a
+// stray key leaves the question up. The pinned save stays whatever the answer.
+TEST_F(LoadInTheProgram, ClearAllTakesTheAnswerKeys) {
     ASSERT_TRUE(ui_test::open_offscreen(W, H));
     ui::GfxHost host;
     ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
@@ -263,36 +267,42 @@ TEST_F(LoadInTheProgram, ClearAllTakesYesOnlyFromEnter) {
     ASSERT_TRUE(games);
     const auto game = rules::game::new_game(
         std::make_shared<const rules::content::Content>(rules::content::Content::builtin()), 0);
-    for (const char* name : {"First", "Second"})
-        ASSERT_TRUE(rules::save::write(*games, false, name, game));
-    rules::save::finish_pending_writes();
+    const auto pinned = rules::save::write(*games, false, "Third", game);
+    ASSERT_TRUE(pinned);
+    ASSERT_FALSE(rules::save::set_pinned(*pinned, true));
     const auto listed = [&] {
         const auto* load = app.screen.get<ui::screens::Load>();
-        return load && load->view ? load->view->saves.size() : std::size_t{0};
+        return load && load->view ? load->view->saves : std::vector<rules::save::ListedSave>{};
     };
     for (int i = 0; i < 120 && ui::display::state().nudges < 2; ++i) ASSERT_TRUE(task.frame());
     ASSERT_EQ(app.screen.id(), ScreenId::MainMenu);
-    const gfx::Rect load = ui::main_menu::oval_rect(1);
-    click(task, {load.x + load.w / 2, load.y + load.h / 2});
-    for (int i = 0; i < 30 && app.screen.id() != ScreenId::Load; ++i) ASSERT_TRUE(task.frame());
-    ASSERT_EQ(app.screen.id(), ScreenId::Load);
-    for (int i = 0; i < 60 && !drawn("Second"); ++i) {
-        rules::save::wait_for_meta_readers();
-        ASSERT_TRUE(task.frame());
-    }
-    ASSERT_EQ(listed(), 2u);
 
     const std::string question(i18n::tr("Delete the save"));
+    bool written = false;  // "First" and "Second" are in the folder
     struct Case {
         const char* what;
         SDL_Keycode code;
-        std::size_t left;
+        std::size_t left;   // unpinned saves left of two
         bool open = false;  // the key leaves the question up
     };
-    for (const Case& c : {Case{"a stray key", SDLK_a, 2, true}, Case{"space", SDLK_SPACE, 2},
-                          Case{"Escape", SDLK_ESCAPE, 2}, Case{"Enter", SDLK_RETURN, 0}}) {
+    for (const Case& c :
+         {Case{"a stray key", SDLK_a, 2, true}, Case{"Y", SDLK_y, 0}, Case{"Enter", SDLK_RETURN, 0},
+          Case{"keypad Enter", SDLK_KP_ENTER, 0}, Case{"Space", SDLK_SPACE, 0},
+          Case{"N", SDLK_n, 2}, Case{"Escape", SDLK_ESCAPE, 2}, Case{"Back", SDLK_AC_BACK, 2}}) {
         SCOPED_TRACE(c.what);
+        if (!written) {
+            for (const char* name : {"First", "Second"})
+                ASSERT_TRUE(rules::save::write(*games, false, name, game));
+            rules::save::finish_pending_writes();
+            written = true;
+        }
+        app.screen = ui::Screen(ui::screens::Load{});
         ASSERT_TRUE(task.frame());
+        for (int i = 0; i < 60 && !(drawn("First") && drawn("Second") && drawn("Third")); ++i) {
+            rules::save::wait_for_meta_readers();
+            ASSERT_TRUE(task.frame());
+        }
+        ASSERT_EQ(listed().size(), 3u);
         const auto clear = drawn(i18n::tr("Clear all"));
         ASSERT_TRUE(clear);
         click(task, *clear);
@@ -302,8 +312,100 @@ TEST_F(LoadInTheProgram, ClearAllTakesYesOnlyFromEnter) {
         ASSERT_TRUE(task.frame());
         EXPECT_EQ(bool(drawn(question)), c.open) << "whether the key answers the question";
         ASSERT_EQ(app.screen.id(), ScreenId::Load) << "the screen stays";
-        EXPECT_EQ(listed(), c.left);
+        const auto saves = listed();
+        EXPECT_EQ(saves.size(), c.left + 1);
+        EXPECT_TRUE(std::any_of(saves.begin(), saves.end(), [&](const auto& s) {
+            return s.path == *pinned;
+        })) << "the pinned save is still listed";
+        EXPECT_TRUE(fs::exists(*pinned));
+        written = c.left != 0;
     }
+    end_run();
+}
+
+// Without the install's pictures the selected row still shows its delete
+// sign, the program's own; a click on it asks about that save by name, N
+// keeps it and Y deletes that one file. In English and in Russian.
+TEST_F(LoadInTheProgram, TheSelectedRowsDeleteSignDeletesThatSave) {
+    ASSERT_TRUE(ui_test::open_offscreen(W, H));
+    ui::GfxHost host;
+    ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
+    start(task);
+    ui::App& app = task.app();
+    app.game.reset();
+    ASSERT_TRUE(task.frame());
+    const auto games = rules::save::games_dir();
+    ASSERT_TRUE(games);
+    const auto game = rules::game::new_game(
+        std::make_shared<const rules::content::Content>(rules::content::Content::builtin()), 0);
+    for (int i = 0; i < 120 && ui::display::state().nudges < 2; ++i) ASSERT_TRUE(task.frame());
+    ASSERT_EQ(app.screen.id(), ScreenId::MainMenu);
+    const auto view = [&]() -> const ui::saves::LoadView* {
+        const auto* load = app.screen.get<ui::screens::Load>();
+        return load ? load->view.get() : nullptr;
+    };
+    // The selected row's delete sign as the load screen places it.
+    const auto sign = [&] {
+        ui::window_layout::KeepScale keep;
+        (void)ui::window_layout::window_scale(false, ui::saves::BOOK_W,
+                                              ui::saves::book_height(false));
+        const ui::saves::Book b = ui::saves::Book::place(false, false, 1);
+        const gfx::Rect r = b.row_rect(view()->selected - view()->first_row);
+        const float side = 22 * b.text_factor * b.k;
+        return gfx::Rect{r.x + r.w - side - 4 * b.k, r.y + (r.h - side) / 2, side, side};
+    };
+    // Pixels of the sign's red plate: the selected row's bands are blue.
+    const auto red_pixels = [](const gfx::Image& shot, gfx::Rect r) {
+        int n = 0;
+        for (int y = int(r.y); y < int(r.y + r.h); ++y)
+            for (int x = int(r.x); x < int(r.x + r.w); ++x) {
+                const std::size_t at = (std::size_t(y) * shot.width + std::size_t(x)) * 4;
+                if (shot.bytes[at] > shot.bytes[at + 2] + 60) ++n;
+            }
+        return n;
+    };
+
+    for (const i18n::Lang lang : {i18n::Lang::En, i18n::Lang::Ru}) {
+        SCOPED_TRACE(lang == i18n::Lang::En ? "en" : "ru");
+        i18n::set_lang(lang);
+        const auto kept = rules::save::write(*games, false, "Kept", game);
+        ASSERT_TRUE(kept);
+        rules::save::finish_pending_writes();
+        const auto gone = rules::save::write(*games, false, "Gone", game);
+        ASSERT_TRUE(gone);
+        rules::save::finish_pending_writes();
+        app.screen = ui::Screen(ui::screens::Load{});
+        ASSERT_TRUE(task.frame());
+        for (int i = 0; i < 60 && !(drawn("Kept") && drawn("Gone")); ++i) {
+            rules::save::wait_for_meta_readers();
+            ASSERT_TRUE(task.frame());
+        }
+        ASSERT_TRUE(view());
+        ASSERT_EQ(view()->saves.size(), 2u);
+        // The newest save, selected on a fresh screen.
+        ASSERT_EQ(view()->saves[view()->selected].path, *gone);
+        mouse({2, 2}, std::nullopt);
+        ASSERT_TRUE(task.frame());
+        const gfx::Rect at = sign();
+        EXPECT_GT(red_pixels(gfx::read_screen(), at), int(at.w * at.h / 4)) << "the sign is drawn";
+
+        const std::string title(i18n::tr("Delete the save"));
+        const std::string name = "\"Gone\"?";
+        for (const SDL_Keycode code : {SDLK_n, SDLK_y}) {
+            click(task, {at.x + at.w / 2, at.y + at.h / 2});
+            ASSERT_TRUE(task.frame());
+            EXPECT_TRUE(drawn(title)) << "the question";
+            EXPECT_TRUE(drawn(name)) << "names the row's save";
+            tap(task, code);
+            ASSERT_TRUE(task.frame());
+            EXPECT_FALSE(drawn(title)) << "answered";
+            EXPECT_TRUE(fs::exists(*kept));
+            EXPECT_EQ(fs::exists(*gone), code == SDLK_n);
+            EXPECT_EQ(view()->saves.size(), code == SDLK_n ? 2u : 1u);
+        }
+        ASSERT_FALSE(rules::save::delete_save(*kept));
+    }
+    i18n::set_lang(i18n::Lang::En);
     end_run();
 }
 

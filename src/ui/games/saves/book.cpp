@@ -38,6 +38,7 @@ namespace ui::saves {
 
 namespace {
 
+#include "ui/games/saves/delete_art.inc"
 #include "ui/games/saves/pin_art.inc"
 
 constexpr gfx::Color BOOK_WHITE{1, 1, 1, 1};
@@ -72,7 +73,7 @@ struct PinTextures {
 };
 inline constinit local::Local<PinTextures> PINS{[] { return PinTextures{}; }};
 
-std::optional<gfx::Texture> pin_texture(std::span<const std::uint8_t> png) {
+std::optional<gfx::Texture> embedded_texture(std::span<const std::uint8_t> png) {
     auto image = gfx::decode_png(png);
     if (!image) return std::nullopt;
     return gfx::Texture::from_image(*image, gfx::Filter::Nearest);
@@ -81,6 +82,33 @@ std::optional<gfx::Texture> pin_texture(std::span<const std::uint8_t> png) {
 void book_picture(std::string_view name, gfx::Rect r) {
     if (auto tex = chrome::win(name))
         sharp::draw(*tex, r.x, r.y, BOOK_WHITE, {gfx::Vec2{r.w, r.h}});
+}
+
+struct SignTextures {
+    std::optional<gfx::Texture> up;
+    std::optional<gfx::Texture> down;
+    bool tried = false;
+};
+inline constinit local::Local<SignTextures> DELETE_SIGNS{[] { return SignTextures{}; }};
+
+// The install's delete sign, or without it the program's own.
+void delete_sign(gfx::Rect r, bool held) {
+    if (chrome::win("LSign-Delete")) {
+        book_picture(held ? "LSign-Delete-Down" : "LSign-Delete", r);
+        return;
+    }
+    gfx::empty_on_window_close<DELETE_SIGNS>();
+    SignTextures& s = DELETE_SIGNS.slot();
+    if (!s.tried) {
+        s.tried = true;
+        s.up = embedded_texture(DELETE_SIGN);
+        s.down = embedded_texture(DELETE_SIGN_DOWN);
+    }
+    const std::optional<gfx::Texture>& tex = held ? s.down : s.up;
+    if (!tex) return;
+    paint::image_plain(*tex,
+                       {0, 0, static_cast<float>(tex->width()), static_cast<float>(tex->height())},
+                       r, BOOK_WHITE);
 }
 
 bool hovered_hint(bool hovered, std::string_view text) {
@@ -383,7 +411,7 @@ Book::Clicks Book::page_rows(std::span<const Row> page, std::size_t first_row,
                                     : i18n::tr("Pin the save (P): it is never overwritten, stays "
                                                "on top and is not counted in the save limit"));
             const widgets::ButtonFlags df = widgets::button_state(del, true);
-            book_picture(df.down ? "LSign-Delete-Down" : "LSign-Delete", del);
+            delete_sign(del, df.down);
             if (df.clicked) {
                 out.deleted = i;
                 button_hit = true;
@@ -523,8 +551,8 @@ void draw_pin(gfx::Rect rect, bool pinned, bool held) {
     PinTextures& p = PINS.slot();
     if (!p.tried) {
         p.tried = true;
-        p.on = pin_texture(PIN_ON);
-        p.off = pin_texture(PIN_OFF);
+        p.on = embedded_texture(PIN_ON);
+        p.off = embedded_texture(PIN_OFF);
     }
     const std::optional<gfx::Texture>& tex = pinned ? p.on : p.off;
     if (!tex) return;

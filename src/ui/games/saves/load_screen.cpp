@@ -191,21 +191,6 @@ void draw_tab(const Book& book, std::size_t i, std::string_view label, bool show
     });
 }
 
-// The delete question's key answer: Enter deletes, Escape, Back or N keeps
-// the save. Other keys answer nothing, so that a stray key (P, say) never
-// deletes a save.
-std::optional<bool> delete_key() {
-    if (widgets::BLOCKED.slot()) return std::nullopt;
-    for (input::KeyCode key : input::get_keys_pressed()) {
-        if (key == widgets::keys::ESCAPE || key == widgets::keys::BACK || key == widgets::keys::N)
-            return false;
-    }
-    for (input::KeyCode key : input::get_keys_pressed()) {
-        if (key == widgets::keys::RETURN || key == widgets::keys::KP_ENTER) return true;
-    }
-    return std::nullopt;
-}
-
 // The delete question; none while unanswered.
 std::optional<bool> delete_question(const Book& book, const LoadTexts& texts,
                                     std::string_view name) {
@@ -243,8 +228,9 @@ std::optional<bool> delete_question(const Book& book, const LoadTexts& texts,
     const bool yes = widgets::button(rect.x + 55 * k, rect.y + 179 * k, bw, bh, texts.yes, true);
     const bool no = widgets::button(rect.x + 235 * k, rect.y + 179 * k, bw, bh, texts.no, true);
     if (yes) return true;
-    const std::optional<bool> key = delete_key();
-    if (key) return key;
+    // The answer keys of every question: a stray key (P, say) answers nothing.
+    const widgets::Answer key = widgets::answer_key();
+    if (key != widgets::Answer::Open) return key == widgets::Answer::Yes;
     if (no) return false;
     return std::nullopt;
 }
@@ -630,7 +616,7 @@ std::optional<Screen> load_screen(const LoadBehind& behind, LoadView& view,
             "^" +
             i18n::fill(i18n::tr("Delete every save of the \"{tab}\" tab? The pinned ones stay."),
                        {{"tab", tab_label}});
-        if (auto answer = question_box(texts.delete_title, text, true, YesKeys::EnterOnly)) {
+        if (auto answer = question_box(texts.delete_title, text, true)) {
             if (*answer == Answer::Yes) {
                 for (const auto& s : view.saves) {
                     if (s.pinned) continue;

@@ -114,8 +114,7 @@ gfx::Rect question_rect() {
     return {(sw - in.left - in.right - w) / 2 + in.left, (sh - h) / 2, w, h};
 }
 
-std::optional<Answer> question_box(std::string_view title, std::string_view text, bool markup,
-                                   YesKeys yes_keys) {
+std::optional<Answer> question_box(std::string_view title, std::string_view text, bool markup) {
     const float k = chrome::k();
     const float g = question_text_size();
     const chrome::Styled styled = chrome::window_styled(question_rect(), title, 0, false, {}, 1.0f);
@@ -131,9 +130,7 @@ std::optional<Answer> question_box(std::string_view title, std::string_view text
     const float mid = c.x + c.w / 2;
     const bool yes = answer_button({mid - 8 * k - bw, top, bw, bh}, answer_label("Yes"));
     const bool no = answer_button({mid + 8 * k, top, bw, bh}, answer_label("No"));
-    widgets::Answer key = widgets::answer_key();
-    if (yes_keys == YesKeys::EnterOnly && key == widgets::Answer::Yes && !widgets::enter_pressed())
-        key = widgets::Answer::No;
+    const widgets::Answer key = widgets::answer_key();
     if (yes || key == widgets::Answer::Yes) return Answer::Yes;
     if (no || key == widgets::Answer::No) return Answer::No;
     return std::nullopt;

@@ -14,10 +14,6 @@ namespace ui::saves {
 
 enum class Answer : bool { No = false, Yes = true };
 
-// Which keys answer yes: Y, Enter or Space (the plain question), or Enter
-// alone, Y and Space then saying no (a question whose yes cannot be undone).
-enum class YesKeys : std::uint8_t { Any, EnterOnly };
-
 // The colour of an older-game markup line by its style (0 plain, 1 '*',
 // 2 '|', 3 '@').
 gfx::Color markup_colour(std::uint8_t style);
@@ -27,8 +23,8 @@ gfx::Rect question_rect();
 
 // Draws the box with `title` and `text` (both translated by the caller):
 // plain text wrapped, or the older game's markup with "\n" as a line
-// break; at most three lines show. None while unanswered.
-std::optional<Answer> question_box(std::string_view title, std::string_view text, bool markup,
-                                   YesKeys yes_keys = YesKeys::Any);
+// break; at most three lines show. Y, Enter and Space answer yes; N,
+// Escape and Back no. None while unanswered.
+std::optional<Answer> question_box(std::string_view title, std::string_view text, bool markup);
 
 }  // namespace ui::saves
