@@ -150,11 +150,15 @@ std::optional<std::vector<std::int32_t>> chord_named(std::string_view name) {
     for (;;) {
         const std::size_t plus = name.find('+');
         if (plus == std::string_view::npos || plus == 0 || plus + 1 == name.size()) break;
+        const std::string_view part = name.substr(0, plus);
         const Named* m = nullptr;
         for (const Named& n : MODIFIERS)
-            if (n.name == name.substr(0, plus)) m = &n;
-        if (!m) return std::nullopt;
-        out.push_back(static_cast<std::int32_t>(m->key));
+            if (n.name == part) m = &n;
+        // Besides the modifiers, any named key: keys pressed in one frame.
+        const auto key =
+            m ? std::optional<std::int32_t>(static_cast<std::int32_t>(m->key)) : key_named(part);
+        if (!key) return std::nullopt;
+        out.push_back(*key);
         name.remove_prefix(plus + 1);
     }
     const auto key = key_named(name);

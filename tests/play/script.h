@@ -12,7 +12,8 @@
 //                             the other
 //   drag-tile 3 4 9 4         the same from one map tile's centre to another
 //   key Escape                a key's press and release (`key Ctrl+A` with
-//                             Ctrl, Shift or Alt held)
+//                             Ctrl, Shift or Alt held; `key 4+Enter` both
+//                             keys in the same frames)
 //   hold Right 20             a key held down for that many frames
 //   type "Aldric"             typed text
 //   wheel -1                  wheel notches (up is positive) at the screen's

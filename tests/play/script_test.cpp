@@ -207,6 +207,7 @@ TEST(PlayScript, KeysWithModifiersHeld) {
     // "+" itself is a key.
     EXPECT_EQ(play::chord_named("+"), (Keys{int('+')}));
     EXPECT_EQ(play::chord_named("Shift++"), (Keys{k(gfx::Key::LeftShift), int('+')}));
+    EXPECT_EQ(play::chord_named("4+Enter"), (Keys{int('4'), k(gfx::Key::Enter)}));
     EXPECT_FALSE(play::chord_named("Meta+A"));
     EXPECT_FALSE(play::chord_named("Ctrl+Esc"));
 }

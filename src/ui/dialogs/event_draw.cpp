@@ -733,7 +733,8 @@ std::uint8_t draw_content(Dialog& d, assets::Assets& assets, const rules::game::
         } else if (f2.clicked) {
             audio::cue(audio::Cue::Kind::ButtonDown);
             choice = 0;
-        } else if (ok_key(d)) {
+        } else if (!d.can_load && ok_key(d)) {
+            // With a save to go back to, only a button ends the game.
             choice = 0;
         }
     } else {

@@ -24,10 +24,6 @@ bool is_one_of(KeyCode k, std::initializer_list<KeyCode> set) {
     return std::find(set.begin(), set.end(), k) != set.end();
 }
 
-bool ok_key(KeyCode k) {
-    return !is_one_of(k, {TAB, F10, LEFT_ALT, RIGHT_ALT, HOME, END, UP, DOWN, PAGE_UP, PAGE_DOWN});
-}
-
 // Keys that never repeat or act as the held key.
 bool repeatable(KeyCode k) {
     return !is_one_of(k, {F10, LEFT_ALT, RIGHT_ALT, BACK});
@@ -56,6 +52,10 @@ bool any_key_pressed() {
     return std::any_of(pressed.begin(), pressed.end(), [](KeyCode k) {
         return !is_one_of(k, {F10, LEFT_ALT, RIGHT_ALT});
     });
+}
+
+bool ok_key(KeyCode k) {
+    return is_one_of(k, {RETURN, KP_ENTER, SPACE, ESCAPE, BACK});
 }
 
 bool ok_key_pressed() {

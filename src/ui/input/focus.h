@@ -90,6 +90,9 @@ bool esc_pressed();
 bool enter_pressed();
 bool key(KeyCode code);
 bool any_key_pressed();
+// The keys that close a message (OK): Enter, keypad Enter, Space, Escape
+// and Back; other keys go to nothing while it is up.
+bool ok_key(KeyCode k);
 bool ok_key_pressed();
 bool ok_key_released();
 // A question's answer by its own keys only: Escape, Back or N say no (over

@@ -533,6 +533,82 @@ TEST_F(BattleTask, ASavedBattleLeftByTheExitDialog) {
     EXPECT_EQ(task.app().screen.id(), ui::ScreenId::MainMenu);
 }
 
+// A battle lost with a save to go back to: the defeat answers its two
+// buttons only. No key, bound to the quick save or the battle's Watch, to
+// nothing, or one that closes a message, ends the game or saves it; "Load
+// the last save" loads the newest save's game. With no save left, Enter
+// ends the game on the Summary.
+TEST_F(BattleTask, TheDefeatAnswersItsButtonsWhileASaveCanBeLoaded) {
+    ui::GfxHost host;
+    ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
+    task.startup();
+    ui::clock::fixed::FIXED.store(true);  // the start-up reads it from the environment
+    frame(task);
+    const gfx::Rect oval = ui::main_menu::oval_rect(0);
+    click(task, {oval.x + oval.w / 2, oval.y + oval.h / 2});
+    const gfx::Rect card = ui::screens::card_rects(task.app().scenarios.size() + 1, 1280)[0];
+    click(task, {card.x + card.w / 2, card.y + card.h / 2});
+    click(task, {(1280 - 960) / 2.0f + 150, 300});
+    ui::App& app = task.app();
+    ASSERT_TRUE(app.game);
+    const auto games = rules::save::games_dir();
+    ASSERT_TRUE(games);
+    rules::game::Game kept = *app.game;
+    kept.gold = 4321;
+    ui::text_probe::detail::FORCE_ON.slot() = true;
+    const std::string exit(i18n::tr("Exit to main menu"));
+    // The hero's army falls; the defeat comes up after its pause.
+    const auto lose = [&](bool saves) {
+        meet_nearest(task);
+        frame(task);
+        if (!saves) {
+            rules::save::finish_pending_writes();
+            fs::remove_all(*games);
+        }
+        for (auto& f : view(task)->battle.fighters)
+            if (f.team == Team::Player) f.hp = 0;
+        for (int i = 0; i < 2000 && !drawn(exit); ++i) frame(task);
+        ASSERT_TRUE(drawn(exit));
+        ASSERT_FALSE(app.dialogs.empty());
+        ASSERT_TRUE(app.dialogs.front().defeat);
+    };
+    lose(true);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(app.dialogs.front().can_load);
+    // The newest save, after the battle's own autosave.
+    ASSERT_TRUE(rules::save::write(*games, false, "Before the gang", kept));
+    for (gfx::Key k : {gfx::Key::F5, gfx::char_key('w'), gfx::char_key('x'), gfx::char_key('y'),
+                       gfx::Key::Space, gfx::Key::Enter, gfx::Key::Escape}) {
+        SCOPED_TRACE(int(k));
+        key(task, k);
+        frame(task);
+        ASSERT_FALSE(app.dialogs.empty());
+        EXPECT_TRUE(app.dialogs.front().defeat);
+        EXPECT_TRUE(drawn(exit)) << "the defeat stays";
+        EXPECT_NE(app.screen.id(), ui::ScreenId::Summary);
+        EXPECT_FALSE(rules::save::quick_save_path(*games)) << "no quick save";
+    }
+    const auto load = drawn(i18n::tr("Load the last save"));
+    ASSERT_TRUE(load);
+    click(task, *load);
+    frame(task);
+    EXPECT_TRUE(app.dialogs.empty());
+    ASSERT_TRUE(app.game);
+    EXPECT_EQ(app.game->gold, 4321) << "the newest save's game";
+    EXPECT_EQ(app.screen.id(), ui::ScreenId::WorldMap) << app.screen.label();
+
+    // No save at all: Load is off and only a closing key ends the game.
+    lose(false);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_FALSE(app.dialogs.front().can_load);
+    key(task, gfx::char_key('x'));
+    frame(task);
+    EXPECT_TRUE(drawn(exit)) << "a key bound to nothing";
+    key(task, gfx::Key::Enter);
+    for (int i = 0; i < 3 && app.screen.id() != ui::ScreenId::Summary; ++i) frame(task);
+    EXPECT_EQ(app.screen.id(), ui::ScreenId::Summary) << app.screen.label();
+}
+
 TEST_F(BattleTask, ACustomRoundAndAgain) {
     ui::GfxHost host;
     ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());

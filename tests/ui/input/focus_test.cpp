@@ -49,10 +49,19 @@ TEST_F(Keys, EnterAndOkKeys) {
         bool ok;
         bool any;
     };
-    for (const Case& c : {Case{gfx::Key::Tab, false, true}, Case{gfx::Key::F10, false, false},
-                          Case{gfx::Key::LeftAlt, false, false}, Case{gfx::Key::Home, false, true},
-                          Case{gfx::Key::PageDown, false, true}, Case{gfx::Key::Left, true, true},
-                          Case{gfx::Key::Right, true, true}, Case{gfx::Key::Up, false, true}}) {
+    // A message closes on Enter, Space, Escape and Back only; the keys bound
+    // to other actions (F5 saves, W watches) leave it up.
+    const Case cases[] = {
+        {gfx::Key::Tab, false, true},        {gfx::Key::F10, false, false},
+        {gfx::Key::LeftAlt, false, false},   {gfx::Key::Home, false, true},
+        {gfx::Key::PageDown, false, true},   {gfx::Key::Left, false, true},
+        {gfx::Key::Right, false, true},      {gfx::Key::Up, false, true},
+        {gfx::Key::F5, false, true},         {gfx::char_key('w'), false, true},
+        {gfx::Key::Space, true, true},       {gfx::Key::Escape, true, true},
+        {gfx::Key::Back, true, true},        {gfx::Key::Enter, true, true},
+        {gfx::Key::KeypadEnter, true, true},
+    };
+    for (const Case& c : cases) {
         reset();
         press(c.key);
         frame();

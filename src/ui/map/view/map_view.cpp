@@ -121,6 +121,14 @@ bool action_held(Action action) {
     return held && *held == keymap::key(action);
 }
 
+// The endless wait's stop: its key is heard over the dialogs the wait
+// brought up (a daily report), which take no such key themselves.
+bool wait_stop_held(const MapFrame& f) {
+    if (widgets::SWALLOWED.slot() || (widgets::BLOCKED.slot() && f.dialogs.empty())) return false;
+    const std::optional<keymap::KeyCode>& held = widgets::HELD_KEY.slot();
+    return held && *held == keymap::key(Action::EndEndlessWait);
+}
+
 bool back_pressed() {
     return widgets::OUTSIDE_TAP.slot() || input::is_key_pressed(widgets::keys::ESCAPE) ||
            input::is_key_pressed(widgets::keys::BACK);
@@ -269,7 +277,7 @@ std::optional<Screen> clicks(MapFrame& f, const Camera& camera, bool over_interf
                 f.view.route_plan.reset();
             }
         } else if (g.endless_wait && g.wait_ticks > 0) {
-            if (action_held(Action::EndEndlessWait)) rules::game::end_endless_wait(g);
+            if (wait_stop_held(f)) rules::game::end_endless_wait(g);
         }
         if (!walking(g) && g.wait_ticks > 0 && !g.reading) {
             bool cut = left;

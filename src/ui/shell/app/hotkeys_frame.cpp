@@ -13,6 +13,7 @@
 #include "ui/kit/widgets/popup.h"
 #include "ui/menu/options/options_state.h"
 #include "ui/shell/app/app.h"
+#include "ui/windows/town/building_view.h"
 
 namespace ui::hotkeys {
 namespace {
@@ -110,8 +111,12 @@ HotkeyContext context_of(const App& app) {
     c.input_taken = id == ScreenId::ClassSelect || id == ScreenId::Save ||
                     widgets::FOCUS.slot().has_value() || widgets::POPUP.slot().has_value() ||
                     app.console.open || app.console_typed;
-    c.window_up =
-        map_screen::building_pending(*app.world_map) || !app.dialogs.empty() || app.update_window;
+    // The village's small window is a message over the map: it takes its
+    // own keys as a dialog does.
+    const bool village =
+        id == ScreenId::Building && app.game && building_view::village_window_up(*app.game);
+    c.window_up = map_screen::building_pending(*app.world_map) || !app.dialogs.empty() ||
+                  app.update_window || village;
     c.game_loaded = app.game.has_value();
     c.foe_met = app.game && app.game->foe.has_value();
     c.endless_wait = app.game && app.game->endless_wait && app.game->wait_ticks > 0;

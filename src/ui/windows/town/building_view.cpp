@@ -304,6 +304,11 @@ TabColumn tab_column(const gfx::Rect& window, std::size_t n, float k) {
     return out;
 }
 
+bool village_window_up(const rules::game::Game& game) {
+    return location_here(game) && rules::town::tabs_here(game).has(Tab::Tribute) &&
+           !rules::economy::village_offer(game);
+}
+
 std::optional<Screen> frame(Frame in, BuildingView& view) {
     rules::game::Game& game = in.game;
 

@@ -77,6 +77,10 @@ struct TabColumn {
 };
 TabColumn tab_column(const gfx::Rect& window, std::size_t n, float k);
 
+// The place the hero stands in opens the village window: it takes tribute
+// and no offer waits (an offer asks its question over the map instead).
+bool village_window_up(const rules::game::Game& game);
+
 // One frame of the building screen; none keeps it, the world map closes it,
 // any other screen replaces it.
 std::optional<Screen> frame(Frame in, BuildingView& view);

@@ -5,6 +5,9 @@
 // seam's entry the map calls on arrival.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include "../../shell/forget_window.h"
 #include "../../shell/task_fixture.h"
 #include "gfx/gfx.h"
@@ -14,6 +17,7 @@
 #include "rules/economy/town.h"
 #include "rules/save/folders.h"
 #include "rules/save/writers.h"
+#include "rules/world/clock.h"
 #include "runtime/i18n.h"
 #include "support/support.h"
 #include "ui/core/clock.h"
@@ -57,6 +61,25 @@ class TownProgram : public ::testing::Test {
     static void settle(ui::Task& task) {
         gfx::input_mut().mouse = {2, 2};
         town_program::settle_size(task, 1280, 800);
+    }
+    // A key pressed in one frame and let go in the next.
+    static void tap(ui::Task& task, gfx::Key key) {
+        ui_test::press_key(key);
+        ASSERT_TRUE(task.frame());
+        ui_test::release_key(key);
+        ASSERT_TRUE(task.frame());
+    }
+    // The message of the frame, or the map's toast it became.
+    static std::string message(const ui::App& app) {
+        if (app.notice) return *app.notice;
+        const auto& toasts = app.world_map->view.toasts;
+        return toasts.empty() ? std::string() : toasts.back().text;
+    }
+    static bool report_up(const ui::App& app) {
+        return !app.dialogs.empty() && app.dialogs.front().report;
+    }
+    static std::uint64_t day(const rules::game::Game& game) {
+        return rules::clock::whole_minutes(game.clock.minutes) / 1440;
     }
 
     town_program::ProgramWindow program;
@@ -139,7 +162,8 @@ TEST_F(TownProgram, OakfordsBarracksHiresARecruit) {
 
 // A question over the map is answered by its own keys only: the quick save,
 // the key help and the quick load leave the village's offer up and take
-// nothing; Y takes it, N declines it; the key help names those keys.
+// nothing; Y takes it, N declines it; the key help in a building names
+// those keys.
 TEST_F(TownProgram, TheVillagesOfferIsAnsweredOnlyByItsOwnKeys) {
     ui::GfxHost host;
     ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
@@ -149,12 +173,6 @@ TEST_F(TownProgram, TheVillagesOfferIsAnsweredOnlyByItsOwnKeys) {
     rules::game::Game& game = *app.game;
     const auto at = town_program::location(game, "Millbrook");
     ASSERT_TRUE(at);
-    const auto tap = [&](gfx::Key key) {
-        ui_test::press_key(key);
-        ASSERT_TRUE(task.frame());
-        ui_test::release_key(key);
-        ASSERT_TRUE(task.frame());
-    };
     // The hunters' furs offered in Millbrook over its gathered tribute.
     const auto offered = [&] {
         game.offer = {{*at, rules::economy::VillageOffer::Furs}};
@@ -169,19 +187,13 @@ TEST_F(TownProgram, TheVillagesOfferIsAnsweredOnlyByItsOwnKeys) {
                           rules::content::ItemId(rules::economy::FURS_ITEM));
     };
     const std::string refused(i18n::tr("Close the window first to save."));
-    // The message of the frame, or the map's toast it became.
-    const auto message = [&] {
-        if (app.notice) return *app.notice;
-        const auto& toasts = app.world_map->view.toasts;
-        return toasts.empty() ? std::string() : toasts.back().text;
-    };
 
     offered();
     ASSERT_FALSE(HasFatalFailure());
     const auto games = rules::save::games_dir();
     ASSERT_TRUE(games);
     for (gfx::Key key : {gfx::Key::F5, gfx::Key::F1, gfx::Key::F9, gfx::char_key('x')}) {
-        tap(key);
+        tap(task, key);
         SCOPED_TRACE(int(key));
         ASSERT_EQ(app.dialogs.size(), 1u) << "the question stays";
         EXPECT_TRUE(app.dialogs.front().offer);
@@ -189,34 +201,39 @@ TEST_F(TownProgram, TheVillagesOfferIsAnsweredOnlyByItsOwnKeys) {
         EXPECT_EQ(game.world.locations[std::size_t(*at)].tribute_gold, 150);
         EXPECT_FALSE(app.help_open);
         EXPECT_EQ(app.screen.id(), ui::ScreenId::WorldMap);
-        EXPECT_EQ(message(), refused) << "neither saved nor loaded";
+        EXPECT_EQ(message(app), refused) << "neither saved nor loaded";
     }
     EXPECT_FALSE(rules::save::quick_save_path(*games));
 
     // Y takes the furs; the hunters' answer closes by Enter.
-    tap(gfx::char_key('y'));
+    tap(task, gfx::char_key('y'));
     EXPECT_FALSE(rules::economy::village_offer(game));
     EXPECT_EQ(furs(), 1);
     EXPECT_EQ(game.world.locations[std::size_t(*at)].tribute_gold, 0);
     ASSERT_EQ(app.dialogs.size(), 1u);
     EXPECT_FALSE(app.dialogs.front().offer);
-    tap(gfx::Key::Enter);
+    tap(task, gfx::Key::Enter);
     EXPECT_TRUE(app.dialogs.empty());
 
     // N declines: the tribute is collected and the village's window shows.
     offered();
     ASSERT_FALSE(HasFatalFailure());
-    tap(gfx::char_key('n'));
+    tap(task, gfx::char_key('n'));
     EXPECT_FALSE(rules::economy::village_offer(game));
     EXPECT_EQ(furs(), 1);
     EXPECT_TRUE(app.dialogs.empty());
     const auto* village = app.screen.get<ui::screens::Building>();
     ASSERT_TRUE(village) << app.screen.label();
     EXPECT_TRUE(village->view.tribute_taken);
+    tap(task, gfx::Key::Enter);
+    ASSERT_EQ(app.screen.id(), ui::ScreenId::WorldMap) << app.screen.label();
 
-    // The key help there names the question's keys and the Options.
+    // The key help in a building names the question's keys and the Options
+    // (the village's window, a message, takes no F1).
+    town_program::arrive(task, "Oakford");
+    settle(task);
     ui::text_probe::detail::FORCE_ON.slot() = true;
-    tap(gfx::Key::F1);
+    tap(task, gfx::Key::F1);
     ASSERT_TRUE(app.help_open);
     std::vector<std::string> drawn;
     for (const auto& d : ui::text_probe::LOG.slot()) drawn.push_back(d.text);
@@ -226,8 +243,110 @@ TEST_F(TownProgram, TheVillagesOfferIsAnsweredOnlyByItsOwnKeys) {
          {"Y / Enter / Space", "N / Esc", "Keys change in: Options → Other → Keys…"}) {
         EXPECT_NE(std::find(drawn.begin(), drawn.end(), text), drawn.end()) << text;
     }
-    tap(gfx::Key::Escape);
+    tap(task, gfx::Key::Escape);
     EXPECT_FALSE(app.help_open);
+}
+
+// A message over the map closes on its own keys only. The village's window
+// and the daily report stay up under the quick save (refused, nothing
+// written), the key help, the quick load and a key bound to nothing; Enter,
+// Space and Escape close them and do nothing else: no game menu, no help.
+TEST_F(TownProgram, AMessageClosesOnlyOnItsOwnKeys) {
+    ui::GfxHost host;
+    ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
+    town_program::start_demo(task, 1280, click);
+    ASSERT_FALSE(HasFatalFailure());
+    ui::App& app = task.app();
+    rules::game::Game& game = *app.game;
+    const auto games = rules::save::games_dir();
+    ASSERT_TRUE(games);
+    const std::string refused(i18n::tr("Close the window first to save."));
+
+    const auto village_up = [&] { return app.screen.is<ui::screens::Building>(); };
+    // Millbrook with no offer waiting: its tribute in the small window.
+    const auto village = [&] {
+        town_program::arrive(task, "Millbrook");
+        game.offer.reset();
+        settle(task);
+    };
+    // The noon's report, from waits of four hours on the map.
+    const auto report = [&] {
+        for (int i = 0; i < 20000 && !report_up(app); ++i) {
+            if (game.wait_ticks == 0) {
+                tap(task, gfx::char_key('4'));
+            } else {
+                ASSERT_TRUE(task.frame());
+            }
+        }
+    };
+    struct Message {
+        const char* name;
+        std::function<void()> open;
+        std::function<bool()> up;
+    };
+    const Message messages[] = {{"the village's window", village, village_up},
+                                {"the daily report", report, [&] { return report_up(app); }}};
+    for (const Message& m : messages) {
+        SCOPED_TRACE(m.name);
+        m.open();
+        ASSERT_TRUE(m.up());
+        for (gfx::Key key : {gfx::Key::F5, gfx::Key::F1, gfx::Key::F9, gfx::char_key('x')}) {
+            SCOPED_TRACE(int(key));
+            app.notice.reset();
+            tap(task, key);
+            EXPECT_TRUE(m.up()) << "the message stays";
+            EXPECT_FALSE(app.help_open);
+            if (key == gfx::Key::F5) {
+                EXPECT_EQ(message(app), refused);
+            }
+            EXPECT_FALSE(rules::save::quick_save_path(*games)) << "no quick save";
+        }
+        for (gfx::Key key : {gfx::Key::Enter, gfx::Key::Space, gfx::Key::Escape}) {
+            SCOPED_TRACE(int(key));
+            if (!m.up()) m.open();
+            ASSERT_TRUE(m.up());
+            tap(task, key);
+            ASSERT_TRUE(task.frame());
+            EXPECT_FALSE(m.up()) << "closed";
+            EXPECT_EQ(app.screen.id(), ui::ScreenId::WorldMap) << app.screen.label();
+            EXPECT_FALSE(app.help_open);
+        }
+    }
+}
+
+// F5 ends an endless wait (F4) though the day's report is up over it, and
+// says nothing of saving; the report then closes on its own key and no
+// further day passes.
+TEST_F(TownProgram, F5EndsAnEndlessWaitUnderItsReport) {
+    ui::GfxHost host;
+    ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
+    town_program::start_demo(task, 1280, click);
+    ASSERT_FALSE(HasFatalFailure());
+    ui::App& app = task.app();
+    rules::game::Game& game = *app.game;
+    const auto games = rules::save::games_dir();
+    ASSERT_TRUE(games);
+
+    tap(task, gfx::Key::F4);
+    ASSERT_TRUE(game.endless_wait);
+    for (int i = 0; i < 20000 && !report_up(app); ++i) ASSERT_TRUE(task.frame());
+    ASSERT_TRUE(report_up(app));
+    ASSERT_TRUE(game.endless_wait && game.wait_ticks > 0) << "the wait goes on under the report";
+
+    app.notice.reset();
+    tap(task, gfx::Key::F5);
+    EXPECT_FALSE(game.endless_wait);
+    EXPECT_TRUE(report_up(app)) << "the report waits for its own keys";
+    EXPECT_NE(message(app), i18n::tr("Close the window first to save."));
+    EXPECT_FALSE(rules::save::quick_save_path(*games));
+
+    const std::uint64_t today = day(game);
+    tap(task, gfx::Key::Enter);
+    EXPECT_FALSE(report_up(app));
+    for (int i = 0; i < 1200; ++i) ASSERT_TRUE(task.frame());
+    EXPECT_EQ(day(game), today);
+    EXPECT_EQ(game.wait_ticks, 0u);
+    EXPECT_TRUE(app.dialogs.empty());
 }
 
 }  // namespace
