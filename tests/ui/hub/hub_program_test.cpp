@@ -3,9 +3,9 @@
 // the main menu to the Mods tab, "Varnel (mock)" installed and back to a
 // menu whose mod list holds it, "Get mods…" opening the Mods tab; without
 // the game's install, a map installed with its mod and the mod's pick on the
-// menu saying why it is not played; and its pictures in English and
-// Russian: a picked campaign, an installed mod, the narrow details view, a
-// catalogue that cannot be read and a staged scene.
+// menu saying why it is not played; a map past its bounds refused; and its
+// pictures in English and Russian: a picked campaign, an installed mod, the
+// narrow details view, a catalogue that cannot be read and a staged scene.
 #include <gtest/gtest.h>
 #include <pthread.h>
 
@@ -25,11 +25,15 @@
 #include "gfx/image.h"
 #include "gfx/input.h"
 #include "gfx/window.h"
+#include "hub/catalog.h"
 #include "hub/install.h"
+#include "hub/mock.h"
 #include "hub/source.h"
 #include "ka/install/locate.h"
 #include "ka/install/startup.h"
+#include "record/record.h"
 #include "runtime/i18n.h"
+#include "support/hostile_maps.h"
 #include "support/support.h"
 #include "ui/core/display.h"
 #include "ui/core/screen.h"
@@ -184,6 +188,54 @@ TEST_F(HubInProgram, AModInstalledFromTheMenuIsInItsModList) {
     ASSERT_TRUE(click_text("Get mods…"));
     ASSERT_EQ(task->app().screen.id(), ui::ScreenId::Hub);
     EXPECT_EQ(view()->tab, 3u);
+}
+
+// A hub whose map item's files, matching the catalogue's digests, unpack to a
+// 16384 × 16384 picture: its install is refused on the screen before the map
+// is unpacked, and nothing goes into the hub's maps.
+TEST_F(HubInProgram, AMapPastItsBoundsIsNotInstalled) {
+    const fs::path served = tmp / "served";
+    ASSERT_TRUE(hub::mock::build(served));
+    auto catalog =
+        record::from_text<hub::Catalog>(testing_support::read_file(served / "index.json"));
+    ASSERT_TRUE(catalog);
+    hub::mock::Out out(served);
+    const auto huge = hostile_maps::raw_picture_map();
+    bool found = false;
+    for (auto& entry : catalog->entries) {
+        if (entry.id != "ford-outpost") continue;
+        found = true;
+        for (auto& file : entry.files) {
+            auto made = out.file(file.path, file.name, file.lang, huge);
+            ASSERT_TRUE(made) << made.error();
+            file = *made;
+        }
+    }
+    ASSERT_TRUE(found);
+    write_file(served / "index.json", record::to_text(*catalog, {.pretty = true}));
+    const EnvVar from{"MORVEK_HUB", served.string()};
+    // Launch cells of its own, marked started: no launch catalogue of an
+    // earlier test stands in for the screen's reader of this hub.
+    ui::launch::Cells launch;
+    launch.STARTED = true;
+    const ui::launch::Scope scope{launch};
+
+    start();
+    ASSERT_TRUE(click_text("Maps and mods"));
+    ASSERT_EQ(task->app().screen.id(), ui::ScreenId::Hub);
+    settle();
+    ASSERT_TRUE(click_text("The Outpost at the Ford"));
+    EXPECT_EQ(view()->picked, "ford-outpost");
+    ASSERT_TRUE(click_text("Install"));
+    settle();
+    ASSERT_TRUE(view()->notice);
+    EXPECT_TRUE(view()->notice->error);
+    EXPECT_NE(view()->notice->text.find(": not a map: the picture is larger than 4096 × 4096"),
+              std::string::npos)
+        << view()->notice->text;
+    EXPECT_FALSE(view()->installed.has("ford-outpost"));
+    EXPECT_FALSE(fs::exists(hub_dir / "maps") && !fs::is_empty(hub_dir / "maps"));
+    ui::launch::stop(launch);
 }
 
 // Without the game's install the hub installs a map with the mod it needs;

@@ -5,8 +5,10 @@
 // class screen lead back the way they came.
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -166,7 +168,10 @@ TEST_F(NoInstall, AHubMapStartsOnTheBuiltInContent) {
 
 // Hub maps of a few kilobytes that would unpack to gigabytes are each left
 // out of the list, named in the log; the list keeps the good one and the demo.
+// The game runs in a child whose address space is limited to 4 GiB, where
+// reading the three whole brought it down.
 TEST_F(NoInstall, MapsPastTheirBoundsAreLeftOutOfTheList) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     const hub::Hub hub{dir / "hub", {hub::Source::Mock{}}};
     const auto catalog = hub.catalog();
     ASSERT_TRUE(catalog) << catalog.error();
@@ -178,18 +183,32 @@ TEST_F(NoInstall, MapsPastTheirBoundsAreLeftOutOfTheList) {
     put("Coded.KAm", hostile_maps::coded_picture_map(0));
     put("Bomb.KAm", hostile_maps::bomb_map());
 
-    ::testing::internal::CaptureStderr();
-    ui::App& app = start();
-    to_the_list();
-    const std::string log = ::testing::internal::GetCapturedStderr();
-    ASSERT_EQ(app.scenarios.size(), 1u);
-    EXPECT_EQ(app.scenarios[0].name, "Hub_Ford");
-    EXPECT_TRUE(drawn_start("The Outpost at the Ford"));
-    EXPECT_TRUE(drawn_start(i18n::tr("Built-in demo: the bandit kingdom")));
-    for (const char* line :
-         {"Raw: the picture is larger than 4096 × 4096",
-          "Coded: the picture is larger than 4096 × 4096", "Bomb: bzip2: payload too large"})
-        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+    // What went wrong, on the standard error stream; the exit code says whether anything did.
+    const auto run = [&] {
+        const rlim_t four_gib = rlim_t{4} << 30;
+        const rlimit limit{four_gib, four_gib};
+        if (::setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(2);
+        ::testing::internal::CaptureStderr();
+        ui::App& app = start();
+        to_the_list();
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        std::string wrong;
+        if (app.screen.id() != ScreenId::ScenarioSelect) wrong += "not on the list\n";
+        if (app.scenarios.size() != 1 || app.scenarios[0].name != "Hub_Ford")
+            wrong += "the list is not the good map alone\n";
+        if (!drawn_start("The Outpost at the Ford")) wrong += "the good map is not drawn\n";
+        if (!drawn_start(i18n::tr("Built-in demo: the bandit kingdom")))
+            wrong += "the demo is not drawn\n";
+        for (const char* line :
+             {"Raw: the picture is larger than 4096 × 4096",
+              "Coded: the picture is larger than 4096 × 4096", "Bomb: bzip2: payload too large"})
+            if (log.find(line) == std::string::npos)
+                wrong += std::string("not logged: ") + line + "\n";
+        std::fputs((wrong + log).c_str(), stderr);
+        std::fflush(stderr);
+        std::_Exit(wrong.empty() ? 0 : 1);
+    };
+    EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "");
 }
 
 // The hub map's game saved in the Save window, left for the main menu and
