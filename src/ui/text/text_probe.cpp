@@ -19,8 +19,20 @@ std::string masked(std::string_view text) {
     return out;
 }
 
+namespace {
+
+// Whether the rectangle is cut by the clip.
+bool clipped(float x, float y, float w, float h) {
+    const std::optional<gfx::Rect>& c = CLIP.slot();
+    constexpr float SLACK = 0.5f;
+    return c && (x < c->x - SLACK || y < c->y - SLACK || x + w > c->x + c->w + SLACK ||
+                 y + h > c->y + c->h + SLACK);
+}
+
+}  // namespace
+
 void record(std::string_view text, float x, float y, float width, float size, float ascent) {
-    if (base::unicode::trim(text).empty()) return;
+    if (base::unicode::trim(text).empty() || clipped(x, y - ascent, width, ascent)) return;
     std::string kept = SECRET.slot() > 0 ? masked(text) : std::string(text);
     const std::vector<gfx::Rect>& frames = FRAMES.slot();
     std::optional<gfx::Rect> frame;
@@ -29,7 +41,8 @@ void record(std::string_view text, float x, float y, float width, float size, fl
 }
 
 void widget(float x, float y, float w, float h, Kind kind) {
-    if (on()) WIDGETS.slot().push_back(Widget{gfx::Rect{x, y, w, h}, kind, LOG.slot().size()});
+    if (on() && !clipped(x, y, w, h))
+        WIDGETS.slot().push_back(Widget{gfx::Rect{x, y, w, h}, kind, LOG.slot().size()});
 }
 
 frame::frame(float x, float y, float w, float h) : open_(on()) {

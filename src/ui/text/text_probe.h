@@ -43,7 +43,12 @@ struct Widget {
 // The widgets drawn this frame, in drawing order.
 inline constinit local::Local<std::vector<Widget>> WIDGETS{[] { return std::vector<Widget>{}; }};
 // The frames open on this thread, innermost last.
-inline constinit local::Local<std::vector<gfx::Rect>> FRAMES{[] { return std::vector<gfx::Rect>{}; }};
+inline constinit local::Local<std::vector<gfx::Rect>> FRAMES{
+    [] { return std::vector<gfx::Rect>{}; }};
+// The rectangle drawing is clipped to (a scrolling pane's), if any: a text
+// or widget not wholly inside it is cut by the clip and not recorded.
+inline constinit local::Local<std::optional<gfx::Rect>> CLIP{
+    [] { return std::optional<gfx::Rect>{}; }};
 // Depth of the secret scopes open on this thread.
 inline constinit local::Local<int> SECRET{[] { return 0; }};
 

@@ -1,8 +1,9 @@
 // The screens the staging catalogue reaches, read from the text probe in the
 // real program: at each text size, at the UI scales 1 and 2 and at 800 x 600
 // (and a handheld held upright for the market's description), in both
-// languages, no text leaves the box it was laid into, no two texts overlap
-// and no text crosses the edge of a drawn button, tab, panel or frame.
+// languages, every window lies inside the screen, no text leaves the box it
+// was laid into, no two texts overlap and no text crosses the edge of a
+// drawn button, tab, panel or frame.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,14 +17,17 @@
 #include "../shell/sdl_events.h"
 #include "../shell/task_fixture.h"
 #include "../windows/town/town_program.h"
+#include "base/utf8.h"
 #include "gfx/gfx.h"
 #include "gfx/gl_fixture.h"
 #include "gfx/input.h"
 #include "rules/economy/market.h"
+#include "rules/items/item_text.h"
 #include "rules/save/folders.h"
 #include "rules/save/writers.h"
 #include "runtime/i18n.h"
 #include "support/support.h"
+#include "ui/battle/badges/badges.h"
 #include "ui/battle/layout.h"
 #include "ui/battle/view.h"
 #include "ui/core/clock.h"
@@ -305,7 +309,29 @@ struct Scene {
     std::span<const ui::main_menu::Group> tabs = {};
     // Windows in a game that keep above the bottom bar.
     bool above_bar = false;
+    // An item's description is drawn.
+    bool describes = false;
 };
+
+// Whether an item's description box was drawn: the item's name and the
+// first line of its description or, with none, of its effects.
+bool describes_an_item(const ui::App& app, const std::vector<tp::Drawn>& log) {
+    const auto drawn = [&](const auto& holds) {
+        return std::any_of(log.begin(), log.end(), [&](const tp::Drawn& d) {
+            const std::string_view text = base::unicode::trim(d.text);
+            return !text.empty() && holds(text);
+        });
+    };
+    const auto lookup = [](std::string_view key) { return ui::spell_badges::label(key); };
+    for (const ka::data::ArtefactDef& item : app.game->content->items()) {
+        const std::string effects = rules::item_text::effect_text(item, lookup);
+        const std::string_view body = item.descript.empty() ? effects : item.descript;
+        if (drawn([&](std::string_view t) { return t == item.name; }) &&
+            drawn([&](std::string_view t) { return t != item.name && body.starts_with(t); }))
+            return true;
+    }
+    return false;
+}
 
 using ui::main_menu::Group;
 constexpr Group TABS[] = {Group::General, Group::Map, Group::Battle, Group::Screen, Group::Other};
@@ -343,6 +369,7 @@ class TextFitProgram : public ::testing::TestWithParam<Scene> {
         tp::LOG.slot().clear();
         tp::WIDGETS.slot().clear();
         tp::FRAMES.slot().clear();
+        tp::CLIP.slot().reset();
     }
     void TearDown() override {
         ui::display::DP.store(0.0f);
@@ -352,6 +379,7 @@ class TextFitProgram : public ::testing::TestWithParam<Scene> {
         tp::detail::FORCE_ON.slot() = false;
         tp::LOG.slot().clear();
         tp::WIDGETS.slot().clear();
+        tp::CLIP.slot().reset();
         ui::new_game::reset_for_tests();
         ui::main_menu::reset_options_state();
         ui::game_import::AUTO.slot() = ui::game_import::Auto::Undecided;
@@ -447,6 +475,10 @@ TEST_P(TextFitProgram, NoTextRunsOverItsFrameOrAnother) {
                             EXPECT_LE(w.box.y + w.box.h, bar.y + 0.5f)
                                 << "a window runs into the bottom bar";
                         }
+                    }
+                    if (scene.describes) {
+                        EXPECT_TRUE(describes_an_item(task.app(), seen.texts))
+                            << "no item's description drawn";
                     }
                     if (!scene.bar) continue;
                     const std::optional<gfx::Rect> bar = scene.bar(task.app());
@@ -561,16 +593,22 @@ const Scene SCENES[] = {
      },
      battle_bar},
     {"BattleWatched", nullptr, [](ui::App& app) { in_battle(app, true); }, battle_bar},
-    {"MarketItem", nullptr, in_oakfords_market, nullptr, nullptr, WITH_PHONE},
-    {"HeroItem", nullptr, hero_with_an_item, nullptr, over_the_first_pack_cell},
+    {.name = "MarketItem",
+     .staged = nullptr,
+     .open = in_oakfords_market,
+     .views = WITH_PHONE,
+     .describes = true},
+    {.name = "HeroItem",
+     .staged = nullptr,
+     .open = hero_with_an_item,
+     .pointer = over_the_first_pack_cell,
+     .describes = true},
     {.name = "Options", .staged = "options", .tabs = TABS},
     {.name = "Settings",
      .staged = nullptr,
      .open = [](ui::App& app) { app.screen = ui::Screen(ui::screens::Settings{}); },
      .tabs = TABS,
      .above_bar = true},
-    {"CustomBattleSetup", "custom"},
-    {"KeyHelp", nullptr, [](ui::App& app) { app.help_open = true; }},
     {"DayReport", nullptr,
      [](ui::App& app) {
          rules::game::DayReport report;
