@@ -609,6 +609,7 @@ const Scene SCENES[] = {
      .open = [](ui::App& app) { app.screen = ui::Screen(ui::screens::Settings{}); },
      .tabs = TABS,
      .above_bar = true},
+    {"KeyHelp", nullptr, [](ui::App& app) { app.help_open = true; }},
     {"DayReport", nullptr,
      [](ui::App& app) {
          rules::game::DayReport report;
