@@ -22,7 +22,9 @@ struct Drawn {
     float y = 0.0f;
     float width = 0.0f;
     float size = 0.0f;
-    float ascent = 0.0f;  // of the capital "Н" at the size
+    // How high its ink rises above the baseline, at most the capital "Н"'s
+    // at the size: a dash or a lower-case word is boxed as drawn.
+    float ascent = 0.0f;
     // The box the text was laid into (the innermost open `frame`), if any.
     std::optional<gfx::Rect> frame;
     bool operator==(const Drawn&) const = default;

@@ -57,7 +57,8 @@ namespace {
 namespace tp = ui::text_probe;
 using testing_support::EnvVar;
 
-// A text's box: its advance by its capital height above the baseline.
+// A text's box: its advance by the height its ink rises above the baseline,
+// at most a capital's.
 struct Box {
     float x0, y0, x1, y1;
 };
@@ -609,6 +610,7 @@ const Scene SCENES[] = {
      .open = [](ui::App& app) { app.screen = ui::Screen(ui::screens::Settings{}); },
      .tabs = TABS,
      .above_bar = true},
+    {"CustomBattleSetup", "custom"},
     {"KeyHelp", nullptr, [](ui::App& app) { app.help_open = true; }},
     {"DayReport", nullptr,
      [](ui::App& app) {
