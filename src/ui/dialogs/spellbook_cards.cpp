@@ -159,9 +159,9 @@ std::string hours(double minutes, bool long_form) {
 
 void probe_text(std::string_view text, float cx, float baseline, float size) {
     if (!text_probe::on() || base::unicode::trim(text).empty()) return;
-    const float width = widgets::measure(text, size).width;
-    const float ascent = widgets::measure("Н", size).ascent;
-    text_probe::record(text, cx - width / 2, baseline, width, size, ascent);
+    const widgets::TextSize m = widgets::measure(text, size);
+    const float ascent = std::min(widgets::measure("Н", size).ascent, m.ascent);
+    text_probe::record(text, cx - m.width / 2, baseline, m.width, size, ascent);
 }
 
 }  // namespace ui::spellbook

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "gfx/camera.h"
 #include "gfx/window.h"
@@ -11,6 +12,7 @@
 #include "ui/draw/pan.h"
 #include "ui/input/input.h"
 #include "ui/input/touch_targets.h"
+#include "ui/text/text_probe.h"
 
 namespace ui::widgets {
 
@@ -92,10 +94,12 @@ Clip::Clip(gfx::Rect rect) {
     rect_ = clip_rect(rect, pan, pan::COVER.slot(), frame_state::screen_h(), chrome::bar_height(),
                       scale);
     if (gfx::window_open()) gfx::set_scissor(rect_);
+    probed_ = std::exchange(text_probe::CLIP.slot(), rect);
 }
 
 Clip::~Clip() {
     pan::restore_scissor();
+    text_probe::CLIP.slot() = probed_;
 }
 
 }  // namespace ui::widgets

@@ -50,6 +50,7 @@ class Clip {
 
   private:
     gfx::IRect rect_;
+    std::optional<gfx::Rect> probed_;  // the text probe's clip before
 };
 
 }  // namespace ui::widgets

@@ -251,9 +251,9 @@ void text(std::string_view text, float x, float y, float size, gfx::Color colour
 
 void text_exact(std::string_view text, float x, float y, float size, gfx::Color colour) {
     if (text_probe::on() && !base::unicode::trim(text).empty()) {
-        const float ascent = measure("Н", size).ascent;
-        const float width = measure(text, size).width;
-        text_probe::record(text, x, y, width, size, ascent);
+        const TextSize m = measure(text, size);
+        text_probe::record(text, x, y, m.width, size,
+                           std::min(measure("Н", size).ascent, m.ascent));
     }
     colour = typography::color(colour);
     if (const TextSeam* s = seam(); s && s->draw) {

@@ -11,18 +11,10 @@
 #include <string_view>
 #include <vector>
 
+#include "gfx/types.h"
 #include "runtime/local.h"
 
 namespace ui::text_probe {
-
-// A screen rectangle: a text's frame.
-struct Box {
-    float x = 0.0f;
-    float y = 0.0f;
-    float w = 0.0f;
-    float h = 0.0f;
-    bool operator==(const Box&) const = default;
-};
 
 struct Drawn {
     std::string text;
@@ -30,9 +22,11 @@ struct Drawn {
     float y = 0.0f;
     float width = 0.0f;
     float size = 0.0f;
-    float ascent = 0.0f;  // of the capital "Н" at the size
+    // How high its ink rises above the baseline, at most the capital "Н"'s
+    // at the size: a dash or a lower-case word is boxed as drawn.
+    float ascent = 0.0f;
     // The box the text was laid into (the innermost open `frame`), if any.
-    std::optional<Box> frame;
+    std::optional<gfx::Rect> frame;
     bool operator==(const Drawn&) const = default;
 };
 
@@ -43,7 +37,7 @@ inline constinit local::Local<std::vector<Drawn>> LOG{[] { return std::vector<Dr
 // the bottom bar) is a layer: what was drawn before it lies under it.
 enum class Kind : std::uint8_t { Frame, Panel, Button, Tab, Window };
 struct Widget {
-    Box box;
+    gfx::Rect box;
     Kind kind = Kind::Button;
     std::size_t after = 0;  // the texts recorded before it (LOG's size)
     bool operator==(const Widget&) const = default;
@@ -51,7 +45,12 @@ struct Widget {
 // The widgets drawn this frame, in drawing order.
 inline constinit local::Local<std::vector<Widget>> WIDGETS{[] { return std::vector<Widget>{}; }};
 // The frames open on this thread, innermost last.
-inline constinit local::Local<std::vector<Box>> FRAMES{[] { return std::vector<Box>{}; }};
+inline constinit local::Local<std::vector<gfx::Rect>> FRAMES{
+    [] { return std::vector<gfx::Rect>{}; }};
+// The rectangle drawing is clipped to (a scrolling pane's), if any: a text
+// or widget not wholly inside it is cut by the clip and not recorded.
+inline constinit local::Local<std::optional<gfx::Rect>> CLIP{
+    [] { return std::optional<gfx::Rect>{}; }};
 // Depth of the secret scopes open on this thread.
 inline constinit local::Local<int> SECRET{[] { return 0; }};
 

@@ -1,8 +1,9 @@
 // The screens the staging catalogue reaches, read from the text probe in the
 // real program: at each text size, at the UI scales 1 and 2 and at 800 x 600
 // (and a handheld held upright for the market's description), in both
-// languages, no text leaves the box it was laid into, no two texts overlap
-// and no text crosses the edge of a drawn button, tab, panel or frame.
+// languages, every window lies inside the screen, no text leaves the box it
+// was laid into, no two texts overlap and no text crosses the edge of a
+// drawn button, tab, panel or frame.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,21 +17,29 @@
 #include "../shell/sdl_events.h"
 #include "../shell/task_fixture.h"
 #include "../windows/town/town_program.h"
+#include "base/utf8.h"
 #include "gfx/gfx.h"
 #include "gfx/gl_fixture.h"
 #include "gfx/input.h"
 #include "rules/economy/market.h"
+#include "rules/items/item_text.h"
 #include "rules/save/folders.h"
 #include "rules/save/writers.h"
 #include "runtime/i18n.h"
 #include "support/support.h"
+#include "ui/battle/badges/badges.h"
 #include "ui/battle/layout.h"
 #include "ui/battle/view.h"
 #include "ui/core/clock.h"
+#include "ui/core/dialog.h"
 #include "ui/core/display.h"
+#include "ui/core/frame_state.h"
+#include "ui/dialogs/game_bar.h"
 #include "ui/games/new_game/state.h"
 #include "ui/games/screen.h"
+#include "ui/games/summary.h"
 #include "ui/install/game_import.h"
+#include "ui/menu/options/options_state.h"
 #include "ui/shell/app/app.h"
 #include "ui/shell/task.h"
 #include "ui/shell/window.h"
@@ -41,13 +50,15 @@
 #include "ui/windows/items_view.h"
 #include "ui/windows/town/building_view.h"
 #include "ui/windows/town/screen.h"
+#include "ui/windows/town/village.h"
 
 namespace {
 
 namespace tp = ui::text_probe;
 using testing_support::EnvVar;
 
-// A text's box: its advance by its capital height above the baseline.
+// A text's box: its advance by the height its ink rises above the baseline,
+// at most a capital's.
 struct Box {
     float x0, y0, x1, y1;
 };
@@ -71,12 +82,14 @@ std::string where(const tp::Drawn& d) {
            ")-(" + std::to_string(int(b.x1)) + "," + std::to_string(int(b.y1)) + ")";
 }
 
-// What runs over: texts out of their frames, texts over each other, then
-// texts across the edge of a drawn widget (a button, a tab, a panel, a list
-// or message frame) they do not lie within, unless a widget drawn later
-// holds the text and so covers that edge, then buttons across a frame.
+// What runs over: windows out of the screen, texts out of their frames,
+// texts over each other, then texts across the edge of a drawn widget (a
+// button, a tab, a panel, a list or message frame) they do not lie within,
+// unless a widget drawn later holds the text and so covers that edge, then
+// buttons across a frame.
 std::vector<std::string> faults(const std::vector<tp::Drawn>& log,
-                                const std::vector<tp::Widget>& widgets = {}) {
+                                const std::vector<tp::Widget>& widgets = {},
+                                std::optional<gfx::Rect> screen = std::nullopt) {
     std::vector<const tp::Drawn*> texts;
     for (const tp::Drawn& d : log) {
         const bool again = std::any_of(log.begin(), log.end(), [&](const tp::Drawn& t) {
@@ -94,7 +107,7 @@ std::vector<std::string> faults(const std::vector<tp::Drawn>& log,
         const Box b = box_of(*d);
         const auto i = static_cast<std::size_t>(d - log.data());
         return std::any_of(widgets.begin(), widgets.end(), [&](const tp::Widget& v) {
-            const tp::Box& f = v.box;
+            const gfx::Rect& f = v.box;
             const float w = std::min(b.x1, f.x + f.w) - std::max(b.x0, f.x);
             const float h = std::min(b.y1, f.y + f.h) - std::max(b.y0, f.y);
             return v.kind == tp::Kind::Window && v.after > i && w > TOUCH && h > TOUCH;
@@ -102,15 +115,21 @@ std::vector<std::string> faults(const std::vector<tp::Drawn>& log,
     };
     texts.erase(std::remove_if(texts.begin(), texts.end(), lower), texts.end());
     constexpr float SLACK = 0.5f;
-    const auto rect = [](const tp::Box& f) {
+    const auto rect = [](const gfx::Rect& f) {
         return std::to_string(int(f.x)) + "," + std::to_string(int(f.y)) + " " +
                std::to_string(int(f.w)) + "x" + std::to_string(int(f.h));
     };
-    const auto within = [&](const Box& b, const tp::Box& f) {
+    const auto within = [&](const Box& b, const gfx::Rect& f) {
         return b.x0 >= f.x - SLACK && b.x1 <= f.x + f.w + SLACK && b.y0 >= f.y - SLACK &&
                b.y1 <= f.y + f.h + SLACK;
     };
     std::vector<std::string> out;
+    for (const tp::Widget& v : widgets) {
+        const gfx::Rect& f = v.box;
+        if (screen && v.kind == tp::Kind::Window &&
+            !within({f.x, f.y, f.x + f.w, f.y + f.h}, *screen))
+            out.push_back("a window (" + rect(f) + ") leaves the screen (" + rect(*screen) + ")");
+    }
     for (const tp::Drawn* d : texts)
         if (d->frame && !within(box_of(*d), *d->frame))
             out.push_back(where(*d) + " leaves its frame (" + rect(*d->frame) + ")");
@@ -128,7 +147,7 @@ std::vector<std::string> faults(const std::vector<tp::Drawn>& log,
     for (const tp::Drawn* d : texts) {
         const Box b = box_of(*d);
         for (auto at = widgets.begin(); at != widgets.end(); ++at) {
-            const tp::Box& f = at->box;
+            const gfx::Rect& f = at->box;
             const float w = std::min(b.x1, f.x + f.w) - std::max(b.x0, f.x);
             const float h = std::min(b.y1, f.y + f.h) - std::max(b.y0, f.y);
             if (!(w > TOUCH && h > TOUCH) || within(b, f)) continue;
@@ -144,10 +163,10 @@ std::vector<std::string> faults(const std::vector<tp::Drawn>& log,
     constexpr float LINE = 4.0f;
     for (auto s = widgets.begin(); s != widgets.end(); ++s) {
         if (s->kind != tp::Kind::Button) continue;
-        const tp::Box& f = s->box;
+        const gfx::Rect& f = s->box;
         const Box b{f.x, f.y, f.x + f.w, f.y + f.h};
         for (auto at = widgets.begin(); at != widgets.end(); ++at) {
-            const tp::Box& o = at->box;
+            const gfx::Rect& o = at->box;
             const bool line = o.w <= LINE || o.h <= LINE;
             if (at->kind != tp::Kind::Frame || (line && at < s)) continue;
             const Box ob{o.x, o.y, o.x + o.w, o.y + o.h};
@@ -164,14 +183,15 @@ std::vector<std::string> faults(const std::vector<tp::Drawn>& log,
 }
 
 TEST(TextFitCheck, FindsATextOutOfItsFrameAndTwoTextsOverEachOther) {
-    const tp::Box button{0, 0, 100, 30};
-    const auto at = [&](std::string text, float x, float y, float w, std::optional<tp::Box> frame) {
+    const gfx::Rect button{0, 0, 100, 30};
+    const auto at = [&](std::string text, float x, float y, float w,
+                        std::optional<gfx::Rect> frame) {
         return tp::Drawn{std::move(text), x, y, w, 14.0f, 10.0f, frame};
     };
     // A window's outline with a title band, a panel under it and a button in
     // the panel; a tab drawn over the line it hangs from.
-    const tp::Box band{0, -40, 300, 26};
-    const tp::Box tab{220, 100, 70, 24};
+    const gfx::Rect band{0, -40, 300, 26};
+    const gfx::Rect tab{220, 100, 70, 24};
     using tp::Kind;
     const std::vector<tp::Widget> widgets{{{0, -40, 300, 200}, Kind::Frame},
                                           {{10, -10, 200, 100}, Kind::Panel},
@@ -192,39 +212,67 @@ TEST(TextFitCheck, FindsATextOutOfItsFrameAndTwoTextsOverEachOther) {
             .empty());
     const struct {
         const char* name;
+        const char* fault;
         std::vector<tp::Drawn> log;
         std::vector<tp::Widget> widgets;
+        std::optional<gfx::Rect> screen;
     } cases[] = {
-        {"wider than its button", {at("Папка с сохранениями", -10, 20, 120, button)}, {}},
-        {"below its button", {at("Folder", 20, 36, 60, button)}, {}},
-        {"above its button", {at("Folder", 20, 8, 60, button)}, {}},
+        {"wider than its button",
+         R"("Папка с сохранениями" (-10,10)-(110,20) leaves its frame (0,0 100x30))",
+         {at("Папка с сохранениями", -10, 20, 120, button)},
+         {}},
+        {"below its button",
+         R"("Folder" (20,26)-(80,36) leaves its frame (0,0 100x30))",
+         {at("Folder", 20, 36, 60, button)},
+         {}},
+        {"above its button",
+         R"("Folder" (20,-2)-(80,8) leaves its frame (0,0 100x30))",
+         {at("Folder", 20, 8, 60, button)},
+         {}},
         {"two lines run together",
+         R"("Ход: 1" (0,40)-(40,50) runs into "Ини: 12" (38,40)-(78,50))",
          {at("Ход: 1", 0, 50, 40, std::nullopt), at("Ини: 12", 38, 50, 40, std::nullopt)},
          {}},
         {"a title over a label",
+         R"("Oakford" (0,40)-(60,50) runs into "Gold" (10,45)-(40,55))",
          {at("Oakford", 0, 50, 60, std::nullopt), at("Gold", 10, 55, 30, std::nullopt)},
          {}},
         // The band grown down over the panel's button, its title with it.
         {"a title over a button",
-         {at("Characteristics", 40, 4, 120, tp::Box{0, -40, 300, 48})},
+         R"("Characteristics" (40,-6)-(160,4) crosses the edge of a widget (0,0 100x30))",
+         {at("Characteristics", 40, 4, 120, gfx::Rect{0, -40, 300, 48})},
          widgets},
-        {"a title with no frame over a panel", {at("Oakford", 100, -5, 60, std::nullopt)}, widgets},
+        {"a title with no frame over a panel",
+         R"("Oakford" (100,-15)-(160,-5) crosses the edge of a widget (10,-10 200x100))",
+         {at("Oakford", 100, -5, 60, std::nullopt)},
+         widgets},
         {"a label over the line under the tabs",
+         R"("Cloud" (120,107)-(160,117) crosses the edge of a widget (0,112 300x2))",
          {at("Cloud", 120, 117, 40, std::nullopt)},
          widgets},
         // A tab's label grown past its tab into the list frame drawn before.
         {"a tab over the list frame",
+         R"("Autosaves" (12,120)-(82,130) crosses the edge of a widget (0,122 300x200))",
          {at("Autosaves", 12, 130, 70, std::nullopt)},
          {{{0, 122, 300, 200}, Kind::Frame}, {{10, 100, 80, 24}, Kind::Tab}}},
         // A button grown up over the message frame's lower edge; the line
         // drawn before it passes under it.
         {"a button over the message frame",
-         {at("Leave", 20, 150, 50, tp::Box{10, 130, 80, 30})},
+         "a button (10,130 80x30) crosses the edge of a frame (0,0 300x140)",
+         {at("Leave", 20, 150, 50, gfx::Rect{10, 130, 80, 30})},
          {{{0, 0, 300, 140}, Kind::Frame},
           {{0, 135, 300, 2}, Kind::Frame},
           {{10, 130, 80, 30}, Kind::Button}}},
+        // A window whose bottom edge lies a pixel below the screen; the
+        // bottom bar flush with the screen's edge.
+        {"a window past the screen's bottom",
+         "a window (10,300 300x301) leaves the screen (0,0 400x600)",
+         {},
+         {{{0, 540, 400, 60}, Kind::Window}, {{10, 300, 300, 301}, Kind::Window}},
+         gfx::Rect{0, 0, 400, 600}},
     };
-    for (const auto& c : cases) EXPECT_EQ(faults(c.log, c.widgets).size(), 1u) << c.name;
+    for (const auto& c : cases)
+        EXPECT_EQ(faults(c.log, c.widgets, c.screen), std::vector<std::string>{c.fault}) << c.name;
 }
 
 // A window size: the UI scale follows it; a handheld's density gives the
@@ -258,14 +306,43 @@ struct Scene {
     // Where the pointer rests at each size, if anywhere in particular.
     std::optional<gfx::Vec2> (*pointer)(const ui::App& app) = nullptr;
     std::span<const View> views = VIEWS;
+    // The options window's tabs, each drawn in turn.
+    std::span<const ui::main_menu::Group> tabs = {};
+    // Windows in a game that keep above the bottom bar.
+    bool above_bar = false;
+    // An item's description is drawn.
+    bool describes = false;
 };
+
+// Whether an item's description box was drawn: the item's name and the
+// first line of its description or, with none, of its effects.
+bool describes_an_item(const ui::App& app, const std::vector<tp::Drawn>& log) {
+    const auto drawn = [&](const auto& holds) {
+        return std::any_of(log.begin(), log.end(), [&](const tp::Drawn& d) {
+            const std::string_view text = base::unicode::trim(d.text);
+            return !text.empty() && holds(text);
+        });
+    };
+    const auto lookup = [](std::string_view key) { return ui::spell_badges::label(key); };
+    for (const ka::data::ArtefactDef& item : app.game->content->items()) {
+        const std::string effects = rules::item_text::effect_text(item, lookup);
+        const std::string_view body = item.descript.empty() ? effects : item.descript;
+        if (drawn([&](std::string_view t) { return t == item.name; }) &&
+            drawn([&](std::string_view t) { return t != item.name && body.starts_with(t); }))
+            return true;
+    }
+    return false;
+}
+
+using ui::main_menu::Group;
+constexpr Group TABS[] = {Group::General, Group::Map, Group::Battle, Group::Screen, Group::Other};
 
 // The sizes of the button labels within the bar, one each.
 std::vector<float> bar_sizes(const std::vector<tp::Drawn>& log, const gfx::Rect& bar) {
     std::vector<float> out;
     for (const tp::Drawn& d : log) {
         if (!d.frame) continue;
-        const tp::Box& f = *d.frame;
+        const gfx::Rect& f = *d.frame;
         const bool inside = f.x >= bar.x - 0.5f && f.y >= bar.y - 0.5f &&
                             f.x + f.w <= bar.x + bar.w + 0.5f && f.y + f.h <= bar.y + bar.h + 0.5f;
         if (inside && std::find(out.begin(), out.end(), d.size) == out.end()) out.push_back(d.size);
@@ -293,6 +370,7 @@ class TextFitProgram : public ::testing::TestWithParam<Scene> {
         tp::LOG.slot().clear();
         tp::WIDGETS.slot().clear();
         tp::FRAMES.slot().clear();
+        tp::CLIP.slot().reset();
     }
     void TearDown() override {
         ui::display::DP.store(0.0f);
@@ -302,7 +380,9 @@ class TextFitProgram : public ::testing::TestWithParam<Scene> {
         tp::detail::FORCE_ON.slot() = false;
         tp::LOG.slot().clear();
         tp::WIDGETS.slot().clear();
+        tp::CLIP.slot().reset();
         ui::new_game::reset_for_tests();
+        ui::main_menu::reset_options_state();
         ui::game_import::AUTO.slot() = ui::game_import::Auto::Undecided;
         ui_test::forget_window();
         ui_test::forget_faces();
@@ -375,20 +455,40 @@ TEST_P(TextFitProgram, NoTextRunsOverItsFrameOrAnother) {
             EnvVar grown{"MORVEK_TEXT_SIZE", size};
             task.app().settings.text_size = std::stof(size);
             for (const i18n::Lang lang : {i18n::Lang::En, i18n::Lang::Ru}) {
-                i18n::set_lang(lang);
-                for (int i = 0; i < 3; ++i) ASSERT_TRUE(task.frame());
-                ASSERT_EQ(task.app().screen.id(), id);
-                SCOPED_TRACE(std::string(view.name) + ", text size " + size + ", " +
-                             (lang == i18n::Lang::Ru ? "Russian" : "English"));
-                const Seen seen = seen_in(task);
-                for (const std::string& fault : faults(seen.texts, seen.widgets))
-                    ADD_FAILURE() << fault;
-                if (!scene.bar) continue;
-                const std::optional<gfx::Rect> bar = scene.bar(task.app());
-                ASSERT_TRUE(bar);
-                const std::vector<float> sizes = bar_sizes(seen.texts, *bar);
-                EXPECT_FALSE(sizes.empty()) << "no label in the bar";
-                EXPECT_LE(sizes.size(), 1u) << "the bar's labels at " << sizes.size() << " sizes";
+                for (std::size_t tab = 0; tab < std::max<std::size_t>(scene.tabs.size(), 1);
+                     ++tab) {
+                    i18n::set_lang(lang);
+                    if (!scene.tabs.empty()) ui::main_menu::open_group(scene.tabs[tab]);
+                    for (int i = 0; i < 3; ++i) ASSERT_TRUE(task.frame());
+                    ASSERT_EQ(task.app().screen.id(), id);
+                    SCOPED_TRACE(std::string(view.name) + ", text size " + size + ", " +
+                                 (lang == i18n::Lang::Ru ? "Russian" : "English") +
+                                 (scene.tabs.empty() ? "" : ", tab " + std::to_string(tab)));
+                    const Seen seen = seen_in(task);
+                    const gfx::Rect screen{0, 0, ui::frame_state::screen_w(),
+                                           ui::frame_state::screen_h()};
+                    for (const std::string& fault : faults(seen.texts, seen.widgets, screen))
+                        ADD_FAILURE() << fault;
+                    if (scene.above_bar) {
+                        const gfx::Rect bar = ui::game_bar::bar_rect();
+                        for (const tp::Widget& w : seen.widgets) {
+                            if (w.kind != tp::Kind::Window || w.box.y >= bar.y - 0.5f) continue;
+                            EXPECT_LE(w.box.y + w.box.h, bar.y + 0.5f)
+                                << "a window runs into the bottom bar";
+                        }
+                    }
+                    if (scene.describes) {
+                        EXPECT_TRUE(describes_an_item(task.app(), seen.texts))
+                            << "no item's description drawn";
+                    }
+                    if (!scene.bar) continue;
+                    const std::optional<gfx::Rect> bar = scene.bar(task.app());
+                    ASSERT_TRUE(bar);
+                    const std::vector<float> sizes = bar_sizes(seen.texts, *bar);
+                    EXPECT_FALSE(sizes.empty()) << "no label in the bar";
+                    EXPECT_LE(sizes.size(), 1u)
+                        << "the bar's labels at " << sizes.size() << " sizes";
+                }
             }
         }
     }
@@ -494,8 +594,46 @@ const Scene SCENES[] = {
      },
      battle_bar},
     {"BattleWatched", nullptr, [](ui::App& app) { in_battle(app, true); }, battle_bar},
-    {"MarketItem", nullptr, in_oakfords_market, nullptr, nullptr, WITH_PHONE},
-    {"HeroItem", nullptr, hero_with_an_item, nullptr, over_the_first_pack_cell},
+    {.name = "MarketItem",
+     .staged = nullptr,
+     .open = in_oakfords_market,
+     .views = WITH_PHONE,
+     .describes = true},
+    {.name = "HeroItem",
+     .staged = nullptr,
+     .open = hero_with_an_item,
+     .pointer = over_the_first_pack_cell,
+     .describes = true},
+    {.name = "Options", .staged = "options", .tabs = TABS},
+    {.name = "Settings",
+     .staged = nullptr,
+     .open = [](ui::App& app) { app.screen = ui::Screen(ui::screens::Settings{}); },
+     .tabs = TABS,
+     .above_bar = true},
+    {"CustomBattleSetup", "custom"},
+    {"KeyHelp", nullptr, [](ui::App& app) { app.help_open = true; }},
+    {"DayReport", nullptr,
+     [](ui::App& app) {
+         rules::game::DayReport report;
+         report.income = 500;
+         report.wages = 595;
+         report.gold = 19260;
+         report.mana_total = 2000;
+         app.dialogs.push_back(ui::dialog::Dialog::day_report(*app.game, report));
+     }},
+    {"VillageMessage", nullptr,
+     [](ui::App& app) {
+         app.dialogs.push_back(ui::building_view::offer_dialog(
+             *app.game, rules::economy::VillageOffer::Innkeeper, true));
+     }},
+    {"Defeat", nullptr,
+     [](ui::App& app) { app.dialogs.push_back(ui::dialog::Dialog::defeat_dialog(true)); }},
+    {"Summary", nullptr,
+     [](ui::App& app) {
+         auto screen = ui::summary::open(*app.game, ui::summary::VictoryEnd{}, false);
+         ASSERT_TRUE(screen);
+         app.screen = std::move(*screen);
+     }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Screens, TextFitProgram, ::testing::ValuesIn(SCENES),

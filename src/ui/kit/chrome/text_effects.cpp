@@ -98,7 +98,9 @@ void engraved_centered(std::string_view text, float cx, float cy, float cap, flo
     const float w = title_measure(font, text, px).width;
     const float x = std::round(cx - (bold + w) / 2.0f);
     const float y = std::round(cy + cap_h * px / 2.0f);
-    if (text_probe::on()) text_probe::record(text, x, y, w, px, cap_h * px);
+    if (text_probe::on())
+        text_probe::record(text, x, y, w, px,
+                           std::min(cap_h * px, title_measure(font, text, px).ascent));
     sharp::plain_draw();
     const std::array<std::array<float, 2>, 5> offsets{
         {{-spread, 0.0f}, {spread, 0.0f}, {0.0f, -spread}, {0.0f, spread}, {spread, spread}}};

@@ -35,6 +35,7 @@
 #include "ui/menu/options/options_state.h"
 #include "ui/text/ka_font.h"
 #include "ui/text/text.h"
+#include "ui/text/text_probe.h"
 
 namespace ui::main_menu {
 
@@ -532,12 +533,14 @@ float pane_begin(gfx::Rect r, float p, float k) {
     }
     ADV_SCROLL.slot() = s;
     pan::apply_clip(physical_clip(r, gfx::window_open() ? gfx::dpi_scale() : 1.0f));
+    text_probe::CLIP.slot() = r;
     view() = r;
     return r.y - s;
 }
 
 void pane_end(float content_top, float bottom) {
     pan::apply_clip(std::nullopt);
+    text_probe::CLIP.slot().reset();
     view().reset();
     ADV_BOTTOM.slot() = bottom - content_top;
 }

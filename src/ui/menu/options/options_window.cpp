@@ -132,11 +132,15 @@ Outcome desktop(Settings& s, bool wide_default, bool in_game) {
     const float top = c.y - std::round(26.0f * k) - 1.0f;
     const gfx::Rect box{c.x - 2.0f * k, top, 774.0f * k, H * k};
     const float px = chrome::opx();
+    // The band under the frame grows with Apply and Cancel, the window's
+    // growth at a larger text size, so that they stay below its line.
+    const float grown = 32.0f * (ts - 1.0f) * k;
     chrome::steel_outline(
-        {box.x + 2.0f * px, box.y + box.h - 56.0f * px, box.w - 4.0f * px, 2.0f * px}, px, 0, 1.0f);
-    chrome::steel_outline(
-        {box.x + 4.0f * px, box.y + 31.0f * px, box.w - 8.0f * px, box.h - 31.0f * px - 58.0f * px},
-        px, 0, 1.0f);
+        {box.x + 2.0f * px, box.y + box.h - 56.0f * px - grown, box.w - 4.0f * px, 2.0f * px}, px,
+        0, 1.0f);
+    chrome::steel_outline({box.x + 4.0f * px, box.y + 31.0f * px, box.w - 8.0f * px,
+                           box.h - 31.0f * px - 58.0f * px - grown},
+                          px, 0, 1.0f);
     // Tabs.
     const std::vector<Group> groups = tabs();
     std::vector<gfx::Rect> tab_rects;
@@ -146,7 +150,7 @@ Outcome desktop(Settings& s, bool wide_default, bool in_game) {
                              150.0f * k, 28.0f * ts * k});
     const bool tab_clicked = tab_buttons(tab_rects, 14.0f * ts * k, std::nullopt);
     // The pane.
-    const gfx::Rect pane{c.x + 170.0f * k, top + 35.0f * k, 592.0f * k, (H - 95.0f) * k};
+    const gfx::Rect pane{c.x + 170.0f * k, top + 35.0f * k, 592.0f * k, (H - 95.0f) * k - grown};
     if (GROUP.slot() == Group::General) {
         general_desktop(s, pane, k, ts);
     } else {

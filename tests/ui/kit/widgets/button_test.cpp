@@ -354,7 +354,7 @@ TEST_F(ButtonsDrawn, RecordTheirBoxesForTheTextProbeOnlyWhileItIsOn) {
     ASSERT_EQ(drawn.size(), 2u);
     EXPECT_EQ(drawn[0], (tp::Widget{{A.x, A.y, A.w, A.h}, tp::Kind::Button, 0}));
     // The second after the first one's label.
-    EXPECT_EQ(drawn[1].box, (tp::Box{200, 10, 60, 20}));
+    EXPECT_EQ(drawn[1].box, (gfx::Rect{200, 10, 60, 20}));
     EXPECT_GE(drawn[1].after, 1u);
     EXPECT_GE(texts, 2u);
 }

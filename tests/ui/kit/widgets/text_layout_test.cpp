@@ -516,6 +516,23 @@ TEST_F(FakeFace, TextProbeRecordsAndMasksSecrets) {
     EXPECT_EQ(drawn[2].text, "word list");
 }
 
+// A dash is boxed at the height it is drawn at, a text that rises above the
+// capital at the capital's.
+TEST_F(FakeFace, TextProbeBoxesATextAsItsInkRisesUpToTheCapital) {
+    seam.measure = [](std::string_view text, float size) {
+        const float ink = text == "-" ? 0.3f : text == "Йод" ? 1.0f : 0.8f;
+        return w::TextSize{5.0f, ink * size, ink * size};
+    };
+    ui::text_probe::detail::FORCE_ON.slot() = true;
+    for (const char* text : {"-", "Йод", "Нет"})
+        w::text_exact(text, 1.0f, 20.0f, 10.0f, gfx::WHITE);
+    const auto& log = ui::text_probe::LOG.slot();
+    ASSERT_EQ(log.size(), 3u);
+    EXPECT_FLOAT_EQ(log[0].ascent, 3.0f);
+    EXPECT_FLOAT_EQ(log[1].ascent, 8.0f);
+    EXPECT_FLOAT_EQ(log[2].ascent, 8.0f);
+}
+
 TEST_F(FakeFace, CentredAndEmptyTexts) {
     w::text_centered("abcd", 100.0f, 10.0f, 12.0f, gfx::WHITE);
     w::text_centered("", 100.0f, 10.0f, 12.0f, gfx::WHITE);
