@@ -215,8 +215,8 @@ float points(float p) {
 // A cell's edit buffer: the text being edited, the text it was started
 // from, the text it last committed, and a count of restarts that renews the
 // field's id, so a field focused when its text changed underneath lets go of
-// its stale text. Its own commit coming back with the next build is no such
-// change: the field keeps the keyboard.
+// its stale text. A one-line field's own commit coming back with the next
+// build is no such change: the field keeps the keyboard.
 struct Buffer {
     std::string text;
     std::string from;
@@ -292,7 +292,7 @@ std::optional<std::string> cell(std::string_view key, std::string_view entry,
     const ImGuiID id = ImGui::GetID("##cell");
     auto [at, fresh] = buffers().try_emplace(id);
     Buffer& buffer = at->second;
-    if (!fresh && buffer.from != current && buffer.sent == current) {
+    if (!fresh && !multiline && buffer.from != current && buffer.sent == current) {
         buffer.from.assign(current);
         buffer.sent.reset();
     } else if (fresh || buffer.from != current) {
