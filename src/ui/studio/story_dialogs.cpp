@@ -213,11 +213,14 @@ float points(float p) {
 }
 
 // A cell's edit buffer: the text being edited, the text it was started
-// from, and a count of restarts that renews the field's id, so a field
-// focused when its text changed underneath lets go of its stale text.
+// from, the text it last committed, and a count of restarts that renews the
+// field's id, so a field focused when its text changed underneath lets go of
+// its stale text. A one-line field's own commit coming back with the next
+// build is no such change: the field keeps the keyboard.
 struct Buffer {
     std::string text;
     std::string from;
+    std::optional<std::string> sent;
     int renewed = 0;
     wrapped_field::State wrap;  // the multi-line field's
 };
@@ -289,10 +292,14 @@ std::optional<std::string> cell(std::string_view key, std::string_view entry,
     const ImGuiID id = ImGui::GetID("##cell");
     auto [at, fresh] = buffers().try_emplace(id);
     Buffer& buffer = at->second;
-    if (fresh || buffer.from != current) {
+    if (!fresh && !multiline && buffer.from != current && buffer.sent == current) {
+        buffer.from.assign(current);
+        buffer.sent.reset();
+    } else if (fresh || buffer.from != current) {
         if (!fresh) ++buffer.renewed;
         buffer.text.assign(current);
         buffer.from.assign(current);
+        buffer.sent.reset();
         buffer.wrap = {};
     }
     ImGui::PushID(buffer.renewed);
@@ -309,7 +316,10 @@ std::optional<std::string> cell(std::string_view key, std::string_view entry,
     ImGui::PopID();
     ImGui::PopID();
     ImGui::PopID();
-    if (lost && text != current) return text;
+    if (lost && text != current) {
+        buffer.sent = text;
+        return text;
+    }
     return std::nullopt;
 }
 
