@@ -21,6 +21,7 @@
 #include "../shell/sdl_events.h"
 #include "../shell/task_fixture.h"
 #include "../windows/town/town_program.h"
+#include "gated_stages.h"
 #include "runtime/i18n.h"
 #include "studio/build.h"
 #include "studio_start.h"
@@ -41,35 +42,8 @@ using ui::studio::StudioScreen;
 constexpr int W = 1280;
 constexpr int H = 800;
 
-// The real stages, whose fast stage waits while the test holds the gate.
-struct Gate {
-    std::mutex lock;
-    std::condition_variable moved;
-    bool closed = false;
-};
-
-class GatedStages : public ::studio::build::Stages {
-  public:
-    explicit GatedStages(std::shared_ptr<Gate> g) : gate_(std::move(g)) {}
-    base::Result<::studio::build::Fast, std::string> fast(::studio::build::Job job) override {
-        {
-            std::unique_lock hold(gate_->lock);
-            gate_->moved.wait(hold, [&] { return !gate_->closed; });
-        }
-        return real_.fast(std::move(job));
-    }
-    std::vector<pack::diag::Diagnostic> check(const pack::load::Package& p) override {
-        return real_.check(p);
-    }
-    std::optional<std::vector<::studio::build::Site>> unreached(const pack::load::Package& p,
-                                                                const std::string& map) override {
-        return real_.unreached(p, map);
-    }
-
-  private:
-    std::shared_ptr<Gate> gate_;
-    ::studio::build::Real real_;
-};
+using gated_stages::Gate;
+using gated_stages::GatedStages;
 
 // Fields of the example's dialog by the text they show.
 enum Field : std::uint8_t { TITLE, YES };

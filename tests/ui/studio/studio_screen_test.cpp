@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "gated_stages.h"
 #include "gfx/gui.h"
 #include "gfx/input.h"
 #include "runtime/i18n.h"
@@ -58,44 +59,8 @@ class FakeChanges : public ui::studio::Changes {
     std::shared_ptr<Reports> reports_;
 };
 
-// The real stages, whose fast stage waits at a gate the test closes and
-// counts the jobs it finished.
-struct Gate {
-    std::mutex lock;
-    std::condition_variable moved;
-    bool closed = false;
-    int entered = 0;
-    int finished = 0;
-};
-
-class GatedStages : public ::studio::build::Stages {
-  public:
-    explicit GatedStages(std::shared_ptr<Gate> g) : gate_(std::move(g)) {}
-    base::Result<::studio::build::Fast, std::string> fast(::studio::build::Job job) override {
-        {
-            std::unique_lock hold(gate_->lock);
-            ++gate_->entered;
-            gate_->moved.notify_all();
-            gate_->moved.wait(hold, [&] { return !gate_->closed; });
-        }
-        auto out = real_.fast(std::move(job));
-        std::lock_guard hold(gate_->lock);
-        ++gate_->finished;
-        gate_->moved.notify_all();
-        return out;
-    }
-    std::vector<pack::diag::Diagnostic> check(const pack::load::Package& p) override {
-        return real_.check(p);
-    }
-    std::optional<std::vector<::studio::build::Site>> unreached(const pack::load::Package& p,
-                                                                const std::string& map) override {
-        return real_.unreached(p, map);
-    }
-
-  private:
-    std::shared_ptr<Gate> gate_;
-    ::studio::build::Real real_;
-};
+using gated_stages::Gate;
+using gated_stages::GatedStages;
 
 class StudioScreenModel : public ::testing::Test {
   protected:
