@@ -206,7 +206,8 @@ TEST_F(MapSession, AStrokeGoesOnWhenItsBuildArrives) {
     sdl_events::mouse(at(12, 30), std::nullopt);
     frames(1);
     sdl_events::mouse(at(12, 30), false);
-    frames(2);
+    // The whole stroke is in the map once the build after it is.
+    settle();
     const auto* view = s.map.current();
     ASSERT_TRUE(view);
     for (std::uint32_t x = 5; x <= 12; ++x)
