@@ -1137,10 +1137,13 @@ void queue_window_event(Context& c, WindowEvent event) {
 
 // A release of a key, button or finger that went down in this same frame:
 // it waits for the next frame, so that every reader sees the press first.
+// So does a key's release after another key or a button went down in this
+// frame: that press is seen with the keys held at its moment (Ctrl let go
+// in the frame A went down is still Ctrl+A).
 bool ends_fresh_press(const Input& in, const SDL_Event& e) {
     switch (e.type) {
         case SDL_KEYUP:
-            return in.key_pressed(static_cast<Key>(e.key.keysym.sym));
+            return !in.pressed.empty() || in.buttons_pressed != 0;
         case SDL_MOUSEBUTTONUP:
             return e.button.which != SDL_TOUCH_MOUSEID &&
                    (in.buttons_pressed & button_bit(e.button.button)) != 0;

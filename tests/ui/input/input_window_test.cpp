@@ -7,6 +7,7 @@
 #include "gfx/camera.h"
 #include "gfx/draw.h"
 #include "gfx/gamepad.h"
+#include "gfx/input.h"
 #include "gfx/window.h"
 #include "ui/draw/pan.h"
 #include "ui/input/focus.h"
@@ -114,6 +115,54 @@ TEST_F(InputWindow, PushedEventsReachTheQueriesOnTheNextFrame) {
     input::begin_frame({});
     EXPECT_FALSE(input::is_key_pressed(0xff1b));
     EXPECT_EQ(input::get_keys_released(), std::vector<input::KeyCode>{0xff1b});
+}
+
+// A modifier let go in the frame a key or the mouse button went down is
+// still held in that frame, and let go in the next.
+TEST_F(InputWindow, AKeyLetGoAfterAPressWaitsForTheNextFrame) {
+    const gfx::Input& in = gfx::input();
+    const auto key = [&](SDL_Keycode code, bool down) {
+        SDL_Event e{};
+        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.keysym.sym = code;
+        push(e);
+    };
+    const auto frame = [] {
+        gfx::next_frame();
+        input::begin_frame({});
+    };
+    for (const bool button : {false, true}) {
+        SCOPED_TRACE(button ? "the mouse button" : "a key");
+        key(SDLK_LCTRL, true);
+        frame();
+        ASSERT_TRUE(in.control());
+        if (button) {
+            SDL_Event e{};
+            e.type = SDL_MOUSEBUTTONDOWN;
+            e.button.button = SDL_BUTTON_LEFT;
+            push(e);
+        } else {
+            key(SDLK_a, true);
+        }
+        key(SDLK_LCTRL, false);
+        frame();
+        EXPECT_TRUE(button ? in.button_pressed(gfx::MouseButton::Left)
+                           : in.key_pressed(gfx::Key(SDLK_a)));
+        EXPECT_TRUE(in.control());
+        frame();
+        EXPECT_FALSE(in.control());
+        EXPECT_EQ(in.released, std::vector<gfx::Key>{gfx::Key(SDLK_LCTRL)});
+        if (button) {
+            SDL_Event e{};
+            e.type = SDL_MOUSEBUTTONUP;
+            e.button.button = SDL_BUTTON_LEFT;
+            push(e);
+        } else {
+            key(SDLK_a, false);
+        }
+        frame();
+        frame();
+    }
 }
 
 TEST_F(InputWindow, FocusEventsReachEveryConsumer) {

@@ -2,9 +2,11 @@
 // window over the fixture install, on a copy of the example package opened
 // from the main menu's Editor entry, every key and click pushed into SDL's
 // queue as a modder's come: one field edited, another clicked and Ctrl+A
-// and a letter typed, with the click or a frame after it, and with the
+// and a letter typed, with the click or a frame after it, with the
 // package's build held back by the test and let go between the click and
-// Ctrl+A. The clicked field holds the letter alone.
+// Ctrl+A, and with Ctrl down a frame before A and let go in A's frame, as
+// a quick hand does on a slow frame. The clicked field holds the letter
+// alone.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -22,6 +24,7 @@
 #include "../shell/task_fixture.h"
 #include "../windows/town/town_program.h"
 #include "gated_stages.h"
+#include "gfx/input.h"
 #include "runtime/i18n.h"
 #include "studio/build.h"
 #include "studio_start.h"
@@ -54,7 +57,8 @@ constexpr const char* KEY[] = {"welcome.title", "welcome.yes"};
 // letter, pushed with the click or a frame after it. With `held`, the builds
 // wait from before the first edit and are let go after the click, their
 // package taken in before Ctrl+A; with `first`, `clicked` was edited before
-// `edited`, so that package brings back the clicked field's own commit.
+// `edited`, so that package brings back the clicked field's own commit;
+// with `rolled`, Ctrl goes down a frame before A and is let go in A's frame.
 struct Row {
     const char* name;
     Field edited;
@@ -62,6 +66,7 @@ struct Row {
     bool next_frame;
     bool held;
     bool first;
+    bool rolled = false;
 };
 
 class StorySelectAllProgram : public ::testing::TestWithParam<Row> {
@@ -107,11 +112,16 @@ class StorySelectAllProgram : public ::testing::TestWithParam<Row> {
         sdl_events::push(e);
         sdl_events::key(code, false);
     }
-    void select_all() {
+    void select_all(bool rolled) {
         sdl_events::key(SDLK_LCTRL, true);
+        for (int i = 0; rolled && !gfx::input().control(); ++i) {
+            ASSERT_LT(i, 50) << "Ctrl is not seen";
+            frames(1);
+        }
         sdl_events::key(SDLK_a, true);
+        if (rolled) sdl_events::key(SDLK_LCTRL, false);
         sdl_events::key(SDLK_a, false);
-        sdl_events::key(SDLK_LCTRL, false);
+        if (!rolled) sdl_events::key(SDLK_LCTRL, false);
     }
     void hold_builds(bool closed) {
         std::lock_guard hold(gate->lock);
@@ -171,7 +181,7 @@ TEST_P(StorySelectAllProgram, TheClickedFieldHoldsTheLetterAlone) {
     click(clicked);
     if (row.next_frame) frames(1);
     if (row.held) let_builds_go();
-    select_all();
+    select_all(row.rolled);
     letter('q');
     frames(8);
     click(at(i18n::tr("Speaker")));
@@ -181,14 +191,16 @@ TEST_P(StorySelectAllProgram, TheClickedFieldHoldsTheLetterAlone) {
     EXPECT_NE(stored(row.edited).find('z'), std::string::npos) << stored(row.edited);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, StorySelectAllProgram,
-                         ::testing::Values(Row{"SameFrame", TITLE, YES, false, false, false},
-                                           Row{"NextFrame", TITLE, YES, true, false, false},
-                                           Row{"UpwardsSameFrame", YES, TITLE, false, false, false},
-                                           Row{"BuildBetween", TITLE, YES, true, true, false},
-                                           Row{"BuildBetweenBringsBackItsEdit", TITLE, YES, true,
-                                               true, true}),
-                         [](const auto& run) { return std::string(run.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Rows, StorySelectAllProgram,
+    ::testing::Values(Row{"SameFrame", TITLE, YES, false, false, false},
+                      Row{"NextFrame", TITLE, YES, true, false, false},
+                      Row{"UpwardsSameFrame", YES, TITLE, false, false, false},
+                      Row{"BuildBetween", TITLE, YES, true, true, false},
+                      Row{"BuildBetweenBringsBackItsEdit", TITLE, YES, true, true, true},
+                      Row{"CtrlLetGoWithA", TITLE, YES, false, false, false, true},
+                      Row{"UpwardsCtrlLetGoWithA", YES, TITLE, true, false, false, true}),
+    [](const auto& run) { return std::string(run.param.name); });
 
 }  // namespace studio_story_select_all_program_tests
 }  // namespace
