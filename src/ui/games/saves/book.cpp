@@ -66,12 +66,14 @@ std::optional<float> portrait_s() {
     return p->s;
 }
 
-struct PinTextures {
-    std::optional<gfx::Texture> on;
-    std::optional<gfx::Texture> off;
+// Two of the program's embedded pictures, made once in each window.
+struct TexturePair {
+    std::optional<gfx::Texture> first;
+    std::optional<gfx::Texture> second;
     bool tried = false;
 };
-inline constinit local::Local<PinTextures> PINS{[] { return PinTextures{}; }};
+inline constinit local::Local<TexturePair> PINS{[] { return TexturePair{}; }};
+inline constinit local::Local<TexturePair> DELETE_SIGNS{[] { return TexturePair{}; }};
 
 std::optional<gfx::Texture> embedded_texture(std::span<const std::uint8_t> png) {
     auto image = gfx::decode_png(png);
@@ -79,17 +81,29 @@ std::optional<gfx::Texture> embedded_texture(std::span<const std::uint8_t> png) 
     return gfx::Texture::from_image(*image, gfx::Filter::Nearest);
 }
 
+// One picture of CELL's pair (the second when `second`), drawn whole into r.
+template <const auto& CELL>
+void draw_embedded(std::span<const std::uint8_t> first, std::span<const std::uint8_t> second_png,
+                   bool second, gfx::Rect r, gfx::Color color) {
+    // Textures of a window closed since are made again in this one.
+    gfx::empty_on_window_close<CELL>();
+    TexturePair& p = CELL.slot();
+    if (!p.tried) {
+        p.tried = true;
+        p.first = embedded_texture(first);
+        p.second = embedded_texture(second_png);
+    }
+    const std::optional<gfx::Texture>& tex = second ? p.second : p.first;
+    if (!tex) return;
+    paint::image_plain(*tex,
+                       {0, 0, static_cast<float>(tex->width()), static_cast<float>(tex->height())},
+                       r, color);
+}
+
 void book_picture(std::string_view name, gfx::Rect r) {
     if (auto tex = chrome::win(name))
         sharp::draw(*tex, r.x, r.y, BOOK_WHITE, {gfx::Vec2{r.w, r.h}});
 }
-
-struct SignTextures {
-    std::optional<gfx::Texture> up;
-    std::optional<gfx::Texture> down;
-    bool tried = false;
-};
-inline constinit local::Local<SignTextures> DELETE_SIGNS{[] { return SignTextures{}; }};
 
 // The install's delete sign, or without it the program's own.
 void delete_sign(gfx::Rect r, bool held) {
@@ -97,18 +111,7 @@ void delete_sign(gfx::Rect r, bool held) {
         book_picture(held ? "LSign-Delete-Down" : "LSign-Delete", r);
         return;
     }
-    gfx::empty_on_window_close<DELETE_SIGNS>();
-    SignTextures& s = DELETE_SIGNS.slot();
-    if (!s.tried) {
-        s.tried = true;
-        s.up = embedded_texture(DELETE_SIGN);
-        s.down = embedded_texture(DELETE_SIGN_DOWN);
-    }
-    const std::optional<gfx::Texture>& tex = held ? s.down : s.up;
-    if (!tex) return;
-    paint::image_plain(*tex,
-                       {0, 0, static_cast<float>(tex->width()), static_cast<float>(tex->height())},
-                       r, BOOK_WHITE);
+    draw_embedded<DELETE_SIGNS>(DELETE_SIGN, DELETE_SIGN_DOWN, held, r, BOOK_WHITE);
 }
 
 bool hovered_hint(bool hovered, std::string_view text) {
@@ -546,19 +549,8 @@ Book::Clicks Book::page_rows(std::span<const Row> page, std::size_t first_row,
 }
 
 void draw_pin(gfx::Rect rect, bool pinned, bool held) {
-    // Textures of a window closed since are made again in this one.
-    gfx::empty_on_window_close<PINS>();
-    PinTextures& p = PINS.slot();
-    if (!p.tried) {
-        p.tried = true;
-        p.on = embedded_texture(PIN_ON);
-        p.off = embedded_texture(PIN_OFF);
-    }
-    const std::optional<gfx::Texture>& tex = pinned ? p.on : p.off;
-    if (!tex) return;
-    paint::image_plain(*tex,
-                       {0, 0, static_cast<float>(tex->width()), static_cast<float>(tex->height())},
-                       rect, gfx::Color{1, 1, 1, pinned || held ? 1.0f : 0.7f});
+    draw_embedded<PINS>(PIN_OFF, PIN_ON, pinned, rect,
+                        gfx::Color{1, 1, 1, pinned || held ? 1.0f : 0.7f});
 }
 
 std::string caret_window(std::string_view text, std::size_t caret, float width, float size) {
