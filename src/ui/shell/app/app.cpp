@@ -611,7 +611,12 @@ void App::frame_content(Host& host) {
         const std::uint8_t code = std::exchange(b->end_code, std::uint8_t{7});
         switch (code) {
             case 0:
-                quit_requested = true;
+                // In a test play, back to the tool as the menu's way out.
+                if (test_play || studio_play) {
+                    next = Screen(screens::MainMenu{});
+                } else {
+                    quit_requested = true;
+                }
                 break;
             case 1:
                 next = Screen(screens::MainMenu{});

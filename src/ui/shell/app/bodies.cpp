@@ -99,6 +99,8 @@ std::optional<Screen> App::in_game_menu(Host&, FrameContext& ctx) {
         case games::ExitAnswer::Dismissed:
             return Screen(screens::WorldMap{});
         case games::ExitAnswer::Quit:
+            // A test play's quit leads back to its tool, whose work is not saved yet.
+            if (test_play || studio_play) return Screen(screens::MainMenu{});
             quit_requested = true;
             return std::nullopt;
         case games::ExitAnswer::ToMenu:
