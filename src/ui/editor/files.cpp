@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include "editor/doc.h"
 #include "editor/files.h"
@@ -52,6 +53,12 @@ void EditorScreen::save(const std::string& name, bool to_game_folder,
         auto saved = doc.save_to(*plan, &palette, panel_names());
         if (saved) {
             status = i18n::fill(i18n::tr("Saved {path}."), {{"path", (*plan).string()}});
+            if (game_maps && ::editor::files::is_inside(*plan, *game_maps) &&
+                ::editor::files::is_inside(*game_maps, plan->parent_path())) {
+                const std::string file = plan->filename().string();
+                std::erase(game_maps_written, file);
+                game_maps_written.insert(game_maps_written.begin(), file);
+            }
         } else if (const auto* bad = std::get_if<doc_ns::save_error::Invalid>(&saved.error())) {
             issues = bad->issues;
             modal = modal::Check{};

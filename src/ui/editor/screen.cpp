@@ -767,6 +767,7 @@ Answer frame(AppContext& app, FrameContext&, screens::Editor&) {
     EditorAction action = app.editor_screen->frame(art_of(app));
     Answer answer;
     if (std::holds_alternative<action::Exit>(action)) {
+        answer.maps_written = std::move(app.editor_screen->game_maps_written);
         app.editor_screen.reset();
         answer.kind = Answer::Kind::Close;
     } else if (auto* play = std::get_if<action::TestPlay>(&action)) {

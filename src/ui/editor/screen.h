@@ -210,6 +210,8 @@ class EditorScreen {
     ContentRef content;
     std::optional<Path> user_maps;
     std::optional<Path> game_maps;
+    // The file names of the maps saved into `game_maps`, the newest first.
+    std::vector<std::string> game_maps_written;
     ::editor::tools::ToolState tools;
     palette_panel::PaletteState palette_state;
     std::optional<canvas::Cam> cam;
@@ -255,6 +257,8 @@ EditorAction modal_frame(EditorScreen& screen, const ka_art::KaArt* art);
 struct Answer {
     enum class Kind : std::uint8_t { Stay, Close, TestPlay } kind = Kind::Stay;
     std::optional<rules::game::Game> game;
+    // On close: the file names of the maps saved into the game's maps folder, the newest first.
+    std::vector<std::string> maps_written;
 };
 
 // The editor made afresh for the app's art and content.

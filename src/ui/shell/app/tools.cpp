@@ -270,6 +270,8 @@ void App::editor_arm() {
             break;
         case editor::Answer::Kind::Close:
             editor = false;
+            // The new game list lists and picks what was saved into the game's folder.
+            if (!answer.maps_written.empty()) maps_written(answer.maps_written);
             screen = Screen(screens::MainMenu{});
             break;
         case editor::Answer::Kind::TestPlay:
