@@ -1,0 +1,334 @@
+// A map test-played from the map editor or the studio, in the app's real task
+// in an offscreen window over the fixture install, driven by pushed SDL
+// events: left by the in-game menu's "Quit the game" or by a battle's quit,
+// the play leads back to the tool with its unsaved work on screen, the
+// process runs on and the tool's Exit asks about the work. A map the editor
+// saved into the game's maps folder is listed and picked by New game once
+// the editor is left, with or without a test play between.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "../games/install_task.h"
+#include "../shell/sdl_events.h"
+#include "../shell/task_fixture.h"
+#include "../windows/town/town_program.h"
+#include "editor/command.h"
+#include "runtime/i18n.h"
+#include "support/support.h"
+#include "ui/battle/view.h"
+#include "ui/core/clock.h"
+#include "ui/core/screen.h"
+#include "ui/editor/screen.h"
+#include "ui/menu/main_menu.h"
+#include "ui/shell/app/app.h"
+#include "ui/shell/task.h"
+#include "ui/shell/window.h"
+#include "ui/studio/screen.h"
+#include "ui/text/text_probe.h"
+
+namespace {
+namespace tool_test_play_program_tests {
+
+namespace fs = std::filesystem;
+using ui::ScreenId;
+
+enum class Tool : std::uint8_t { Editor, Studio };
+enum class Way : std::uint8_t { MenuQuit, BattleQuit };
+
+struct Row {
+    const char* name;
+    Tool tool;
+    Way way;
+};
+
+class ToolTestPlay : public install_task::InstallTask {
+  public:
+    // The fixture install with the militiaman (unit 4) the example package's
+    // guards and raiders are; the clock steps a sixtieth a frame.
+    void SetUp() override {
+        shot_ = ui::clock::SHOT.load();
+        step_ = ui::clock::STEP.load();
+        ui::clock::SHOT.store(true);
+        ui::clock::STEP.store(1.0 / 60);
+        auto install = test_install::with_tutorial();
+        install.units.push_back("Ополченец");
+        set_up(install);
+    }
+    void TearDown() override {
+        ui::battle_view::reap_workers(true);
+        InstallTask::TearDown();
+        ui::clock::SHOT.store(shot_);
+        ui::clock::STEP.store(step_);
+        ui::clock::FRAMES.store(0);
+    }
+    ui::TaskHooks hooks() {
+        return ui_test::quiet_hooks(
+            [this](ui::App&, std::string_view reason) { exits.emplace_back(reason); });
+    }
+    static void frames(ui::Task& task, int n) {
+        for (int i = 0; i < n; ++i) ASSERT_TRUE(task.frame());
+    }
+    // The first text drawn in the last frame that starts with `start`.
+    static std::optional<std::string> drawn_starting(std::string_view start) {
+        for (const auto& d : ui::text_probe::LOG.slot())
+            if (d.text.starts_with(start)) return d.text;
+        return std::nullopt;
+    }
+    // Just inside the start of the drawn text.
+    static std::optional<gfx::Vec2> start_of(std::string_view text) {
+        for (const auto& d : ui::text_probe::LOG.slot())
+            if (d.text == text) return gfx::Vec2{d.x + 2, d.y - d.ascent / 2};
+        return std::nullopt;
+    }
+    static void press(ui::Task& task, std::string_view label) {
+        std::optional<gfx::Vec2> at;
+        for (int i = 0; i < 10 && !at; ++i) {
+            ASSERT_TRUE(task.frame());
+            at = drawn(label);
+        }
+        ASSERT_TRUE(at) << label;
+        click(task, *at);
+    }
+
+    // The editor of --editor, its notice closed.
+    static void open_editor(ui::Task& task) {
+        task.startup();
+        for (int i = 0; i < 60 && !drawn(i18n::tr_ctx("button", "OK")); ++i)
+            ASSERT_TRUE(task.frame());
+        ASSERT_EQ(task.app().screen.id(), ScreenId::Editor);
+        ASSERT_TRUE(task.app().editor_notice);
+        press(task, i18n::tr_ctx("button", "OK"));
+        ASSERT_FALSE(task.app().editor_notice);
+    }
+    // A stroke of lava over the new map, and the status line of its first cell.
+    static std::string paint_lava(ui::Task& task) {
+        ui::editor::EditorScreen& editor = *task.app().editor_screen;
+        editor.palette_state.surface = 3;
+        tap(task, SDLK_t);
+        sdl_events::drag(STROKE, {STROKE.x + 60, STROKE.y + 20}, [&](int n) { frames(task, n); });
+        return hovered(task);
+    }
+    static std::string hovered(ui::Task& task) {
+        sdl_events::mouse(STROKE, std::nullopt);
+        for (int i = 0; i < 2; ++i)
+            if (!task.frame()) return "the program ended";
+        return drawn_starting("(").value_or("no cell's line");
+    }
+    // Test play with the Knight.
+    static void editor_play(ui::Task& task) {
+        press(task, i18n::tr_ctx("button", "Test play"));
+        press(task, i18n::tr_ctx("button", "Knight"));
+        ASSERT_EQ(task.app().screen.id(), ScreenId::WorldMap);
+        ASSERT_TRUE(task.app().test_play);
+    }
+
+    ui::studio::StudioScreen& studio(ui::Task& task) { return *task.app().studio_state.screen; }
+    void settle(ui::Task& task) {
+        for (int i = 0; i < 400; ++i) {
+            ASSERT_TRUE(task.frame());
+            const ui::studio::StudioScreen& s = studio(task);
+            if (s.map.shown() && !s.build_wanted && s.fast_gen == s.requested_gen &&
+                s.slow_gen == s.requested_gen)
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        FAIL() << "the build did not settle";
+    }
+    // The studio from the main menu's Editor entry on a copy of the example
+    // package, its dialog's title typed into and left.
+    void open_studio_with_an_edited_title(ui::Task& task) {
+        const fs::path copy = dir / "pack";
+        fs::copy(testing_support::source_dir() / "examples/packs/hello-story", copy,
+                 fs::copy_options::recursive);
+        testing_support::write_file(dir / "saves" / "audio.json",
+                                    R"({"studio_package":")" + copy.string() + "\"}");
+        task.startup();
+        press(task, i18n::tr("Editor"));
+        ASSERT_EQ(task.app().screen.id(), ScreenId::Studio);
+        settle(task);
+        sdl_events::chord(SDLK_2, {SDLK_LALT}, [&](int n) { frames(task, n); });
+        press(task, i18n::tr("Dialogs"));
+        frames(task, 3);
+        const auto title = start_of("Welcome");
+        ASSERT_TRUE(title);
+        click(task, *title);
+        sdl_events::key(SDLK_z, true);
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        e.text.text[0] = 'z';
+        sdl_events::push(e);
+        sdl_events::key(SDLK_z, false);
+        frames(task, 3);
+        press(task, i18n::tr("Speaker"));
+        settle(task);
+    }
+    void studio_play(ui::Task& task) {
+        tap(task, SDLK_F5);
+        for (int i = 0; i < 10 && task.app().screen.id() != ScreenId::WorldMap; ++i)
+            ASSERT_TRUE(task.frame());
+        ASSERT_EQ(task.app().screen.id(), ScreenId::WorldMap) << studio(task).log.back();
+        ASSERT_TRUE(task.app().studio_play);
+        // The story's welcome first, as a player answers it.
+        for (int i = 0; i < 60 && task.app().dialogs.empty(); ++i) ASSERT_TRUE(task.frame());
+        ASSERT_EQ(task.app().dialogs.size(), 1u);
+        tap(task, SDLK_RETURN);
+        for (int i = 0; i < 10 && !task.app().dialogs.empty(); ++i) ASSERT_TRUE(task.frame());
+        ASSERT_TRUE(task.app().dialogs.empty());
+    }
+
+    // Leaves the running test play as `way` says, and frames until `tool`
+    // is shown again or the program ends.
+    static void leave(ui::Task& task, Way way, ScreenId tool) {
+        ui::App& app = task.app();
+        if (way == Way::MenuQuit) {
+            tap(task, SDLK_ESCAPE);
+            for (int i = 0; i < 10 && app.screen.id() != ScreenId::Menu; ++i)
+                ASSERT_TRUE(task.frame());
+            ASSERT_EQ(app.screen.id(), ScreenId::Menu);
+            std::optional<gfx::Vec2> quit;
+            for (int i = 0; i < 10 && !quit; ++i) {
+                ASSERT_TRUE(task.frame());
+                quit = drawn(i18n::tr("Quit the game"));
+            }
+            ASSERT_TRUE(quit);
+            sdl_events::mouse(*quit, std::nullopt);
+            ASSERT_TRUE(task.frame());
+            sdl_events::mouse(*quit, true);
+            ASSERT_TRUE(task.frame());
+            sdl_events::mouse(*quit, false);
+        } else {
+            town_program::meet_nearest_army(app);
+            ASSERT_FALSE(HasFatalFailure());
+            ASSERT_EQ(app.screen.id(), ScreenId::Battle);
+            ASSERT_TRUE(task.frame());
+            // The quit a battle's way out stores for the app (no button of
+            // the battle's exit window offers it).
+            auto* battle = app.screen.get<ui::screens::Battle>();
+            ASSERT_TRUE(battle && battle->view);
+            battle->view->exit_choice = 0;
+        }
+        for (int i = 0; i < 10 && app.screen.id() != tool; ++i) ASSERT_TRUE(task.frame());
+        ASSERT_EQ(app.screen.id(), tool);
+    }
+
+    std::vector<std::string> exits;
+    bool shot_ = false;
+    double step_ = 1.0 / 60;
+    static constexpr gfx::Vec2 STROKE{300, 300};
+    testing_support::EnvVar maps{"MORVEK_MAPS_DIR", (dir / "maps").string()};
+};
+
+class QuitFromATestPlay : public ToolTestPlay, public ::testing::WithParamInterface<Row> {};
+
+TEST_P(QuitFromATestPlay, LeadsBackToTheToolWithItsWork) {
+    const Row row = GetParam();
+    ui::GfxHost host;
+    ui::Task task(host,
+                  row.tool == Tool::Editor ? std::vector<std::string>{"morvek", "--editor"}
+                                           : std::vector<std::string>{"morvek"},
+                  hooks());
+    ui::App& app = task.app();
+    if (row.tool == Tool::Editor) {
+        open_editor(task);
+        const std::string painted = paint_lava(task);
+        ASSERT_NE(painted.find(i18n::tr("Lava fields")), std::string::npos) << painted;
+        ASSERT_TRUE(drawn_starting("* "));
+        // An army to meet, of five knights.
+        ui::editor::EditorScreen& shown = *app.editor_screen;
+        shown.apply(editor::command::PlaceArmy{40, 40}, std::nullopt);
+        shown.doc.scenario.armies[0].troops[0] = {1, 0, 5};
+        editor_play(task);
+        leave(task, row.way, ScreenId::Editor);
+        ASSERT_EQ(app.editor_screen.get(), &shown) << "the same editor";
+
+        EXPECT_EQ(hovered(task), painted);
+        EXPECT_TRUE(drawn_starting("* ")) << "the unsaved mark";
+        press(task, i18n::tr_ctx("button", "Exit"));
+        ASSERT_TRUE(task.frame());
+        EXPECT_TRUE(drawn(i18n::tr("The map has unsaved changes. Discard them?")));
+        EXPECT_EQ(app.screen.id(), ScreenId::Editor);
+    } else {
+        open_studio_with_an_edited_title(task);
+        ASSERT_TRUE(drawn("zWelcome"));
+        ASSERT_TRUE(drawn(i18n::tr("Unsaved changes")));
+        studio_play(task);
+        leave(task, row.way, ScreenId::Studio);
+
+        frames(task, 3);
+        EXPECT_TRUE(drawn("zWelcome")) << "the edited title";
+        EXPECT_TRUE(drawn(i18n::tr("Unsaved changes")));
+        ASSERT_TRUE(studio(task).drawn.contains("exit"));
+        const auto [x, y] = studio(task).drawn.at("exit");
+        click(task, {x, y});
+        ASSERT_TRUE(task.frame());
+        EXPECT_TRUE(studio(task).confirm_exit);
+        EXPECT_TRUE(drawn(i18n::tr("Save the changed files before leaving?")));
+        EXPECT_EQ(app.screen.id(), ScreenId::Studio);
+    }
+    EXPECT_FALSE(app.game);
+    EXPECT_TRUE(exits.empty()) << exits.front();
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, QuitFromATestPlay,
+                         ::testing::Values(Row{"EditorMenuQuit", Tool::Editor, Way::MenuQuit},
+                                           Row{"EditorBattleQuit", Tool::Editor, Way::BattleQuit},
+                                           Row{"StudioMenuQuit", Tool::Studio, Way::MenuQuit},
+                                           Row{"StudioBattleQuit", Tool::Studio, Way::BattleQuit}),
+                         [](const auto& run) { return std::string(run.param.name); });
+
+// The map saved into the game's folder: Yes to the question, Exit, and New
+// game lists the map and has it picked; with `played`, a test play comes and
+// goes between the save and the Exit.
+class SavedToTheGameFolder : public ToolTestPlay, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SavedToTheGameFolder, IsListedAndPickedByNewGame) {
+    const bool played = GetParam();
+    ui::GfxHost host;
+    ui::Task task(host, {"morvek", "--editor"}, hooks());
+    ui::App& app = task.app();
+    open_editor(task);
+    press(task, i18n::tr_ctx("button", "New"));
+    press(task, i18n::tr_ctx("button", "Create"));
+    ui::editor::EditorScreen& shown = *app.editor_screen;
+    shown.doc.scenario.title = "Deep Lake";
+    press(task, i18n::tr_ctx("button", "Save to game folder"));
+    ASSERT_TRUE(shown.modal && std::holds_alternative<ui::editor::modal::Confirm>(*shown.modal));
+    press(task, i18n::tr_ctx("button", "Yes"));
+    const fs::path saved = dir / "Kovendar" / "Maps_Rus" / "Deep Lake.KAm";
+    ASSERT_TRUE(fs::is_regular_file(saved)) << shown.status.value_or("");
+    if (played) {
+        editor_play(task);
+        press(task, i18n::tr("To the menu"));
+        for (int i = 0; i < 10 && app.screen.id() != ScreenId::Editor; ++i)
+            ASSERT_TRUE(task.frame());
+        ASSERT_EQ(app.screen.id(), ScreenId::Editor);
+    }
+    press(task, i18n::tr_ctx("button", "Exit"));
+    ASSERT_EQ(app.screen.id(), ScreenId::MainMenu);
+
+    // A first-time player: the tutorial offer, whose No opens the list.
+    ASSERT_TRUE(task.frame());
+    const gfx::Rect oval = ui::main_menu::oval_rect(0);
+    click(task, {oval.x + oval.w / 2, oval.y + oval.h / 2});
+    ASSERT_EQ(app.screen.id(), ScreenId::TutorialOffer);
+    tap(task, SDLK_n);
+    ASSERT_EQ(app.screen.id(), ScreenId::ScenarioSelect);
+    frames(task, 2);
+    EXPECT_TRUE(drawn("Deep Lake")) << "listed";
+    EXPECT_TRUE(exits.empty()) << exits.front();
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SavedToTheGameFolder, ::testing::Bool(), [](const auto& run) {
+    return std::string(run.param ? "ATestPlayBetween" : "Straight");
+});
+
+}  // namespace tool_test_play_program_tests
+}  // namespace
