@@ -394,6 +394,11 @@ void end_frame() {
     draw_pass();
 }
 
+void leave_text_field() {
+    const ImGuiContext& g = *context();
+    if (g.ActiveId != 0 && g.ActiveId == g.InputTextState.ID) ImGui::ClearActiveID();
+}
+
 bool want_text_input() {
     return binding().want_text;
 }

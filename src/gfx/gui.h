@@ -37,6 +37,10 @@ void end_frame();
 void end_pass();
 void draw_pass();
 
+// The text field holding the keyboard lets go of it now, as a click
+// elsewhere makes it: drawn later in this frame, it reads as left.
+void leave_text_field();
+
 // The last finished frame's wishes.
 bool want_text_input();
 bool want_keyboard();

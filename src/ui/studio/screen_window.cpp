@@ -124,7 +124,7 @@ void StudioScreen::toolbar(Action& action, audio::StudioPrefs& prefs) {
         ImGui::SameLine(0, 6 * z);
         ImGui::TextColored(rgb4(STROKE), "|");
         ImGui::SameLine(0, 6 * z);
-        if (commands::cmd_button("save", keys, true, false)) save_selected();
+        if (commands::cmd_button("save", keys, true, false)) saves_due.emplace_back("save");
         ImGui::SameLine();
         const auto& h = ws.history;
         const std::string undo_tip = h.undo.empty() ? "" : "(" + h.undo.back().label + ")";
@@ -484,9 +484,18 @@ Action StudioScreen::show(audio::StudioPrefs& prefs) {
     const float z = theme::current_zoom();
     if (!layouts.layouts_loaded) ws_::load(layouts, prefs, d.x);
     // Keyboard shortcuts, then the Problems rows with the panel's opening.
+    // A save waits for the tabs: the field being typed in lets go of the
+    // keyboard and commits in this frame, so the save holds its text.
+    saves_due.clear();
     if (!keys_off)
-        for (std::string_view id : begun.commands.ids)
-            if (auto a = run_command(id, prefs)) action = *a;
+        for (std::string_view id : begun.commands.ids) {
+            if (id == "save" || id == "save-all") {
+                saves_due.emplace_back(id);
+                gfx::gui::leave_text_field();
+            } else if (auto a = run_command(id, prefs)) {
+                action = *a;
+            }
+        }
     const auto rows = problem_rows();
     std::uint64_t errors = 0;
     for (const auto& r : rows)
@@ -530,6 +539,8 @@ Action StudioScreen::show(audio::StudioPrefs& prefs) {
     if (tool_clicked)
         if (auto a = run_command(*tool_clicked, prefs)) action = *a;
     after_tabs(tabs);
+    for (const std::string& id : saves_due) id == "save" ? save_selected() : save_all();
+    saves_due.clear();
     if (tabs.stamp_picked) {
         focus_tab.reset();
         bring_to_front(Tab::Map);

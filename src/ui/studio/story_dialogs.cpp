@@ -316,7 +316,9 @@ std::optional<std::string> cell(std::string_view key, std::string_view entry,
     ImGui::PopID();
     ImGui::PopID();
     ImGui::PopID();
-    if (lost && text != current) {
+    // Against what it last sent while that is on its way: a field typed
+    // back before its build lands sends the text back too.
+    if (lost && text != (buffer.sent ? std::string_view(*buffer.sent) : current)) {
         buffer.sent = text;
         return text;
     }
@@ -337,6 +339,65 @@ void spaced_separator() {
     ImGui::Separator();
 }
 
+// A text in lines as wide as the row, broken as the Text field breaks them
+// and drawn without wrap: only the lines in view are drawn, each cut past
+// the row's right edge, so a text of any length costs what its view shows.
+void text_lines(std::string_view text) {
+    struct Broken {
+        std::string text;
+        float width = -1.0f;
+        const ImFont* font = nullptr;
+        float size = 0.0f;
+        std::string shown;
+        std::vector<std::pair<std::size_t, std::size_t>> lines;  // from, to in `shown`
+    };
+    static Broken last;
+    const float width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
+    ImFont* font = ImGui::GetFont();
+    const float size = ImGui::GetFontSize();
+    if (last.width != width || last.font != font || last.size != size || last.text != text) {
+        last.text.assign(text);
+        last.width = width;
+        last.font = font;
+        last.size = size;
+        last.shown = wrapped_field::shown(text, width, [](std::string_view piece) {
+            return ImGui::CalcTextSize(piece.data(), piece.data() + piece.size()).x;
+        });
+        last.lines.clear();
+        for (std::size_t from = 0;;) {
+            const std::size_t to = std::min(last.shown.find('\n', from), last.shown.size());
+            last.lines.emplace_back(from, to);
+            if (to == last.shown.size()) break;
+            from = to + 1;
+        }
+    }
+    const float line = ImGui::GetTextLineHeight();
+    const ImVec2 top = ImGui::GetCursorScreenPos();
+    ImDrawList* list = ImGui::GetWindowDrawList();
+    const ImVec2 clip_min = list->GetClipRectMin(), clip_max = list->GetClipRectMax();
+    const auto row = [&](float y) {
+        return static_cast<std::size_t>(
+            std::clamp(y / line, 0.0f, static_cast<float>(last.lines.size())));
+    };
+    const std::size_t first = row(clip_min.y - top.y), end = row(clip_max.y - top.y + line);
+    const float room = clip_max.x - top.x;
+    const ImU32 colour = ImGui::GetColorU32(ImGuiCol_Text);
+    for (std::size_t i = first; i < end; ++i) {
+        const char* from = last.shown.data() + last.lines[i].first;
+        const char* to = last.shown.data() + last.lines[i].second;
+        // Up to the first letter that passes the edge, cut there by the clip.
+        const char* cut = from;
+        if (room > 0) (void)font->CalcTextSizeA(size, room, 0.0f, from, to, &cut);
+        if (cut < to)
+            do
+                ++cut;
+            while (cut < to && (static_cast<unsigned char>(*cut) & 0xC0) == 0x80);
+        list->AddText(font, size, ImVec2(top.x, top.y + static_cast<float>(i) * line), colour,
+                      from, cut);
+    }
+    ImGui::Dummy(ImVec2(width, static_cast<float>(last.lines.size()) * line));
+}
+
 // The dialog window as the player first meets it.
 void preview(const pack::load::Package& package, const story::DialogDraft& dialog,
              std::string_view lang) {
@@ -350,9 +411,7 @@ void preview(const pack::load::Package& package, const story::DialogDraft& dialo
     ImGui::TableSetBgColor(ImGuiTableBgTarget_CellBg, ImGui::GetColorU32(ImGuiCol_FrameBg));
     ImGui::TextUnformatted(std::string(i18n::tr("Preview")).c_str());
     if (dialog.speaker) ImGui::TextUnformatted(text_or_key(package, lang, *dialog.speaker).c_str());
-    ImGui::PushTextWrapPos(0.0f);
-    ImGui::TextUnformatted(text_or_key(package, lang, dialog.text).c_str());
-    ImGui::PopTextWrapPos();
+    text_lines(text_or_key(package, lang, dialog.text));
     for (const story::ChoiceDraft& choice : dialog.choices) {
         bool blocked = false;
         for (const story::Row& row : choice.if_rows)

@@ -97,7 +97,8 @@ std::optional<std::string> new_choice(const Borrowed& b, std::string_view dialog
 // A one-line cell over an edit buffer kept under (key, entry); the buffer
 // starts again from `current` whenever that changes underneath it (an
 // undo). The buffer's text in the frame the cell loses the focus with a
-// text other than `current`.
+// text other than the one it last sent while that is on its way, else
+// other than `current`.
 std::optional<std::string> inline_cell(std::string_view key, std::string_view entry,
                                        std::string_view current);
 

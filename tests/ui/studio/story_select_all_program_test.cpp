@@ -1,12 +1,20 @@
-// Ctrl+A in the Dialogs tab's fields, in the app's real task in an offscreen
-// window over the fixture install, on a copy of the example package opened
-// from the main menu's Editor entry, every key and click pushed into SDL's
-// queue as a modder's come: one field edited, another clicked and Ctrl+A
-// and a letter typed, with the click or a frame after it, with the
-// package's build held back by the test and let go between the click and
-// Ctrl+A, and with Ctrl down a frame before A and let go in A's frame, as
-// a quick hand does on a slow frame. The clicked field holds the letter
-// alone.
+// The Dialogs tab's fields in the app's real task in an offscreen window
+// over the fixture install, on a copy of the example package opened from
+// the main menu's Editor entry, every key and click pushed into SDL's queue
+// as a modder's come, with the package's builds held back by the test when
+// a case asks.
+//
+// Ctrl+A: one field edited, another clicked and Ctrl+A and a letter typed,
+// with the click or a frame after it, with the builds held and let go
+// between the click and Ctrl+A, and with Ctrl down a frame before A and let
+// go in A's frame, as a quick hand does on a slow frame. The clicked field
+// holds the letter alone.
+//
+// A save typed without leaving the field (the title, the text, a choice;
+// Ctrl+S and Ctrl+Shift+S): the file holds what was typed, the log names
+// the save and the status says it is saved. And a title edited and left,
+// then typed back and left before the first edit's build lands: once the
+// builds come and all is saved, the field and the file hold one title.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -14,9 +22,11 @@
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -48,10 +58,10 @@ constexpr int H = 800;
 using gated_stages::Gate;
 using gated_stages::GatedStages;
 
-// Fields of the example's dialog by the text they show.
-enum Field : std::uint8_t { TITLE, YES };
-constexpr const char* SHOWN[] = {"Welcome", "I will deal with them."};
-constexpr const char* KEY[] = {"welcome.title", "welcome.yes"};
+// Fields of the example's dialog by the text they show and their keys.
+enum Field : std::uint8_t { TITLE, YES, TEXT };
+constexpr const char* SHOWN[] = {"Welcome", "I will deal with them.", "Raiders have"};
+constexpr const char* KEY[] = {"welcome.title", "welcome.yes", "welcome.text"};
 
 // One way to Ctrl+A: `edited` typed into, then `clicked` and Ctrl+A with a
 // letter, pushed with the click or a frame after it. With `held`, the builds
@@ -69,7 +79,7 @@ struct Row {
     bool rolled = false;
 };
 
-class StorySelectAllProgram : public ::testing::TestWithParam<Row> {
+class StoryFieldsProgram : public ::testing::Test {
   protected:
     void TearDown() override {
         task.reset();
@@ -98,13 +108,76 @@ class StorySelectAllProgram : public ::testing::TestWithParam<Row> {
         ADD_FAILURE() << "not drawn: " << text;
         return {};
     }
+    // The first line the field `f` shows: in the form, between the labels
+    // "Title" and "New choice", not in the preview below.
+    std::optional<ui::text_probe::Drawn> shown(Field f) {
+        std::optional<float> top, bottom;
+        for (const auto& d : ui::text_probe::LOG.slot()) {
+            if (d.text == i18n::tr("Title") && !top) top = d.y;
+            if (d.text == i18n::tr("New choice") && !bottom) bottom = d.y;
+        }
+        if (!top || !bottom) return std::nullopt;
+        for (const auto& d : ui::text_probe::LOG.slot())
+            if (d.y > *top && d.y < *bottom && d.text.starts_with(SHOWN[f])) return d;
+        return std::nullopt;
+    }
+    // The package started on the example's copy, the Dialogs tab shown.
+    void open_dialogs() {
+        fs::copy(testing_support::source_dir() / "examples/packs/hello-story", copy,
+                 fs::copy_options::recursive);
+        ASSERT_TRUE(studio_start::start(window, host, task, copy, "en", W, H));
+        task->app().studio_state.hooks.stages = [g = gate] {
+            return std::make_unique<GatedStages>(g);
+        };
+        frames(1);
+        town_program::click(*task, at(i18n::tr("Editor")));
+        ASSERT_EQ(task->app().screen.id(), ScreenId::Studio);
+        settle();
+        sdl_events::chord(SDLK_2, {SDLK_LALT}, [&](int n) { frames(n); });
+        town_program::click(*task, at(i18n::tr("Dialogs")));
+        frames(3);
+    }
+    void chord(SDL_Keycode code, std::initializer_list<SDL_Keycode> mods) {
+        sdl_events::chord(code, mods, [&](int n) { frames(n); });
+    }
+    void tap(SDL_Keycode code) {
+        sdl_events::key(code, true);
+        sdl_events::key(code, false);
+        frames(2);
+    }
+    void type(std::string_view text) {
+        for (const char c : text) {
+            letter(c);
+            frames(1);
+        }
+        frames(2);
+    }
+    // The text of `key` ("welcome.title") in the copy's `texts/en.toml` on
+    // disk, read as plain `leaf = "..."` lines of its table.
+    std::string on_disk(std::string_view key) {
+        std::ifstream in(copy / "texts/en.toml");
+        const std::string table = "[" + std::string(key.substr(0, key.find('.'))) + "]";
+        const std::string leaf = std::string(key.substr(key.find('.') + 1)) + " = \"";
+        bool inside = false;
+        for (std::string line; std::getline(in, line);) {
+            if (line.starts_with("[")) inside = line == table;
+            if (inside && line.starts_with(leaf))
+                return line.substr(leaf.size(), line.rfind('"') - leaf.size());
+        }
+        return "not in the file";
+    }
+    bool saved_shown() {
+        for (const auto& d : ui::text_probe::LOG.slot())
+            if (d.text.ends_with(" " + std::string(i18n::tr("Saved")))) return true;
+        return false;
+    }
     void click(gfx::Vec2 p) {
         sdl_events::mouse(p, std::nullopt);
         sdl_events::mouse(p, true);
         sdl_events::mouse(p, false);
     }
     void letter(char c) {
-        const auto code = SDL_Keycode(c);
+        const auto code = SDL_Keycode(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
         sdl_events::key(code, true);
         SDL_Event e{};
         e.type = SDL_TEXTINPUT;
@@ -150,6 +223,7 @@ class StorySelectAllProgram : public ::testing::TestWithParam<Row> {
     }
 
     town_program::ProgramWindow window;
+    fs::path copy = window.dir / "pack";
     testing_support::EnvVar ka{"MORVEK_KA_DIR", (window.dir / "Kovendar").string()};
     testing_support::EnvVar config{"MORVEK_CONFIG_DIR", (window.dir / "config").string()};
     ui::GfxHost host;
@@ -157,20 +231,12 @@ class StorySelectAllProgram : public ::testing::TestWithParam<Row> {
     std::shared_ptr<Gate> gate = std::make_shared<Gate>();
 };
 
+class StorySelectAllProgram : public StoryFieldsProgram,
+                              public ::testing::WithParamInterface<Row> {};
+
 TEST_P(StorySelectAllProgram, TheClickedFieldHoldsTheLetterAlone) {
     const Row row = GetParam();
-    const fs::path copy = window.dir / "pack";
-    fs::copy(testing_support::source_dir() / "examples/packs/hello-story", copy,
-             fs::copy_options::recursive);
-    ASSERT_TRUE(studio_start::start(window, host, task, copy, "en", W, H));
-    task->app().studio_state.hooks.stages = [g = gate] { return std::make_unique<GatedStages>(g); };
-    frames(1);
-    town_program::click(*task, at(i18n::tr("Editor")));
-    ASSERT_EQ(task->app().screen.id(), ScreenId::Studio);
-    settle();
-    sdl_events::chord(SDLK_2, {SDLK_LALT}, [&](int n) { frames(n); });
-    town_program::click(*task, at(i18n::tr("Dialogs")));
-    frames(3);
+    open_dialogs();
 
     // Where the fields are, before their texts change.
     const gfx::Vec2 edited = at(SHOWN[row.edited]);
@@ -201,6 +267,85 @@ INSTANTIATE_TEST_SUITE_P(
                       Row{"CtrlLetGoWithA", TITLE, YES, false, false, false, true},
                       Row{"UpwardsCtrlLetGoWithA", YES, TITLE, true, false, false, true}),
     [](const auto& run) { return std::string(run.param.name); });
+
+// A save typed in a field without leaving it.
+struct SaveRow {
+    const char* name;
+    Field field;
+    bool all;  // Ctrl+Shift+S, else Ctrl+S with no file picked
+};
+
+class StorySaveTypingProgram : public StoryFieldsProgram,
+                               public ::testing::WithParamInterface<SaveRow> {};
+
+TEST_P(StorySaveTypingProgram, TheSaveHoldsWhatTheFieldIsTyping) {
+    const SaveRow row = GetParam();
+    open_dialogs();
+    ASSERT_FALSE(screen().script_doc);
+    const auto field = shown(row.field);
+    ASSERT_TRUE(field) << SHOWN[row.field];
+    click({field->x + 2, field->y - field->ascent / 2});
+    frames(3);
+    chord(SDLK_a, {SDLK_LCTRL});
+    type("Harvest");
+    const std::size_t logged = screen().log.size();
+    if (row.all)
+        chord(SDLK_s, {SDLK_LCTRL, SDLK_LSHIFT});
+    else
+        chord(SDLK_s, {SDLK_LCTRL});
+    frames(2);
+    settle();
+    frames(2);
+    EXPECT_EQ(on_disk(KEY[row.field]), "Harvest");
+    const std::vector<std::string> said(screen().log.begin() + std::ptrdiff_t(logged),
+                                        screen().log.end());
+    const std::string line =
+        row.all ? std::string(i18n::tr("All files saved."))
+                : i18n::fill(i18n::tr("Saved {path}"), {{"path", "texts/en.toml"}});
+    EXPECT_NE(std::find(said.begin(), said.end(), line), said.end()) << line;
+    EXPECT_TRUE(saved_shown());
+    EXPECT_FALSE(screen().ws.any_dirty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, StorySaveTypingProgram,
+                         ::testing::Values(SaveRow{"TitleCtrlS", TITLE, false},
+                                           SaveRow{"TitleCtrlShiftS", TITLE, true},
+                                           SaveRow{"TextCtrlS", TEXT, false},
+                                           SaveRow{"TextCtrlShiftS", TEXT, true},
+                                           SaveRow{"ChoiceCtrlS", YES, false},
+                                           SaveRow{"ChoiceCtrlShiftS", YES, true}),
+                         [](const auto& run) { return std::string(run.param.name); });
+
+// With the builds held: "Welcome" edited to "Welcomez" and left, then typed
+// back and left; the builds let go and all saved.
+TEST_F(StoryFieldsProgram, ATitleTypedBackBeforeItsBuildLandsIsTheOneSaved) {
+    open_dialogs();
+    const gfx::Vec2 title = at(SHOWN[TITLE]);
+    const gfx::Vec2 away = at(i18n::tr("Speaker"));
+    hold_builds(true);
+    click(title);
+    frames(3);
+    tap(SDLK_END);
+    type("z");
+    click(away);
+    frames(3);
+    click(title);
+    frames(3);
+    tap(SDLK_END);
+    tap(SDLK_BACKSPACE);
+    click(away);
+    frames(3);
+    let_builds_go();
+    settle();
+    chord(SDLK_s, {SDLK_LCTRL, SDLK_LSHIFT});
+    frames(2);
+    settle();
+    frames(2);
+    const auto field = shown(TITLE);
+    ASSERT_TRUE(field);
+    EXPECT_EQ(field->text, "Welcome");
+    EXPECT_EQ(on_disk(KEY[TITLE]), field->text);
+}
 
 }  // namespace studio_story_select_all_program_tests
 }  // namespace
