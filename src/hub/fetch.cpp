@@ -4,14 +4,13 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 #include <thread>
 
 #include <fmt/format.h>
 
 #include "base/overload.h"
+#include "base/regular_file.h"
 #include "base/utf8.h"
 #include "hub/files.h"
 #include "hub/json_object.h"
@@ -285,19 +284,19 @@ void rebase(Catalog& catalog, std::string_view base) {
 base::Result<void, std::string> write_cache(const fs::path& hub_dir, std::string_view key,
                                             const Catalog& catalog) {
     const CacheRead cache{std::string(key), catalog};
-    if (auto written = write_file(cache_dir(hub_dir) / "index.json", record::to_text(cache));
-        !written) {
+    const std::string text = record::to_text(cache);
+    if (text.size() > CACHE_CAP)
+        return base::err(fmt::format("cache: the text is larger than {} MiB", CACHE_CAP >> 20));
+    if (auto written = write_file(cache_dir(hub_dir) / "index.json", text); !written) {
         return base::err("cache: " + written.error());
     }
     return {};
 }
 
 std::optional<Catalog> read_cache(const fs::path& hub_dir, std::string_view key) {
-    std::ifstream in(cache_dir(hub_dir) / "index.json", std::ios::binary);
-    if (!in) return std::nullopt;
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    auto cache = record::from_text<CacheRead>(text);
+    const auto text = base::read_regular(cache_dir(hub_dir) / "index.json", CACHE_CAP);
+    if (!text) return std::nullopt;
+    auto cache = record::from_text<CacheRead>(*text);
     if (!cache || cache->source != key) return std::nullopt;
     auto catalog = Catalog::checked(std::move(cache->catalog));
     if (!catalog) return std::nullopt;

@@ -42,6 +42,10 @@ inline constexpr std::uint32_t STATUS_SECONDS = 10;
 // The most a catalogue or "status.json" answer may hold: far above any real
 // catalogue, so only a broken or hostile server reaches it.
 inline constexpr std::uint64_t CATALOG_CAP = 32ull << 20;
+// The most the catalogue cache may hold. It holds a catalogue read under
+// CATALOG_CAP, written again with every relative address made whole and the
+// cache key beside it, which four times that cap leaves room for.
+inline constexpr std::uint64_t CACHE_CAP = 4 * CATALOG_CAP;
 
 // Gives one named file's bytes or an error text.
 using Getter =
@@ -61,11 +65,13 @@ std::string pinned_base(std::string_view address, std::optional<std::string_view
 void rebase(Catalog& catalog, std::string_view base);
 
 // The catalogue cache "cache/index.json": {"source": key, "catalog": ...},
-// compact. "cache: " and the writer's error on failure.
+// compact. "cache: " and the writer's error on failure; a text past
+// CACHE_CAP is not written.
 base::Result<void, std::string> write_cache(const std::filesystem::path& hub_dir,
                                             std::string_view key, const Catalog& catalog);
 // The cached catalogue when it was written under `key` and still validates
-// (rebased on the key when that is an address); nothing is logged.
+// (rebased on the key when that is an address); nothing is logged. A file
+// past CACHE_CAP or not a regular file gives none without being read.
 std::optional<Catalog> read_cache(const std::filesystem::path& hub_dir, std::string_view key);
 
 // The cache key of a source: the base address of `Url`, "mirrors" for

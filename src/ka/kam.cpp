@@ -2,14 +2,12 @@
 
 #include <fmt/format.h>
 
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <initializer_list>
-#include <memory>
-#include <system_error>
 #include <type_traits>
+#include <utility>
 
+#include "base/regular_file.h"
 #include "ka/container.h"
 #include "ka/gfx.h"
 #include "ka/text.h"
@@ -627,35 +625,13 @@ std::optional<HeroClassIndex> Header::first_offered_class() const {
 }
 
 base::Result<Bytes, KaError> read_map_file(const std::filesystem::path& path) {
-    struct Close {
-        void operator()(std::FILE* f) const { std::fclose(f); }
-    };
-    auto io_error = [&](std::string text) {
-        return KaError{KaError::Io{text::lossy_utf8(path.native()), std::move(text)}};
-    };
-    auto sys_error = [&](int code) { return io_error(std::generic_category().message(code)); };
-    errno = 0;
-    std::unique_ptr<std::FILE, Close> file(std::fopen(path.c_str(), "rb"));
-    if (!file) return base::err(sys_error(errno ? errno : EIO));
-    Bytes bytes;
-    std::error_code size_ec;
-    if (const auto size = std::filesystem::file_size(path, size_ec); !size_ec)
-        bytes.reserve(std::min<std::uintmax_t>(size, container::MIN_PAYLOAD_LIMIT));
-    std::array<std::uint8_t, 64 * 1024> buffer;
-    for (;;) {
-        errno = 0;
-        const std::size_t n = std::fread(buffer.data(), 1, buffer.size(), file.get());
-        if (n > container::MIN_PAYLOAD_LIMIT - bytes.size()) {
-            return base::err(io_error(fmt::format("the file is larger than {} MiB, more than a map",
-                                                  container::MIN_PAYLOAD_LIMIT >> 20)));
-        }
-        bytes.insert(bytes.end(), buffer.data(), buffer.data() + n);
-        if (n < buffer.size()) {
-            if (std::ferror(file.get())) return base::err(sys_error(errno ? errno : EIO));
-            break;
-        }
-    }
-    return bytes;
+    auto bytes = base::read_regular<Bytes>(path, container::MIN_PAYLOAD_LIMIT);
+    if (bytes) return std::move(*bytes);
+    std::string text = bytes.error().text();
+    if (bytes.error().kind == base::ReadError::Kind::TooLong)
+        text = fmt::format("the file is larger than {} MiB, more than a map",
+                           container::MIN_PAYLOAD_LIMIT >> 20);
+    return base::err(KaError{KaError::Io{text::lossy_utf8(path.native()), std::move(text)}});
 }
 
 base::Result<MapFile, KaError> read_map(std::span<const std::uint8_t> bytes) {

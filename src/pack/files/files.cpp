@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "base/fd.h"
+#include "base/regular_file.h"
 #include "base/text_case.h"
 #include "base/utf8.h"
 #include "ka/archive.h"
@@ -62,33 +62,6 @@ bool ascii_letter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-// Closes a file descriptor when it goes.
-using Fd = base::Fd;
-
-// Reads the whole open file, at most `cap` + 1 bytes; `hint` is its size by
-// its metadata. Gives the system error number on failure.
-base::Result<Bytes, int> read_capped(int fd, std::uint64_t hint, std::uint64_t cap) {
-    Bytes out;
-    std::size_t want = static_cast<std::size_t>(std::min(hint, cap) + 1);
-    out.resize(want);
-    std::size_t got = 0;
-    for (;;) {
-        if (got == out.size()) {
-            if (out.size() > cap) break;  // one byte past the cap: too large
-            out.resize(static_cast<std::size_t>(std::min<std::uint64_t>(out.size() * 2, cap + 1)));
-        }
-        const ssize_t n = ::read(fd, out.data() + got, out.size() - got);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return base::err(errno);
-        }
-        if (n == 0) break;
-        got += static_cast<std::size_t>(n);
-    }
-    out.resize(got);
-    return out;
-}
-
 // Whether `path` lies at or below `root`, comparing whole components.
 bool lies_under(const std::filesystem::path& root, const std::filesystem::path& path) {
     auto r = root.begin(), p = path.begin();
@@ -104,15 +77,14 @@ bool lies_under(const std::filesystem::path& root, const std::filesystem::path& 
 base::Result<void, std::string> read_entry(const std::filesystem::path& path,
                                            const std::string& rel, const struct stat* link,
                                            Files& files, Budget& budget) {
-    Fd fd{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC)};
-    if (fd.fd < 0) return base::err("cannot read " + path.string() + ": " + system_error(errno));
     struct stat st {};
-    if (::fstat(fd.fd, &st) != 0)
-        return base::err("cannot read " + path.string() + ": " + system_error(errno));
-    if (!S_ISREG(st.st_mode)) {
+    auto fd = base::open_regular(path, st, O_NOFOLLOW);
+    if (!fd && fd.error().kind == base::ReadError::Kind::NotRegular) {
         refuse(files.report, rel, NOT_REGULAR);
         return {};
     }
+    if (!fd)
+        return base::err("cannot read " + path.string() + ": " + system_error(fd.error().code));
     if (link && (link->st_dev != st.st_dev || link->st_ino != st.st_ino)) {
         // The target changed between resolving the link and opening it.
         refuse(files.report, rel, LINK_OUT);
@@ -120,9 +92,10 @@ base::Result<void, std::string> read_entry(const std::filesystem::path& path,
     }
     const auto declared = static_cast<std::uint64_t>(st.st_size);
     if (auto r = budget.admit(rel, declared); !r) return r;
-    auto bytes = read_capped(fd.fd, declared, MAX_FILE);
-    if (!bytes) return base::err("cannot read " + rel + ": " + system_error(bytes.error()));
-    if (bytes->size() > MAX_FILE) return base::err(larger_than_declared(rel));
+    auto bytes = base::read_capped<Bytes>(fd->fd, declared, MAX_FILE);
+    if (!bytes && bytes.error().kind == base::ReadError::Kind::TooLong)
+        return base::err(larger_than_declared(rel));
+    if (!bytes) return base::err("cannot read " + rel + ": " + system_error(bytes.error().code));
     budget.total = (budget.total > declared ? budget.total - declared : 0) + bytes->size();
     if (budget.total > MAX_TOTAL) return base::err(larger_package(rel));
     files.insert(rel, std::move(*bytes));
@@ -424,15 +397,14 @@ base::Result<Files, std::string> Files::load(const std::filesystem::path& path) 
         shown + " is larger than " + std::to_string(MAX_ARCHIVE / MIB) + " MiB";
     if (static_cast<std::uint64_t>(st.st_size) > MAX_ARCHIVE) return base::err(too_large);
     // Links are followed here: a link to a package archive is read.
-    Fd fd{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
-    if (fd.fd < 0) return base::err("cannot read " + shown + ": " + system_error(errno));
     struct stat open {};
-    if (::fstat(fd.fd, &open) != 0)
-        return base::err("cannot read " + shown + ": " + system_error(errno));
-    if (!S_ISREG(open.st_mode)) return base::err(not_package);
-    auto bytes = read_capped(fd.fd, static_cast<std::uint64_t>(open.st_size), MAX_ARCHIVE);
-    if (!bytes) return base::err("cannot read " + shown + ": " + system_error(bytes.error()));
-    if (bytes->size() > MAX_ARCHIVE) return base::err(too_large);
+    auto fd = base::open_regular(path, open);
+    if (!fd && fd.error().kind == base::ReadError::Kind::NotRegular) return base::err(not_package);
+    if (!fd) return base::err("cannot read " + shown + ": " + system_error(fd.error().code));
+    auto bytes =
+        base::read_capped<Bytes>(fd->fd, static_cast<std::uint64_t>(open.st_size), MAX_ARCHIVE);
+    if (!bytes && bytes.error().kind == base::ReadError::Kind::TooLong) return base::err(too_large);
+    if (!bytes) return base::err("cannot read " + shown + ": " + system_error(bytes.error().code));
     return from_zip(*bytes);
 }
 

@@ -1,12 +1,10 @@
 #include "rules/save/files.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
+#include "base/regular_file.h"
 #include "runtime/diag.h"
 #include "runtime/platform.h"
 
@@ -24,22 +22,9 @@ std::optional<fs::path> default_dir() {
 }
 
 std::optional<std::string> read_whole(const fs::path& file) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    std::string text;
-    char buf[16384];
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (n == 0) break;
-        text.append(buf, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return text;
+    auto text = base::read_regular(file);
+    if (!text) return std::nullopt;
+    return std::move(*text);
 }
 
 base::WriteOptions beside_tmp(const fs::path& file) {

@@ -30,7 +30,8 @@ std::optional<std::string> store_file(const std::filesystem::path& file, std::st
 // write's leftover is taken over by the next write instead of piling up.
 base::WriteOptions beside_tmp(const std::filesystem::path& file);
 
-// The whole file, or none when it cannot be read.
+// The whole file, or none when it cannot be read or is not a regular file
+// (a pipe is refused without waiting for a writer).
 std::optional<std::string> read_whole(const std::filesystem::path& file);
 
 }  // namespace rules::save

@@ -1,0 +1,46 @@
+// Reads of a whole file that never block on what is not a regular file: a
+// pipe with no writer, a device, a folder or a socket is refused at once.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <limits>
+#include <string>
+
+#include "base/fd.h"
+#include "base/result.h"
+
+namespace base {
+
+// Why a file is not read.
+struct ReadError {
+    enum class Kind : std::uint8_t { System, NotRegular, TooLong };
+    Kind kind = Kind::System;
+    int code = 0;  // the system's error number, for System
+    // The system's text, "not a regular file" or "the file is too long".
+    std::string text() const;
+    bool operator==(const ReadError&) const = default;
+};
+
+inline constexpr std::uint64_t NO_CAP = std::numeric_limits<std::uint64_t>::max();
+
+// Opens `path` to read with O_NONBLOCK (and `flags`, such as O_NOFOLLOW), so
+// that opening a pipe does not wait for a writer, and gives NotRegular for
+// anything but a regular file. `st` is the open file's metadata.
+Result<Fd, ReadError> open_regular(const std::filesystem::path& path, struct stat& st,
+                                   int flags = 0);
+
+// The open file from where it stands to its end, at most `cap` bytes:
+// TooLong once it holds more. `hint` is its size by its metadata.
+template <class Bytes>
+Result<Bytes, ReadError> read_capped(int fd, std::uint64_t hint, std::uint64_t cap);
+
+// The whole regular file, at most `cap` bytes: TooLong, before anything is
+// read, when its metadata gives it more, and when it grows past `cap`.
+template <class Bytes = std::string>
+Result<Bytes, ReadError> read_regular(const std::filesystem::path& path,
+                                      std::uint64_t cap = NO_CAP);
+
+}  // namespace base
