@@ -42,7 +42,8 @@ constexpr auto QUESTDONE =
     record::table<QuestDone>("QuestDone", record::key("quest", &QuestDone::quest));
 constexpr auto NOON =
     record::table<Noon>("Noon", record::key("gold", &Noon::gold),
-                        record::key("income", &Noon::income), record::key("wages", &Noon::wages));
+                        record::key("income", &Noon::income), record::key("wages", &Noon::wages),
+                        record::key("after_pay", &Noon::after_pay).omit_empty());
 constexpr auto ENTRY = record::table<Entry>("Entry", record::key("at_minutes", &Entry::at_minutes),
                                             record::key("kind", &Entry::kind));
 constexpr auto CHAPTER = record::table<Chapter>(
@@ -86,6 +87,12 @@ RECORD_CODEC(Noon, NOON)
 RECORD_CODEC(Entry, ENTRY)
 RECORD_CODEC(Chapter, CHAPTER)
 RECORD_CODEC(Chronicle, CHRONICLE)
+
+std::int32_t gold_after_pay(const Noon& noon) {
+    if (noon.after_pay) return *noon.after_pay;
+    const std::int64_t left = std::int64_t{noon.gold} + noon.income - noon.wages;
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(left, 0, INT32_MAX));
+}
 
 Chapter& Chronicle::current(std::uint64_t now) {
     if (chapters.empty()) chapters.push_back(Chapter{.from_minutes = now});
@@ -270,7 +277,7 @@ std::optional<Summary> Chronicle::summary(std::size_t first_chapter, std::uint64
                 if (!h.most_hired || hired->count > h.most_hired->kind.count)
                     h.most_hired = Dated<Hired>{*hired, e.at_minutes};
             } else if (const auto* noon = std::get_if<Noon>(&e.kind)) {
-                if (!h.richest || noon->gold > h.richest->kind.gold)
+                if (!h.richest || gold_after_pay(*noon) > gold_after_pay(h.richest->kind))
                     h.richest = Dated<Noon>{*noon, e.at_minutes};
             }
         }

@@ -114,11 +114,16 @@ struct QuestDone {
     friend bool operator==(const QuestDone&, const QuestDone&) = default;
 };
 struct Noon {
-    std::int32_t gold = 0;
+    std::int32_t gold = 0;  // held just before the payment
     std::int32_t income = 0;
     std::int32_t wages = 0;
+    // Held after the payment; none in older saves.
+    std::optional<std::int32_t> after_pay;
     friend bool operator==(const Noon&, const Noon&) = default;
 };
+// The gold held after the noon's payment: the stored figure, else the
+// stored gold + income - wages, at least 0.
+std::int32_t gold_after_pay(const Noon& noon);
 struct EarlierDaysNotRecorded {
     friend bool operator==(const EarlierDaysNotRecorded&, const EarlierDaysNotRecorded&) = default;
 };
@@ -169,7 +174,7 @@ struct Walk {
 struct Highlights {
     std::optional<Dated<Battle>> biggest_battle;  // most losses on both sides
     std::optional<Dated<Hired>> most_hired;       // largest count
-    std::optional<Dated<Noon>> richest;           // most gold held
+    std::optional<Dated<Noon>> richest;           // most gold held after the pay
     std::optional<Walk> longest_walk;
     friend bool operator==(const Highlights&, const Highlights&) = default;
 };

@@ -7,6 +7,7 @@
 #include "settings/settings.h"
 #include "ui/core/frame_context.h"
 #include "ui/games/custom_battle/setup.h"
+#include "ui/games/summary.h"
 #include "ui/windows/items_view.h"
 
 namespace ui {
@@ -28,8 +29,12 @@ CustomSetup& setup_of(AppContext& app) {
     return *app.setup;
 }
 
+bool summary_wanted(const AppContext& app) {
+    return !app.test_play && app.settings.chronicle_summary && app.game;
+}
+
 std::optional<Screen> summary_of(AppContext& app, bool defeat) {
-    if (app.test_play || !app.settings.chronicle_summary || !app.game) return std::nullopt;
+    if (!summary_wanted(app)) return std::nullopt;
     return app.calls.summary(defeat);
 }
 
@@ -38,6 +43,13 @@ std::optional<Screen> summary_of(AppContext& app, bool defeat) {
 Screen victory_end(AppContext& app) {
     if (auto shown = summary_of(app, false)) return std::move(*shown);
     return finish_victory(app);
+}
+
+Screen battle_won(AppContext& app) {
+    if (summary_wanted(app))
+        if (auto shown = summary::open(*app.game, screens::Victory{}, false))
+            return std::move(*shown);
+    return Screen(screens::Victory{});
 }
 
 Screen defeat_end(AppContext& app) {

@@ -18,6 +18,9 @@ struct AppContext;
 // The summary when the setting asks for it (never in a test play), else
 // `finish_victory`.
 Screen victory_end(AppContext& app);
+// The victory screen of a game won in battle, after the summary when the
+// setting asks for it (never in a test play).
+Screen battle_won(AppContext& app);
 // The summary as above, else the game is dropped for the main menu.
 Screen defeat_end(AppContext& app);
 // A test play shows the victory screen and keeps its game; else the next

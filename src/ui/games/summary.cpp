@@ -376,6 +376,10 @@ std::uint8_t draw(const rules::game::Game& game, View& view, std::unique_ptr<Scr
         boxed = std::make_unique<Screen>(*hero);
         return GO_BOXED;
     }
+    if (std::holds_alternative<screens::Victory>(view.after)) {
+        boxed = std::make_unique<Screen>(screens::Victory{});
+        return GO_BOXED;
+    }
     return std::holds_alternative<VictoryEnd>(view.after) ? FINISH_VICTORY : END_GAME;
 }
 

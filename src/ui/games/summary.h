@@ -30,10 +30,11 @@ struct FrameContext;
 
 namespace ui::summary {
 
-// Where the window leads: back to the hero window, or one of the two ends.
+// Where the window leads: back to the hero window, one of the two ends, or
+// the victory screen of a game won in battle.
 struct VictoryEnd {};
 struct DefeatEnd {};
-using After = std::variant<screens::Hero, VictoryEnd, DefeatEnd>;
+using After = std::variant<screens::Hero, VictoryEnd, DefeatEnd, screens::Victory>;
 
 struct View {
     rules::chronicle::Summary summary;

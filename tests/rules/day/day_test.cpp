@@ -38,7 +38,7 @@ TEST(Noon, TheStartDaysNoonIsNeverPaid) {
     EXPECT_TRUE(g.noon_label.has_value());
     ASSERT_EQ(g.chronicle.chapters.size(), 1u);
     EXPECT_EQ(g.chronicle.chapters[0].entries.back().kind,
-              chronicle::EntryKind(chronicle::Noon{1000, 0, 100}));
+              chronicle::EntryKind(chronicle::Noon{1000, 0, 100, 900}));
 }
 
 TEST(NewDay, WagesWithAQuartermasterAndFreeUnits) {

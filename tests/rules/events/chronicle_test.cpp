@@ -139,7 +139,7 @@ TEST(ChronicleSummary, RunSitesAndHighlights) {
     c.record(2050, Dismissed{8, 1});
     c.record(2060, Hired{8, 4});  // a tie: the earlier stays
     c.record(2070, Noon{-5, 0, 0});
-    c.record(2080, Noon{-5, 1, 1});
+    c.record(2080, Noon{-5, 10, 1});  // as much before the pay, more after it
     c.route_step(2090, 9, 9);
     c.route_step(1440 * 3, 8, 9);
     c.route_step(1440 * 4, 7, 9);
@@ -158,7 +158,7 @@ TEST(ChronicleSummary, RunSitesAndHighlights) {
                                         {.captured = false, .won = true, .at = {6, 7}}}));
     EXPECT_EQ(last->highlights.biggest_battle, (Dated<Battle>{tie_first, 2010}));
     EXPECT_EQ(last->highlights.most_hired, (Dated<Hired>{Hired{7, 4}, 2040}));
-    EXPECT_EQ(last->highlights.richest, (Dated<Noon>{Noon{-5, 0, 0}, 2070}));
+    EXPECT_EQ(last->highlights.richest, (Dated<Noon>{Noon{-5, 10, 1}, 2080}));
     EXPECT_EQ(last->highlights.longest_walk, (Walk{1, 1}));
     EXPECT_EQ(last->totals.battles_won, 1u);
 

@@ -1,5 +1,6 @@
 #include "rules/events/chronicle_text.h"
 
+#include "record/record.h"
 #include "rules/game/event_titles.h"
 #include "rules/game/game.h"
 #include "runtime/i18n.h"
@@ -178,13 +179,13 @@ TEST_F(ChronicleText, HighlightLines) {
     EXPECT_TRUE(highlight_lines(g, s).empty());
     s.highlights.biggest_battle = Dated<Battle>{Battle{{0, 0}, ArmyFoe{3}, true, 4, 9}, 3000};
     s.highlights.most_hired = Dated<Hired>{Hired{4, 12}, 3000 + 1440};
-    s.highlights.richest = Dated<Noon>{Noon{500, 0, 0}, 2000};  // before the start: day 1
+    s.highlights.richest = Dated<Noon>{Noon{500, 30, 10}, 2000};  // before the start: day 1
     s.highlights.longest_walk = Walk{1, 40};                    // a day before the summary's start
     EXPECT_EQ(highlight_lines(g, s),
               (std::vector<std::string>{
                   "Biggest battle — day 1: against Raiders, won (losses 4 : 9)",
                   "Most hired at once — 12 Archer (day 2)",
-                  "Richest moment — 500 (day 1)",
+                  "Richest moment — 520 (day 1)",  // held after the noon's pay
                   "Longest walk — 40 cells (day 1)",
               }));
     s.highlights = {};
@@ -193,6 +194,44 @@ TEST_F(ChronicleText, HighlightLines) {
     EXPECT_EQ(highlight_lines(g, s),
               (std::vector<std::string>{"Biggest battle — day 5: lost (losses 1 : 2)",
                                         "Longest walk — 3 cells (day 2)"}));
+}
+
+// The richest moment is the gold held after a noon's payment: the stored
+// figure, else (an older save) the stored gold + income - wages, never below 0.
+TEST_F(ChronicleText, TheRichestMomentIsTheGoldHeldAfterTheNoonsPay) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::uint64_t, Noon>> noons;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"one noon", {{1440 * 4 + 720, Noon{111, 20, 6}}}, "Richest moment — 125 (day 5)"},
+        {"the later noon larger after its pay",
+         {{720, Noon{200, 0, 0}}, {1440 + 720, Noon{150, 100, 10}}},
+         "Richest moment — 240 (day 2)"},
+        {"wages above gold and income", {{720, Noon{10, 5, 50}}}, "Richest moment — 0 (day 1)"},
+        {"a stored figure over the sum",
+         {{720, Noon{250, 0, 0}}, {1440 + 720, Noon{100, 0, 0, 300}}},
+         "Richest moment — 300 (day 2)"},
+    };
+    for (const Case& c : cases) {
+        Chronicle chronicle;
+        chronicle.start("Map", 0);
+        for (const auto& [at, noon] : c.noons) chronicle.record(at, noon);
+        const auto summary = chronicle.summary(0, 1440 * 6, false);
+        ASSERT_TRUE(summary) << c.name;
+        EXPECT_EQ(highlight_lines(g, *summary), std::vector<std::string>{c.line}) << c.name;
+    }
+
+    // An older save's noon, without the figure, counts its sum.
+    auto older = record::from_text<Chronicle>(
+        R"({"chapters":[{"title":"Map","from_minutes":0,"route":[],"entries":[)"
+        R"({"at_minutes":720,"kind":{"Noon":{"gold":111,"income":20,"wages":6}}}]}]})");
+    ASSERT_TRUE(older);
+    const auto summary = older->summary(0, 1440, false);
+    ASSERT_TRUE(summary);
+    EXPECT_EQ(highlight_lines(g, *summary),
+              std::vector<std::string>{"Richest moment — 125 (day 1)"});
 }
 
 TEST_F(ChronicleText, RussianLinesFromTheSameEntries) {

@@ -105,6 +105,8 @@ TEST(ChronicleRecord, EveryEntryKindWritesItsForm) {
         {ch::QuestTaken{15}, R"({"QuestTaken":{"quest":15}})"},
         {ch::QuestDone{16}, R"({"QuestDone":{"quest":16}})"},
         {ch::Noon{-100, 50, 20}, R"({"Noon":{"gold":-100,"income":50,"wages":20}})"},
+        {ch::Noon{-100, 50, 20, 0},
+         R"({"Noon":{"gold":-100,"income":50,"wages":20,"after_pay":0}})"},
         {ch::EarlierDaysNotRecorded{}, R"("EarlierDaysNotRecorded")"},
     };
     for (const Case& c : cases) {

@@ -180,7 +180,11 @@ void App::put_in_place(Screen next) {
         rules::game::army_window_opened(*game);
     if (cur == ScreenId::ClassSelect) {
         notice.reset();
-        if (nxt == ScreenId::WorldMap && game) map_screen::open_around_hero(context());
+        if (nxt == ScreenId::WorldMap && game) {
+            // A new game: nothing of the last one's map view stays, as after a load.
+            map_screen::reset_game(*world_map);
+            map_screen::open_around_hero(context());
+        }
     }
     widgets::clear_focus();
     if (cur == ScreenId::Army && nxt != ScreenId::Army) items_view::clear_pack_filter();

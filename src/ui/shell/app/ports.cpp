@@ -381,7 +381,9 @@ ScreenTable program_table() {
     };
     table.battle = [](AppContext& app, FrameContext& ctx, screens::Battle& shown) {
         BattleUp up(app);
-        return battle_view::frame(app, ctx, shown, up);
+        auto next = battle_view::frame(app, ctx, shown, up);
+        if (next && next->is<screens::Victory>()) next = battle_won(app);
+        return next;
     };
     table.custom_battle = [](AppContext& app, FrameContext& ctx, screens::CustomBattle& shown) {
         BattleUp up(app);
