@@ -44,8 +44,8 @@ struct StatusFixture {
 };
 constexpr std::array<StatusFixture, 8> STATUSES{{
     {"ford-outpost", Status::Full, "", ""},
-    {"black-wood", Status::Broken, "Не запускается: в карте нет входа для героя.",
-     "Does not start: the map has no entrance for the hero."},
+    {"black-wood", Status::Broken, "в карте нет входа для героя.",
+     "the map has no entrance for the hero."},
     {"north-march", Status::Partial, "Вторая глава без озвучки.",
      "The second chapter has no sounds."},
     {"varnel-mock", Status::Partial, "Пока только отряды: предметов и заклинаний нет.",

@@ -408,6 +408,62 @@ TEST_F(HubInProgram, AFailedCatalogReaderIsToldWithTryAgain) {
     }
 }
 
+// The details of a map that does not start say so once, in the wide view's
+// status line and in the narrow view's chip with the note after it.
+TEST_F(HubInProgram, ABrokenMapSaysItDoesNotStartOnce) {
+    struct Case {
+        const char* language;
+        const char* note;
+    };
+    const Case cases[] = {
+        {"en", "the map has no entrance for the hero."},
+        {"ru", "в карте нет входа для героя."},
+    };
+    std::vector<std::unique_ptr<ui::launch::Cells>> launches;
+    for (const Case& c : cases) {
+        for (const bool narrow : {false, true}) {
+            SCOPED_TRACE(std::string(c.language) + (narrow ? " narrow" : " wide"));
+            if (narrow) {
+                gfx::close_window();
+                ASSERT_TRUE(ui_test::open_offscreen(540, 960));
+            }
+            launches.push_back(std::make_unique<ui::launch::Cells>());
+            launches.back()->STARTED = true;
+            const ui::launch::Scope scope{*launches.back()};
+            start(c.language);
+            if (narrow) ui::display::DP.store(2);
+            task->app().screen = ui::hub_view::stage(0, std::string("black-wood"), std::nullopt);
+            settle();
+            // The drawn texts as one, a wrapped line's pieces joined by
+            // spaces and a shadow's copy left out.
+            std::string texts;
+            const ui::text_probe::Drawn* last = nullptr;
+            for (const ui::text_probe::Drawn& d : ui::text_probe::LOG.slot()) {
+                if (!last || d.text != last->text) texts += d.text + " ";
+                last = &d;
+            }
+            const std::string prefix(i18n::tr("Does not start"));
+            std::size_t said = 0;
+            for (auto at = texts.find(prefix); at != std::string::npos;
+                 at = texts.find(prefix, at + prefix.size()))
+                ++said;
+            EXPECT_EQ(said, 1u) << texts;
+            EXPECT_NE(texts.find(narrow ? std::string(c.note) : prefix + ": " + c.note),
+                      std::string::npos)
+                << texts;
+            ui::launch::stop(*launches.back());
+            task.reset();
+            ui::display::DP.store(0);
+            ui::display::state() = {};
+            if (narrow) {
+                gfx::close_window();
+                ASSERT_TRUE(ui_test::open_offscreen(W, H));
+            }
+            ui::language::reset_for_tests();
+        }
+    }
+}
+
 TEST_F(HubInProgram, ReviewedPictures) {
     struct Case {
         std::string name;
