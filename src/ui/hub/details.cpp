@@ -231,10 +231,19 @@ struct Pen {
     void fit(std::string_view text, float size, gfx::Color color, float indent = 0) const {
         widgets::text_fit(text, x + indent, y, in.width - indent, size, color);
     }
-    // Wrapped lines, shadowed, `step` apart; y past the last.
+    // Whether a line at baseline `at`, `step` below the one before it,
+    // reaches into the visible pane.
+    bool seen(float at, float size, float step) const {
+        const float reach = 2 * std::max(size, step);
+        const float top = in.at.y + in.scroll;
+        return at + reach >= top && at - reach <= top + in.height;
+    }
+    // Wrapped lines, shadowed, `step` apart, those out of sight not drawn;
+    // y past the last.
     void wrapped(std::string_view text, float size, gfx::Color color, float step) {
-        for (const std::string& line : wrap_long(text, in.width, size)) {
-            chrome::shadow_text(line, x, y, size, color);
+        const auto lines = wrap_long_kept(text, in.width, size);
+        for (const std::string& line : *lines) {
+            if (seen(y, size, step)) chrome::shadow_text(line, x, y, size, color);
             y += step;
         }
     }
@@ -254,9 +263,11 @@ void narrow_head(const HubView& view, const ::hub::Entry& entry, Pen& p) {
     } else {
         p.y += 22 * k;
         ka_font::with_face(ka_font::Face(1), [&] {
-            for (const std::string& line : wrap_long(entry.title.get(lang), in.width, s.title)) {
-                chrome::shadow_text(line, p.x + (in.width - width_of(line, s.title)) / 2, p.y,
-                                    s.title, colour::golden);
+            const auto lines = wrap_long_kept(entry.title.get(lang), in.width, s.title);
+            for (const std::string& line : *lines) {
+                if (p.seen(p.y, s.title, 30 * k))
+                    chrome::shadow_text(line, p.x + (in.width - width_of(line, s.title)) / 2,
+                                        p.y, s.title, colour::golden);
                 p.y += 30 * k;
             }
         });

@@ -38,6 +38,7 @@ struct DetailsIn {
     gfx::Vec2 at;  // the content's top-left, the scroll applied
     float width = 0;
     float height = 0;  // the visible pane's
+    float scroll = 0;  // how far the content is scrolled: the pane shows from at.y + scroll
     float u = 1;
     float t = 1;
     bool narrow = false;

@@ -153,6 +153,7 @@ void picked_pane(HubView& view, const ::hub::Entry& entry, const Layout& l, gfx:
     in.at = {r.x, r.y - view.details_scroll};
     in.width = r.w - room;
     in.height = r.h;
+    in.scroll = view.details_scroll;
     in.u = u;
     in.t = l.t;
     in.narrow = l.narrow;

@@ -1,6 +1,7 @@
 #include "ui/kit/scroll_panes.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "base/utf8.h"
@@ -13,11 +14,29 @@
 #include "ui/kit/widgets/scrollbar.h"
 #include "ui/kit/widgets/wrap.h"
 #include "ui/text/ka_font.h"
+#include "runtime/local.h"
 #include "ui/text/text.h"
 
 namespace ui::hub_view {
 
 namespace {
+
+// One text's lines as wrap_long gives them, with what they were measured by.
+struct KeptWrap {
+    std::string text;
+    widgets::WrapKey key;
+    const widgets::TextSeam* seam = nullptr;
+    float width = 0.0f;
+    float size = 0.0f;
+    std::shared_ptr<const std::vector<std::string>> lines;
+};
+
+// Oldest first, at most widgets::WRAPS_CAP entries.
+constinit local::Local<std::vector<KeptWrap>> KEPT_WRAPS{[] { return std::vector<KeptWrap>{}; }};
+
+bool same_bits(float a, float b) {
+    return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+}
 
 constexpr gfx::Color PANE_GOLDEN{1.0f, 0.82f, 0.42f, 1.0f};
 
@@ -126,10 +145,27 @@ std::vector<std::string> break_long(std::string_view line, float size, float wid
 }
 
 std::vector<std::string> wrap_long(std::string_view text, float width, float size) {
-    std::vector<std::string> out;
+    return *wrap_long_kept(text, width, size);
+}
+
+std::shared_ptr<const std::vector<std::string>> wrap_long_kept(std::string_view text, float width,
+                                                               float size) {
+    const widgets::WrapKey key = widgets::wrap_key();
+    const widgets::TextSeam* seam = widgets::SEAM.slot();
+    std::vector<KeptWrap>& kept = KEPT_WRAPS.slot();
+    for (const KeptWrap& e : kept) {
+        if (same_bits(e.width, width) && same_bits(e.size, size) &&
+            same_bits(e.key.scale, key.scale) && e.key.face == key.face &&
+            e.key.mode == key.mode && e.key.bitmap == key.bitmap && e.seam == seam &&
+            e.text == text)
+            return e.lines;
+    }
+    auto lines = std::make_shared<std::vector<std::string>>();
     for (const std::string& line : widgets::wrap_cached(text, width, size))
-        for (std::string& piece : break_long(line, size, width)) out.push_back(std::move(piece));
-    return out;
+        for (std::string& piece : break_long(line, size, width)) lines->push_back(std::move(piece));
+    if (kept.size() >= widgets::WRAPS_CAP) kept.erase(kept.begin());
+    kept.push_back({std::string(text), key, seam, width, size, lines});
+    return lines;
 }
 
 float hero(gfx::Vec2 left_top, float width, const std::optional<gfx::Texture>& texture,

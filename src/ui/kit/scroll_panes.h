@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,6 +45,11 @@ float pane_scroll(float& scroll, PaneDrag& state, gfx::Rect rect, float maximum,
 
 // The cached wrap with every line still too wide broken at characters.
 std::vector<std::string> wrap_long(std::string_view text, float width, float size);
+// wrap_long's lines, broken once for a text wrapped every frame: the last
+// few texts are kept on this thread with their width, size, faces and text
+// seam.
+std::shared_ptr<const std::vector<std::string>> wrap_long_kept(std::string_view text, float width,
+                                                               float size);
 // The longest pieces of the line that fit `width`, each at least one
 // character; an empty line gives none.
 std::vector<std::string> break_long(std::string_view line, float size, float width);

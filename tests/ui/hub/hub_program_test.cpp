@@ -5,14 +5,18 @@
 // the game's install, a map installed with its mod and the mod's pick on the
 // menu saying why it is not played; a map past its bounds refused; and its
 // pictures in English and Russian: a picked campaign, an installed mod, the
-// narrow details view, a catalogue that cannot be read and a staged scene.
+// narrow details view, a catalogue that cannot be read and a staged scene;
+// and an item whose description runs to megabytes shown and scrolled.
 #include <gtest/gtest.h>
 #include <pthread.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -236,6 +240,82 @@ TEST_F(HubInProgram, AMapPastItsBoundsIsNotInstalled) {
     EXPECT_FALSE(view()->installed.has("ford-outpost"));
     EXPECT_FALSE(fs::exists(hub_dir / "maps") && !fs::is_empty(hub_dir / "maps"));
     ui::launch::stop(launch);
+}
+
+// A folder hub whose second item's description runs to megabytes: the item
+// picked shows the post's first lines, the wheel spun to the end its last
+// word, and the program stays up in a child whose address space is limited
+// to 4 GiB, where drawing every line of it each frame brought it down. The
+// child's peak resident memory after the click is printed, not asserted.
+TEST_F(HubInProgram, AnItemWithAHugeDescriptionScrollsToItsEnd) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string opening = "Opening words of the author's post.";
+    const std::string last = "Farewell.";
+    for (const std::size_t bytes : {std::size_t{100} << 10, std::size_t{1} << 20,
+                                    std::size_t{10} << 20}) {
+        SCOPED_TRACE(bytes);
+        const fs::path served = tmp / ("served-" + std::to_string(bytes));
+        ASSERT_TRUE(hub::mock::build(served));
+        auto catalog =
+            record::from_text<hub::Catalog>(testing_support::read_file(served / "index.json"));
+        ASSERT_TRUE(catalog);
+        ASSERT_GE(catalog->entries.size(), 2u);
+        hub::Entry& second = catalog->entries[1];
+        std::string post = opening;
+        while (post.size() + last.size() + 40 < bytes) post += " robbers raid the carts by night";
+        post += " " + last;
+        second.description.en = post;
+        const std::string title = second.title.en;
+        write_file(served / "index.json", record::to_text(*catalog, {.pretty = true}));
+        const EnvVar from{"MORVEK_HUB", served.string()};
+        const EnvVar own{"MORVEK_HUB_DIR", (tmp / ("hub-" + std::to_string(bytes))).string()};
+
+        const auto run = [&] {
+            const rlim_t four_gib = rlim_t{4} << 30;
+            const rlimit limit{four_gib, four_gib};
+            if (::setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(2);
+            ui::launch::Cells launch;
+            launch.STARTED = true;
+            const ui::launch::Scope scope{launch};
+            std::string wrong;
+            const auto starting = [&](std::string_view text) -> std::optional<gfx::Vec2> {
+                for (const ui::text_probe::Drawn& d : ui::text_probe::LOG.slot())
+                    if (d.text.starts_with(text)) return gfx::Vec2{d.x + 4, d.y - d.ascent / 2};
+                return std::nullopt;
+            };
+            const auto ending = [&](std::string_view text) {
+                for (const ui::text_probe::Drawn& d : ui::text_probe::LOG.slot())
+                    if (d.text.ends_with(text)) return true;
+                return false;
+            };
+            start();
+            if (!click_text("Maps and mods")) std::_Exit(3);
+            settle();
+            if (!click_text(title)) std::_Exit(4);
+            frame();
+            rusage usage{};
+            ::getrusage(RUSAGE_SELF, &usage);
+            std::printf("[ memory ] %zu-byte description: peak resident %ld MB after the click\n",
+                        bytes, usage.ru_maxrss / 1024);
+            std::fflush(stdout);
+            const auto first = starting(opening);
+            if (!first) wrong += "the post's first line is not drawn\n";
+            if (ending(last)) wrong += "the post's last word is drawn before scrolling\n";
+            // The wheel spun far past the end over the post.
+            gfx::input_mut().mouse = first.value_or(gfx::Vec2{W / 2.0f, H / 2.0f});
+            gfx::input_mut().wheel = {0.0f, -1.0e7f};
+            frame();
+            gfx::input_mut().wheel = {};
+            frame();
+            if (!ending(last)) wrong += "the post's last word is not drawn at the end\n";
+            if (starting(opening)) wrong += "the post's first line is still drawn at the end\n";
+            if (task->app().screen.id() != ui::ScreenId::Hub) wrong += "not on the hub\n";
+            std::fputs(wrong.c_str(), stderr);
+            std::fflush(stderr);
+            std::_Exit(wrong.empty() ? 0 : 1);
+        };
+        EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "");
+    }
 }
 
 // Without the game's install the hub installs a map with the mod it needs;
