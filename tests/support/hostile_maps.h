@@ -108,22 +108,30 @@ inline Bytes container_of(const Bytes& stream, std::uint32_t declared) {
     return out;
 }
 
-// The sample map with `picture_head` and `runs` runs of `fill` for its
-// scenario picture, in a container declaring `declared` (or its true size).
-inline Bytes with_picture(const Bytes& picture_head, std::uint8_t fill, std::size_t runs,
-                          std::optional<std::uint32_t> declared) {
+// The sample map with `picture_head` and `pieces` (each 32 MiB packed once as
+// one block) for its scenario picture, in a container declaring `declared`
+// (or its true size).
+inline Bytes with_pieces(const Bytes& picture_head, const std::vector<const Bytes*>& pieces,
+                         std::optional<std::uint32_t> declared) {
     Bytes head = sample();
     const Bytes tail(head.end() - 8, head.end());
     head.resize(head.size() - 13);
-    put_u32(head, 284, static_cast<std::uint32_t>(picture_head.size() + runs * PIECE));
+    put_u32(head, 284, static_cast<std::uint32_t>(picture_head.size() + pieces.size() * PIECE));
     head.insert(head.end(), picture_head.begin(), picture_head.end());
     const Bytes first = stream_of(head);
     const Bytes last = stream_of(tail);
     std::vector<const Bytes*> parts = {&first};
-    for (std::size_t i = 0; i < runs; ++i) parts.push_back(&run_of(fill));
+    parts.insert(parts.end(), pieces.begin(), pieces.end());
     parts.push_back(&last);
-    const std::uint64_t size = head.size() + runs * PIECE + tail.size();
+    const std::uint64_t size = head.size() + pieces.size() * PIECE + tail.size();
     return container_of(joined(parts), declared.value_or(static_cast<std::uint32_t>(size)));
+}
+
+// The sample map with `picture_head` and `runs` runs of `fill` for its
+// scenario picture, in a container declaring `declared` (or its true size).
+inline Bytes with_picture(const Bytes& picture_head, std::uint8_t fill, std::size_t runs,
+                          std::optional<std::uint32_t> declared) {
+    return with_pieces(picture_head, std::vector<const Bytes*>(runs, &run_of(fill)), declared);
 }
 
 inline Bytes lit_head(std::uint32_t width, std::uint32_t height, std::uint32_t flags) {
@@ -166,6 +174,25 @@ inline Bytes largest_picture_map(std::optional<std::uint32_t> declared = std::nu
     Bytes head = lit_head(4096, 4096, ALPHA);
     head.resize(ka::gfx::MAP_PICTURE_BYTES - 2 * PIECE);
     return with_picture(head, 0, 2, declared);
+}
+
+// The largest picture again, opaque: every coefficient is 0 but the first of
+// each alpha block, which makes the alpha 255, so every pixel is (0, 135, 0).
+// About 850 bytes.
+inline Bytes opaque_largest_picture_map() {
+    constexpr std::size_t HEAD = ka::gfx::MAP_PICTURE_BYTES - 2 * PIECE;
+    constexpr std::size_t PLANE = 128 + PIECE / 2;  // tables and 64 bytes a block
+    constexpr std::size_t BLOCKS = PIECE / 128;     // 8 × 8 blocks of 4096 × 4096
+    constexpr std::size_t ALPHA_AT = 16 + 3 * PLANE - HEAD - PIECE;  // in the second piece
+    static const Bytes alpha = [] {
+        Bytes piece(PIECE, 0);
+        piece[ALPHA_AT] = 17;  // the first coefficient's step; its rank (at 64) is 0
+        std::fill_n(piece.begin() + ALPHA_AT + 128, BLOCKS, std::uint8_t{120});  // 17 × 120 / 8
+        return stream_of(piece);
+    }();
+    Bytes head = lit_head(4096, 4096, ALPHA);
+    head.resize(HEAD);
+    return with_pieces(head, {&run_of(0), &alpha}, std::nullopt);
 }
 
 // The sample map's payload with a picture that declares 8192 × 8 pixels in

@@ -75,6 +75,10 @@ std::optional<ScenarioEntry> load_entry(const ka::install::MapEntry& map,
     entry.lang_known = lang.has_value();
     entry.name = map.name;
     entry.path = map.path;
+    // A picture of a few bytes on disk may be 64 MiB once read: a listed map
+    // keeps none of it.
+    entry.has_picture = loaded->picture && !loaded->picture->empty();
+    loaded->picture.reset();
     entry.scenario = std::make_shared<const ka::kam::Scenario>(std::move(*loaded));
     return entry;
 }

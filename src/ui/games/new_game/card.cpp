@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <new>
 
 #include "base/utf8.h"
 #include "ka/kam.h"
@@ -39,12 +40,34 @@ std::optional<gfx::Texture> texture_of(const std::optional<ka::gfx::Image>& imag
     return gfx::Texture::make(image->width, image->height, image->rgba, gfx::Filter::Linear);
 }
 
-const std::optional<gfx::Texture>& cached(Cached& slot, std::size_t entry,
-                                          const ka::kam::Scenario* map, bool picture) {
-    if (slot.entry != entry) {
-        slot.entry = entry;
+// The picture of the entry's map file, read again: the list keeps none of
+// its bytes. None when the file no longer reads or the memory runs short.
+std::optional<ka::gfx::Image> file_picture(const ScenarioEntry& entry) {
+    if (!entry.scenario || !entry.has_picture) return std::nullopt;
+    try {
+        std::optional<ka::kam::MapFile> map;
+        {
+            auto bytes = ka::kam::read_map_file(entry.path);
+            if (!bytes) return std::nullopt;
+            auto read = ka::kam::read_map(*bytes);
+            if (!read) return std::nullopt;
+            map = std::move(*read);
+        }
+        return picture_of(map->scenario);
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
+}
+
+const std::optional<gfx::Texture>& cached(Cached& slot, std::size_t index,
+                                          const ScenarioEntry& entry, bool picture) {
+    if (slot.entry != index) {
+        slot.entry = index;
         slot.texture.reset();
-        if (map) slot.texture = texture_of(picture ? picture_of(*map) : preview_of(*map));
+        if (picture)
+            slot.texture = texture_of(file_picture(entry));
+        else if (entry.scenario)
+            slot.texture = texture_of(preview_of(*entry.scenario));
     }
     return slot.texture;
 }
@@ -156,7 +179,6 @@ DescLines desc_lines(std::span<const float> heights, float room) {
 void scenario_card(std::span<const ScenarioEntry> entries, const Group& group, std::size_t position,
                    gfx::Vec2 window, float u, float buttons_y) {
     const ScenarioEntry& head = entries[group.head];
-    const ka::kam::Scenario* map = head.scenario.get();
     const auto at = [&](float x, float y) { return gfx::Vec2{window.x + x * u, window.y + y * u}; };
 
     const gfx::Vec2 frame = at(290, 36);
@@ -168,10 +190,10 @@ void scenario_card(std::span<const ScenarioEntry> entries, const Group& group, s
 
     const gfx::Vec2 inner = at(304, 50);
     const gfx::Rect inner_rect{inner.x, inner.y, 267 * u, 134 * u};
-    const auto& picture = cached(PICTURE.slot(), group.head, map, true);
+    const auto& picture = cached(PICTURE.slot(), group.head, head, true);
     if (picture) {
         paint::image(*picture, inner_rect, gfx::WHITE);
-    } else if (const auto& preview = cached(PREVIEW.slot(), group.head, map, false)) {
+    } else if (const auto& preview = cached(PREVIEW.slot(), group.head, head, false)) {
         const float side = 134 * u;
         paint::image(*preview,
                      {inner_rect.x + (inner_rect.w - side) / 2.0f, inner_rect.y, side, side},
@@ -251,7 +273,7 @@ PageAnswer card_page(std::span<const ScenarioEntry> entries, const Group& group,
 
     {
         widgets::Clip clip(pane);
-        const auto& picture = cached(PICTURE.slot(), group.head, head.scenario.get(), true);
+        const auto& picture = cached(PICTURE.slot(), group.head, head, true);
         float y = pane.y - scroll;
         const float w = pane.w - kept;
         std::string title = card_title(entries, group).substr(2);

@@ -1,6 +1,7 @@
-// The scenario card: the picked group's picture (or a colour preview of its
-// terrain), its title as a heading and its description scrolled line by
-// line; on a touch portrait screen a page of its own with Back and Next.
+// The scenario card: the picked group's picture, read from its map file (or
+// a colour preview of its terrain), its title as a heading and its
+// description scrolled line by line; on a touch portrait screen a page of
+// its own with Back and Next.
 // UI thread only.
 #pragma once
 

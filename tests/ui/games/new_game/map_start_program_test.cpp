@@ -211,6 +211,74 @@ TEST_F(NoInstall, MapsPastTheirBoundsAreLeftOutOfTheList) {
     EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "");
 }
 
+// With the fixture install and its window art, hub maps of the test's own.
+class PicturedHubMaps : public InstallTask {
+  protected:
+    EnvVar source{"MORVEK_HUB", "mock"};
+    EnvVar hub_folder{"MORVEK_HUB_DIR", (dir / "hub").string()};
+};
+
+// Seventy hub maps of under a kilobyte, each with a 4096 × 4096 picture of
+// 64 MiB once read: in a child whose address space is limited to 4 GiB every
+// one is listed, for a listed map keeps no picture, and the picked map's card
+// reads its picture from the file and shows it.
+TEST_F(PicturedHubMaps, MapsAtThePictureBoundAreAllListedAndThePickedOneShowsIt) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    constexpr std::size_t MAPS = 70;
+    const auto bytes = hostile_maps::opaque_largest_picture_map();
+    for (std::size_t i = 0; i < MAPS; ++i)
+        write_file(dir / "hub/maps" / ("Pictured" + std::to_string(i) + ".KAm"),
+                   std::string(bytes.begin(), bytes.end()));
+
+    // What went wrong, on the standard error stream; the exit code says whether anything did.
+    const auto run = [&] {
+        const rlim_t four_gib = rlim_t{4} << 30;
+        const rlimit limit{four_gib, four_gib};
+        if (::setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(2);
+        ::testing::internal::CaptureStderr();
+        ui::GfxHost host;
+        ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
+        task.startup();
+        ui::App& app = task.app();
+        std::string wrong;
+        const auto done = [&] {
+            const std::string log = ::testing::internal::GetCapturedStderr();
+            std::fputs((wrong + log).c_str(), stderr);
+            std::fflush(stderr);
+            std::_Exit(wrong.empty() ? 0 : 1);
+        };
+        if (!app.install_present() || !task.frame()) wrong += "no install\n";
+        // New game, No to the tutorial.
+        const gfx::Rect oval = ui::main_menu::oval_rect(0);
+        click(task, {oval.x + oval.w / 2, oval.y + oval.h / 2});
+        tap(task, SDLK_n);
+        if (app.screen.id() != ScreenId::ScenarioSelect) wrong += "not on the list\n";
+        std::size_t listed = 0;
+        const ui::ScenarioEntry* pictured = nullptr;
+        for (const auto& e : app.scenarios) {
+            if (!e.path.filename().string().starts_with("Pictured")) continue;
+            ++listed;
+            pictured = &e;
+        }
+        if (listed != MAPS) wrong += std::to_string(listed) + " of the maps listed\n";
+        if (!pictured) done();
+        const auto row = drawn(pictured->scenario->title);
+        if (!row) {
+            wrong += "no row drawn\n";
+            done();
+        }
+        click(task, *row);
+        // The picture is (0, 135, 0) throughout; the terrain preview has no such colour.
+        const gfx::Image shot = gfx::read_screen();
+        std::size_t green = 0;
+        for (std::size_t i = 0; i + 3 < shot.rgba.size(); i += 4)
+            green += shot.rgba[i] == 0 && shot.rgba[i + 1] == 135 && shot.rgba[i + 2] == 0;
+        if (green < 20000) wrong += std::to_string(green) + " pixels of the picture\n";
+        done();
+    };
+    EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "");
+}
+
 // The hub map's game saved in the Save window, left for the main menu and
 // loaded from Load comes back on its map and the built-in content; its quick
 // save loads with F9 as well.

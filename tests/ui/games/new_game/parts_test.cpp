@@ -8,6 +8,7 @@
 #include "ui/games/new_game/card.h"
 #include "ui/games/new_game/run_marks.h"
 #include "ui/games/new_game/window.h"
+#include "ui/games/scenarios.h"
 #include "ui/input/focus.h"
 #include "ui/install/map_import.h"
 #include "ui/kit/paint.h"
@@ -100,7 +101,20 @@ TEST(RunMarks, TheTickAndTheFixesLetter) {
     EXPECT_EQ(ng::tick_colour(4), (gfx::Color{1.0f, 0.38f, 0.34f, 1.0f}));
 }
 
-class Parts : public NewGameScreen {};
+class Parts : public NewGameScreen {
+  protected:
+    // The list's entry of the map written to a file: the card reads the
+    // picture from there, the entry keeps none.
+    ui::ScenarioEntry listed(const std::string& name, const ka::kam::Scenario& map) {
+        const auto file = saves.path() / (name + ".KAm");
+        const auto payload = map.to_payload();
+        EXPECT_TRUE(payload);
+        if (payload) load_test::write_bytes(file, *payload);
+        auto entry = ui::load_entry({name, file}, std::nullopt);
+        EXPECT_TRUE(entry && entry->scenario && !entry->scenario->picture);
+        return entry ? std::move(*entry) : ui::ScenarioEntry{};
+    }
+};
 
 TEST_F(Parts, ButtonsRowStaysAt443) {
     for (const float t : {1.0f, 1.5f, 2.0f}) {
@@ -231,7 +245,7 @@ TEST_F(Parts, TheCardFallsBackToThePreviewAndResetsItsOffsetPerGroup) {
     std::vector<ui::ScenarioEntry> es = {entry("m1", "One", "", 40, 40), entry("m2", "Two")};
     auto broken = *es[0].scenario;
     broken.picture = std::vector<std::uint8_t>{'B', 'M', 9, 9};
-    es[0].scenario = std::make_shared<const ka::kam::Scenario>(broken);
+    es[0] = listed("m1", broken);
     std::string long_text;
     for (int i = 0; i < 40; ++i) long_text += "A long description line that wraps. ";
     ng::SCENE_TEXT.slot() = long_text;
@@ -274,7 +288,7 @@ TEST_F(Parts, ReviewedCards) {
                     : menu_art::Rgb{std::uint8_t(90 + 2 * y), 150, 220};
     });
     pictured.picture = std::vector<std::uint8_t>(bmp.begin(), bmp.end());
-    es[1].scenario = std::make_shared<const ka::kam::Scenario>(pictured);
+    es[1] = listed("m2", pictured);
     for (std::size_t g : {0u, 1u}) {
         const auto shot = frame([&] {
             const ng::Win w = ng::Win::open("Scenario for a new game", true, false);
