@@ -88,6 +88,11 @@ struct BuildingView {
     std::int32_t tribute_mana = 0;
     std::uint8_t trade_side = 0;  // 0 buy, 1 sell
     bool tribute_taken = false;
+    // The village window was drawn before; the message slot's text it found
+    // on its first frame (the arrival's tribute line, which the window's
+    // own figures show), kept until the slot changes.
+    bool village_seen = false;
+    std::optional<std::string> found_notice;
     std::uint8_t order = 0;  // 0 to 4
     BuildingTab tab = BuildingTab::Hall;
     std::uint8_t group = 0;  // 0: all

@@ -13,9 +13,10 @@
 namespace ui::autosave {
 
 bool turned_off() {
-    if (!chrome::texts_present()) return false;
+    // The options window's choice holds with or without the older game's
+    // texts; their own value only where they are.
     std::optional<std::string> value = chrome::option_override(OPTION_KEY);
-    if (!value) value = chrome::base_option(OPTION_KEY);
+    if (!value && chrome::texts_present()) value = chrome::base_option(OPTION_KEY);
     if (!value || value->empty()) return false;
     return ka::ini::loose_int(*value) != 1;
 }

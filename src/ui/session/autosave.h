@@ -1,6 +1,6 @@
 // The noon autosave the game asks for once a game day: a full autosave on
 // the save layer's background writer, or only the map's slot when the
-// player turned the older game's "Automatically save the current game" off.
+// player turned "Automatically save the current game" off.
 #pragma once
 
 #include <filesystem>
@@ -16,8 +16,8 @@ namespace ui::autosave {
 // The option's value key in the older game's "Options" section.
 inline constexpr std::string_view OPTION_KEY = "OptValue8";
 
-// Whether the older game's texts say autosaves are off: they can be read and
-// the option (an override of the options window first) is other than 1.
+// Whether autosaves are off: the options window's override, else the older
+// game's texts where they can be read, is other than 1.
 bool turned_off();
 
 // Writes only the game's map slot.

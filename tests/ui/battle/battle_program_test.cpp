@@ -23,6 +23,7 @@
 #include "rules/battle/custom.h"
 #include "rules/day/battle.h"
 #include "rules/save/folders.h"
+#include "rules/save/listing.h"
 #include "rules/save/load_helpers.h"
 #include "rules/save/writers.h"
 #include "runtime/i18n.h"
@@ -33,6 +34,7 @@
 #include "ui/core/clock.h"
 #include "ui/core/display.h"
 #include "ui/core/screen.h"
+#include "ui/dialogs/game_bar.h"
 #include "ui/draw/crt.h"
 #include "ui/draw/pan.h"
 #include "ui/draw/render_cache.h"
@@ -42,9 +44,11 @@
 #include "ui/games/screen.h"
 #include "ui/install/game_import.h"
 #include "ui/kit/chrome/chrome_fixture.h"
+#include "ui/kit/chrome/window_texts.h"
 #include "ui/kit/cursor.h"
 #include "ui/menu/main_menu.h"
 #include "ui/menu/menu_backdrop.h"
+#include "ui/session/session.h"
 #include "ui/shell/app/app.h"
 #include "ui/shell/task.h"
 #include "ui/shell/window.h"
@@ -374,6 +378,76 @@ TEST_F(BattleTask, AMapBattleFromTheMenuToTheMap) {
         for (int i = 0; i < 20000 && task.app().screen.is<ui::screens::Battle>(); ++i) frame(task);
         EXPECT_EQ(task.app().screen.id(), ui::ScreenId::WorldMap);
     }
+}
+
+// Without an install, "Automatically save the current game" cleared in
+// Options and applied: the gang met writes no battle autosave, only the
+// session's file before the battle; ticked again in the game's Options, the
+// next battle writes its autosave.
+TEST_F(BattleTask, TheAutosaveBoxTurnsBattleAutosavesOffWithoutAnInstall) {
+    ui::GfxHost host;
+    ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
+    task.startup();
+    ui::clock::fixed::FIXED.store(true);  // the start-up reads it from the environment
+    frame(task);
+    ASSERT_EQ(task.app().screen.id(), ui::ScreenId::MainMenu);
+    ASSERT_FALSE(ui::chrome::texts_present()) << "no install's texts";
+    ui::text_probe::detail::FORCE_ON.slot() = true;
+    const std::string box(i18n::tr("Automatically save the current game"));
+    // The box's label clicked (it toggles the box), then Apply.
+    const auto toggle_and_apply = [&] {
+        ASSERT_EQ(task.app().screen.id(), ui::ScreenId::Options);
+        frame(task);
+        const auto label = drawn(box);
+        ASSERT_TRUE(label);
+        click(task, *label);
+        const auto apply = drawn(i18n::tr("Apply"));
+        ASSERT_TRUE(apply);
+        click(task, *apply);
+        EXPECT_FALSE(task.app().screen.is<ui::screens::Options>());
+    };
+    const auto games = rules::save::games_dir();
+    ASSERT_TRUE(games);
+    const auto battle_autosaves = [&] {
+        rules::save::finish_pending_writes();
+        ui::session::wait_for_writer();
+        std::size_t n = 0;
+        for (const auto& e : rules::save::list(*games, rules::save::SaveKind::Auto))
+            if (e.meta.title.starts_with("Battle")) ++n;
+        return n;
+    };
+
+    const gfx::Rect options = ui::main_menu::oval_rect(2);
+    click(task, {options.x + options.w / 2, options.y + options.h / 2});
+    toggle_and_apply();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(task.app().settings.autosave, false);
+    const gfx::Rect oval = ui::main_menu::oval_rect(0);
+    click(task, {oval.x + oval.w / 2, oval.y + oval.h / 2});
+    const gfx::Rect card = ui::screens::card_rects(task.app().scenarios.size() + 1, 1280)[0];
+    click(task, {card.x + card.w / 2, card.y + card.h / 2});
+    click(task, {(1280 - 960) / 2.0f + 150, 300});
+    ASSERT_EQ(task.app().screen.id(), ui::ScreenId::WorldMap);
+
+    meet_nearest(task);
+    EXPECT_EQ(battle_autosaves(), 0u);
+    EXPECT_TRUE(fs::exists(rules::save::session_path(*games))) << "the session's file";
+    weaken(*view(task));
+    win_by_clicks(task, false);
+    for (int i = 0; i < 600 && task.app().screen.is<ui::screens::Battle>(); ++i) frame(task);
+    ASSERT_EQ(task.app().screen.id(), ui::ScreenId::WorldMap);
+    task.app().dialogs.clear();
+    frame(task);
+
+    // The bar's Options (its second slot), the box ticked again.
+    const gfx::Rect bar = ui::game_bar::current_layout().slots[1];
+    click(task, {bar.x + bar.w / 2, bar.y + bar.h / 2});
+    toggle_and_apply();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(task.app().settings.autosave, true);
+    ASSERT_EQ(task.app().screen.id(), ui::ScreenId::WorldMap);
+    meet_nearest(task);
+    EXPECT_EQ(battle_autosaves(), 1u);
 }
 
 // The hero alone stands in the reserve, so the rear steps forward when the

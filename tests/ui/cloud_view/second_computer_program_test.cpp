@@ -79,9 +79,11 @@ TEST_P(SecondComputer, ASavePushedOnOneComputerLoadsOnTheOtherWithTheSameState) 
                 return s && s->downloaded;
             }))
             return;
-        // The downloaded save is selected on the private tab: one click loads.
+        // The downloaded save is shown selected on the private tab: a click
+        // chooses it, a second loads it.
         (void)c.until("the save's row", [&] { return Computer::find(title) != nullptr; });
-        if (!c.click(Computer::middle(*Computer::find(title)))) return;
+        const gfx::Vec2 saved = Computer::middle(*Computer::find(title));
+        if (!c.click(saved) || !c.click(saved)) return;
         if (!c.until("the game", [&] {
                 return c.task->app().screen.id() == ui::ScreenId::WorldMap && c.task->app().game;
             }))

@@ -152,7 +152,11 @@ class LackingInTheProgram : public install_task::InstallTask {
             row = drawn(SAVE);
             return row.has_value();
         });
-        // The first row is selected: a click on it loads.
+        // The first row is shown selected: a click chooses it, a second
+        // loads it.
+        click(task, *row);
+        ASSERT_EQ(app.screen.id(), ScreenId::Load);
+        ASSERT_FALSE(app.load_error);
         click(task, *row);
         frames_until(task, [&] { return app.lacking.offer && !app.lacking.busy; });
         // The frame that draws the box.

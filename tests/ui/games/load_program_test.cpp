@@ -1,7 +1,7 @@
 // The load screen in the app's real task, in an offscreen window, on one
 // save folder over two runs: the first quick-saves a game on the world map,
-// the second opens Load from the main menu, loads that save with a click on
-// its row, then watches its record from Load and comes back. A save with a
+// the second opens Load from the main menu, loads that save with two clicks
+// on its row, then watches its record from Load and comes back. A save with a
 // map event's question or window open brings that dialog back.
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -40,6 +40,7 @@
 #include "support/support.h"
 #include "ui/core/clock.h"
 #include "ui/display/display_mode.h"
+#include "ui/dialogs/game_bar.h"
 #include "ui/display/window_layout.h"
 #include "ui/draw/png.h"
 #include "ui/games/saves/book.h"
@@ -193,8 +194,10 @@ TEST_F(LoadInTheProgram, AQuickSaveOfOneRunLoadsInTheNext) {
         row = drawn(i18n::tr("Quick save"));
     }
     ASSERT_TRUE(row) << "the quick save's row";
-    // The newest save comes first and a fresh screen has the first row
-    // selected, so one click on it loads.
+    // The newest save comes first and a fresh screen shows the first row
+    // selected: a click chooses it, a second loads it.
+    click(task, *row);
+    ASSERT_EQ(app.screen.id(), ScreenId::Load) << "the first click only chooses";
     mouse(*row, std::nullopt);
     ASSERT_TRUE(task.frame());
     mouse(*row, true);
@@ -249,6 +252,103 @@ TEST_F(LoadInTheProgram, AQuickSaveOfOneRunLoadsInTheNext) {
         EXPECT_EQ(shown->view->saves[shown->view->selected].path, chosen);
     }
 
+    end_run();
+}
+
+// A row loads on a click only once the player chose it by a click in this
+// visit: the top row the screen opens with is only shown, so the first click
+// on it loads nothing and a second loads it; a second row loads on its
+// second click; Enter at once loads the top row. From the game's bar and
+// from the main menu alike.
+TEST_F(LoadInTheProgram, ARowLoadsOnTheSecondClickOfThePlayersChoice) {
+    ASSERT_TRUE(ui_test::open_offscreen(W, H));
+    ui::GfxHost host;
+    ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
+    start(task);
+    ui::App& app = task.app();
+    app.continue_checked = true;
+    const auto content =
+        std::make_shared<const rules::content::Content>(rules::content::Content::builtin());
+    const auto games = rules::save::games_dir();
+    ASSERT_TRUE(games);
+    for (const auto& [name, gold] : {std::pair{"Older", 1111}, std::pair{"Newer", 2222}}) {
+        rules::game::Game game = rules::game::new_game(content, 0);
+        game.gold = gold;
+        ASSERT_TRUE(rules::save::write(*games, false, name, game));
+        rules::save::finish_pending_writes();
+    }
+    // A click across the start-up nudge would move the rows between a press
+    // and its release.
+    for (int i = 0; i < 120 && ui::display::state().nudges < 2; ++i) ASSERT_TRUE(task.frame());
+
+    struct Step {
+        std::optional<std::size_t> row;  // none: Enter
+        std::optional<std::size_t> loads;  // the row whose game comes in; none: Load stays
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"the top row twice", {{0, std::nullopt}, {0, 0}}},
+        {"the second row twice", {{1, std::nullopt}, {1, 1}}},
+        {"the top row, then the second twice", {{0, std::nullopt}, {1, std::nullopt}, {1, 1}}},
+        {"Enter at once", {{std::nullopt, 0}}},
+    };
+    for (const bool from_game : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (from_game ? ", from the game" : ", from the menu"));
+            if (from_game) {
+                app.game = rules::game::new_game(content, 0);
+                app.screen = ui::Screen(ui::screens::WorldMap{});
+                for (int i = 0; i < 3; ++i) ASSERT_TRUE(task.frame());
+                const gfx::Rect load = ui::game_bar::current_layout().slots[2];
+                click(task, {load.x + load.w / 2, load.y + load.h / 2});
+            } else {
+                app.game.reset();
+                app.screen = ui::Screen(ui::screens::MainMenu{});
+                for (int i = 0; i < 3; ++i) ASSERT_TRUE(task.frame());
+                const gfx::Rect load = ui::main_menu::oval_rect(1);
+                click(task, {load.x + load.w / 2, load.y + load.h / 2});
+            }
+            for (int i = 0; i < 30 && app.screen.id() != ScreenId::Load; ++i)
+                ASSERT_TRUE(task.frame());
+            ASSERT_EQ(app.screen.id(), ScreenId::Load);
+            // The rows in their final order, as drawn.
+            std::vector<std::string> titles;
+            for (int i = 0; i < 60 && titles.empty(); ++i) {
+                rules::save::wait_for_meta_readers();
+                ASSERT_TRUE(task.frame());
+                const auto* shown = app.screen.get<ui::screens::Load>();
+                ASSERT_TRUE(shown && shown->view);
+                if (!shown->view->metas_done) continue;
+                for (const auto& s : shown->view->saves)
+                    if (s.meta) titles.push_back(s.meta->title);
+            }
+            ASSERT_EQ(titles.size(), 2u);
+            const auto gold_of = [](const std::string& title) {
+                return title == "Newer" ? 2222 : 1111;
+            };
+            for (const Step& step : c.steps) {
+                if (step.row) {
+                    const auto at = drawn(titles[*step.row]);
+                    ASSERT_TRUE(at) << titles[*step.row];
+                    click(task, *at);
+                } else {
+                    tap(task, SDLK_RETURN);
+                }
+                for (int i = 0; i < 10 && app.screen.id() == ScreenId::Load; ++i)
+                    ASSERT_TRUE(task.frame());
+                if (!step.loads) {
+                    ASSERT_EQ(app.screen.id(), ScreenId::Load) << "nothing loads";
+                    continue;
+                }
+                ASSERT_EQ(app.screen.id(), ScreenId::WorldMap) << app.load_error.value_or("");
+                ASSERT_TRUE(app.game);
+                EXPECT_EQ(app.game->gold, gold_of(titles[*step.loads]));
+            }
+        }
+    }
     end_run();
 }
 

@@ -192,8 +192,9 @@ TEST_F(Saves, AFoeNamedLikeAPathWritesInsideAuto) {
     EXPECT_FALSE(fs::exists(saves.path().parent_path() / "x: y.mvsave"));
 }
 
-// "OptValue8" other than 1 (the texts' or the options window's) writes only
-// the map slot; a missing option or no install writes the autosave.
+// "OptValue8" other than 1 (the options window's, else the texts') writes
+// only the map slot, with or without an install; a missing option or no
+// install and no choice made writes the autosave.
 TEST_F(Saves, TheAutosaveOptionChoosesAutosaveOrSlot) {
     struct Case {
         const char* name;
@@ -208,6 +209,8 @@ TEST_F(Saves, TheAutosaveOptionChoosesAutosaveOrSlot) {
         {"texts off", "0", std::nullopt, false},
         {"override off", "1", "0", false},
         {"override on", "0", "1", true},
+        {"no install, override off", std::nullopt, "0", false},
+        {"no install, override on", std::nullopt, "1", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

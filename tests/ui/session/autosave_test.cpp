@@ -1,5 +1,5 @@
-// The noon autosave: the full autosave, or only the map slot when the older
-// game's option says autosaves are off.
+// The noon autosave: the full autosave, or only the map slot when the
+// options window or the older game's option says autosaves are off.
 #include "ui/session/autosave.h"
 
 #include <gtest/gtest.h>
@@ -82,6 +82,8 @@ TEST_F(NoonAutosave, TheOptionAndItsOverrideChooseTheWrite) {
         {"empty counts as missing", "", std::nullopt, true},
         {"override turns it on", "0", "1", true},
         {"override turns it off", "1", "0", false},
+        {"no install, turned off", std::nullopt, "0", false},
+        {"no install, turned on", std::nullopt, "1", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -70,6 +70,7 @@ void select_path(LoadView& view, const std::filesystem::path& path, std::size_t 
         if (std::filesystem::path(view.saves[i].path).lexically_normal() ==
             path.lexically_normal()) {
             view.selected = i;
+            view.chosen = false;
             view.first_row = i - std::min(i, page == 0 ? 0 : page - 1);
             return;
         }
@@ -79,6 +80,7 @@ void select_path(LoadView& view, const std::filesystem::path& path, std::size_t 
 void relist(LoadView& view) {
     view.refresh();
     view.selected = 0;
+    view.chosen = false;
     view.first_row = 0;
 }
 
@@ -375,9 +377,16 @@ std::optional<Screen> load_screen(const LoadBehind& behind, LoadView& view,
     const Book book = Book::at(texts.title, in_game, false, 1);
     book.page(texts.game_name, texts.scenario_name);
 
-    // 4. The headers.
+    // 4. The headers; a save that leaves or moves takes the player's choice
+    // with it.
+    const auto selected_path = [&]() -> std::optional<std::filesystem::path> {
+        if (view.cloud_tab || view.selected >= view.saves.size()) return std::nullopt;
+        return view.saves[view.selected].path;
+    };
+    const std::optional<std::filesystem::path> was_selected = selected_path();
     view.damaged +=
         fill_metas(view.saves, view.asked_from, view.metas_done, view.first_row, &view.selected);
+    if (selected_path() != was_selected) view.chosen = false;
 
     // 5. The cloud.
     Cloud& c = behind.cloud;
@@ -459,7 +468,7 @@ std::optional<Screen> load_screen(const LoadBehind& behind, LoadView& view,
     }
     if (!box_open && !pinned_now && clicks.clicked) {
         const std::size_t row = *clicks.clicked;
-        if (row == view.selected) {
+        if (row == view.selected && view.chosen) {
             if (!view.cloud_tab) {
                 if (row < view.saves.size()) load_request = view.saves[row].path.string();
             } else if (const CloudLine* line = readable_line(tab, row); line && !view.downloading) {
@@ -467,6 +476,7 @@ std::optional<Screen> load_screen(const LoadBehind& behind, LoadView& view,
             }
         }
         view.selected = row;
+        view.chosen = true;
     }
     if (!box_open && !pinned_now && !view.cloud_tab && clicks.deleted &&
         *clicks.deleted < view.saves.size()) {
@@ -607,6 +617,7 @@ std::optional<Screen> load_screen(const LoadBehind& behind, LoadView& view,
                 view.refresh();
                 view.selected =
                     view.saves.empty() ? 0 : std::min(view.selected, view.saves.size() - 1);
+                view.chosen = false;
             }
             view.pending_delete.reset();
         }
@@ -623,6 +634,7 @@ std::optional<Screen> load_screen(const LoadBehind& behind, LoadView& view,
                     if (auto err = rules::save::delete_save(s.path)) log_failure(s.path, *err);
                 }
                 view.refresh();
+                view.chosen = false;
             }
             view.clear_all_asked = false;
         }

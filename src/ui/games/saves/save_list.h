@@ -36,6 +36,9 @@ struct LoadView {
     std::optional<std::string> downloading;  // the cloud save this screen fetches
     std::optional<std::string> cloud_note;
     std::size_t selected = 0;
+    // The selected row was chosen by the player's click in this visit, not
+    // by the screen (on opening, a relist or a download): a click on it loads.
+    bool chosen = false;
     std::size_t first_row = 0;
     std::size_t damaged = 0;  // the shown local tab's saves left out as damaged
     std::uint64_t cloud_token = 0;

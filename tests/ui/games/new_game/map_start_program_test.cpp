@@ -345,6 +345,10 @@ TEST_F(NoInstall, AHubMapGameSavedLoadsBack) {
             row = InstallTask::drawn(name);
         }
         ASSERT_TRUE(row) << "the save's row";
+        // The first click chooses the row the screen opened with; the second
+        // loads it.
+        InstallTask::click(*task, *row);
+        ASSERT_EQ(app.screen.id(), ScreenId::Load);
         InstallTask::click(*task, *row);
         for (int i = 0; i < 10 && app.screen.id() != ScreenId::WorldMap; ++i)
             ASSERT_TRUE(task->frame());

@@ -1,12 +1,15 @@
 // The building window in the real program: the app's task with the
 // program's seams in an offscreen window of 1280 x 800, a demo game started
-// from the main menu by clicks. The world map cannot walk the hero yet, so
-// the test puts him in the building and opens the window through the town
-// seam's entry the map calls on arrival.
+// from the main menu by clicks. Most tests put the hero in the building and
+// open the window through the town seam's entry the map calls on arrival;
+// one walks him into Millbrook.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "../../shell/forget_window.h"
 #include "../../shell/task_fixture.h"
@@ -15,6 +18,7 @@
 #include "gfx/input.h"
 #include "rules/economy/offers.h"
 #include "rules/economy/town.h"
+#include "rules/game/routes.h"
 #include "rules/save/folders.h"
 #include "rules/save/writers.h"
 #include "rules/world/clock.h"
@@ -80,6 +84,34 @@ class TownProgram : public ::testing::Test {
     }
     static std::uint64_t day(const rules::game::Game& game) {
         return rules::clock::whole_minutes(game.clock.minutes) / 1440;
+    }
+    // The texts each of the next `frames` frames draws.
+    static std::vector<std::vector<std::string>> drawn_in(ui::Task& task, int frames) {
+        std::vector<std::vector<std::string>> out;
+        ui::text_probe::detail::FORCE_ON.slot() = true;
+        for (int i = 0; i < frames; ++i) {
+            if (!task.frame()) break;
+            auto& texts = out.emplace_back();
+            for (const auto& d : ui::text_probe::LOG.slot()) texts.push_back(d.text);
+        }
+        ui::text_probe::detail::FORCE_ON.slot() = false;
+        ui::text_probe::LOG.slot().clear();
+        return out;
+    }
+    // The frames of `drawn` that draw `text`, and of those that draw a text
+    // beginning with `start`.
+    static int frames_with(const std::vector<std::vector<std::string>>& drawn,
+                           std::string_view text) {
+        return int(std::count_if(drawn.begin(), drawn.end(), [&](const auto& texts) {
+            return std::find(texts.begin(), texts.end(), text) != texts.end();
+        }));
+    }
+    static int frames_beginning(const std::vector<std::vector<std::string>>& drawn,
+                                std::string_view start) {
+        return int(std::count_if(drawn.begin(), drawn.end(), [&](const auto& texts) {
+            return std::any_of(texts.begin(), texts.end(),
+                               [&](const std::string& t) { return t.starts_with(start); });
+        }));
     }
 
     town_program::ProgramWindow program;
@@ -297,7 +329,9 @@ TEST_F(TownProgram, AMessageClosesOnlyOnItsOwnKeys) {
             EXPECT_TRUE(m.up()) << "the message stays";
             EXPECT_FALSE(app.help_open);
             if (key == gfx::Key::F5) {
-                EXPECT_EQ(message(app), refused);
+                // Said on the screen over the next half second.
+                const auto drawn = drawn_in(task, 30);
+                EXPECT_EQ(frames_with(drawn, refused), 30);
             }
             EXPECT_FALSE(rules::save::quick_save_path(*games)) << "no quick save";
         }
@@ -312,6 +346,47 @@ TEST_F(TownProgram, AMessageClosesOnlyOnItsOwnKeys) {
             EXPECT_FALSE(app.help_open);
         }
     }
+}
+
+// Millbrook entered by walking: its window shows the tribute in its own
+// figures and draws no line of it besides, though the arrival left the
+// tribute's message in the slot; F5 then says on the window that it must
+// close first, and writes no save.
+TEST_F(TownProgram, MillbrookEnteredShowsItsTributeOnceAndTheRefusedSave) {
+    ui::GfxHost host;
+    ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
+    town_program::start_demo(task, 1280, click);
+    ASSERT_FALSE(HasFatalFailure());
+    ui::App& app = task.app();
+    rules::game::Game& game = *app.game;
+    const auto games = rules::save::games_dir();
+    ASSERT_TRUE(games);
+    const auto at = town_program::location(game, "Millbrook");
+    ASSERT_TRUE(at);
+    const auto& place = game.world.locations[std::size_t(*at)];
+    ASSERT_TRUE(rules::game::set_destination(game, {place.tile.first, place.tile.second}));
+    for (int i = 0; i < 3000 && !app.screen.is<ui::screens::Building>(); ++i)
+        ASSERT_TRUE(task.frame());
+    ASSERT_TRUE(app.screen.is<ui::screens::Building>()) << app.screen.label();
+    ASSERT_TRUE(bv::village_window_up(game)) << "no offer: the village's window";
+    const auto* village = app.screen.get<ui::screens::Building>();
+    ASSERT_TRUE(village->view.tribute_taken);
+    const std::string pays = "The village pays";
+    ASSERT_TRUE(app.notice) << "the arrival's message";
+    EXPECT_TRUE(app.notice->starts_with(pays)) << *app.notice;
+
+    settle(task);
+    const auto entered = drawn_in(task, 30);
+    EXPECT_EQ(frames_beginning(entered, pays), 0) << "the tribute shows in the window's figures";
+    EXPECT_EQ(frames_beginning(entered, "Money + "), 30);
+
+    const std::string refused(i18n::tr("Close the window first to save."));
+    tap(task, gfx::Key::F5);
+    const auto after = drawn_in(task, 30);
+    EXPECT_EQ(frames_with(after, refused), 30);
+    EXPECT_EQ(frames_beginning(after, pays), 0);
+    EXPECT_TRUE(app.screen.is<ui::screens::Building>());
+    EXPECT_FALSE(rules::save::quick_save_path(*games)) << "no quick save";
 }
 
 // F5 ends an endless wait (F4) though the day's report is up over it, and
