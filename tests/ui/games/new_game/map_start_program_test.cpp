@@ -271,8 +271,8 @@ TEST_F(PicturedHubMaps, MapsAtThePictureBoundAreAllListedAndThePickedOneShowsIt)
         // The picture is (0, 135, 0) throughout; the terrain preview has no such colour.
         const gfx::Image shot = gfx::read_screen();
         std::size_t green = 0;
-        for (std::size_t i = 0; i + 3 < shot.rgba.size(); i += 4)
-            green += shot.rgba[i] == 0 && shot.rgba[i + 1] == 135 && shot.rgba[i + 2] == 0;
+        for (std::size_t i = 0; i + 3 < shot.bytes.size(); i += 4)
+            green += shot.bytes[i] == 0 && shot.bytes[i + 1] == 135 && shot.bytes[i + 2] == 0;
         if (green < 20000) wrong += std::to_string(green) + " pixels of the picture\n";
         done();
     };
