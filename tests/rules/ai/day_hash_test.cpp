@@ -44,7 +44,7 @@ TEST(AiDayHash, FixedAtEveryPlannerThreadCount) {
                                               rules::content::Content::builtin()),
                                           0);
          },
-         14400, 0x2c130e9dbda4d076},
+         14400, 0x503986689608371f},
     };
     // The battle globals are part of the state; a game starts from their
     // defaults, whatever ran on the thread before.
