@@ -121,10 +121,20 @@ class StoryFieldsProgram : public ::testing::Test {
             if (d.y > *top && d.y < *bottom && d.text.starts_with(SHOWN[f])) return d;
         return std::nullopt;
     }
-    // The package started on the example's copy, the Dialogs tab shown.
-    void open_dialogs() {
+    // The package started on the example's copy, the Dialogs tab shown;
+    // with `text`, the copy's dialog text is that.
+    void open_dialogs(const std::string& text = {}) {
         fs::copy(testing_support::source_dir() / "examples/packs/hello-story", copy,
                  fs::copy_options::recursive);
+        if (!text.empty()) {
+            std::string file = testing_support::read_file(copy / "texts/en.toml");
+            const std::string line = "text = \"Raiders have";
+            const std::size_t from = file.find(line);
+            ASSERT_NE(from, std::string::npos);
+            const std::size_t to = file.find('\n', from);
+            file.replace(from, to - from, "text = \"" + text + "\"");
+            testing_support::write_file(copy / "texts/en.toml", file);
+        }
         ASSERT_TRUE(studio_start::start(window, host, task, copy, "en", W, H));
         task->app().studio_state.hooks.stages = [g = gate] {
             return std::make_unique<GatedStages>(g);
@@ -346,6 +356,38 @@ TEST_F(StoryFieldsProgram, ATitleTypedBackBeforeItsBuildLandsIsTheOneSaved) {
     EXPECT_EQ(field->text, "Welcome");
     EXPECT_EQ(on_disk(KEY[TITLE]), field->text);
 }
+
+// A dialog text of 20 KiB, 40 KiB and 2 MiB in short words: the Dialogs tab
+// opens and draws the text's first line in the form and in the preview, the
+// frames go on, and the text's file is left as it was.
+class StoryLongTextProgram : public StoryFieldsProgram,
+                             public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(StoryLongTextProgram, TheDialogsTabDrawsTheFirstLines) {
+    std::string text = "Raiders have camped by the old road.";
+    for (std::size_t i = 0; text.size() < GetParam(); ++i)
+        text += i % 7 == 6 ? " road." : " the old";
+    open_dialogs(text);
+    frames(5);
+    EXPECT_TRUE(shown(TEXT));
+    std::optional<float> preview;
+    for (const auto& d : ui::text_probe::LOG.slot())
+        if (d.text == i18n::tr("Preview")) preview = d.y;
+    ASSERT_TRUE(preview);
+    bool first = false;
+    for (const auto& d : ui::text_probe::LOG.slot())
+        first = first || (d.y > *preview && d.text.starts_with("Raiders have camped"));
+    EXPECT_TRUE(first);
+    EXPECT_NE(testing_support::read_file(copy / "texts/en.toml").find("text = \"" + text + "\"\n"),
+              std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, StoryLongTextProgram,
+                         ::testing::Values(std::size_t{20} << 10, std::size_t{40} << 10,
+                                           std::size_t{2} << 20),
+                         [](const auto& run) {
+                             return std::to_string(run.param >> 10) + "KiB";
+                         });
 
 }  // namespace studio_story_select_all_program_tests
 }  // namespace
