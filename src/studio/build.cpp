@@ -1,8 +1,10 @@
 #include "studio/build.h"
 
 #include <algorithm>
+#include <set>
 
 #include "base/utf8.h"
+#include "ka/install.h"
 #include "pack/check/check.h"
 #include "pack/files/files.h"
 #include "pack/load/package.h"
@@ -117,8 +119,12 @@ base::Result<Fast, std::string> Real::fast(Job job) {
     return run_fast(std::move(job));
 }
 
-std::vector<pack::diag::Diagnostic> Real::check(const pack::load::Package& package) {
-    return pack::check::check(package, glyphs_).items;
+std::vector<pack::diag::Diagnostic> Real::check(const pack::load::Package& package,
+                                                const ka::install::KaInstall* install) {
+    if (!install) return pack::check::check(package, glyphs_).items;
+    std::set<std::uint32_t> units;
+    for (const auto& u : install->units) units.insert(u.global_index);
+    return pack::check::check(package, glyphs_, &units).items;
 }
 
 std::optional<std::vector<Site>> Real::unreached(const pack::load::Package& package,

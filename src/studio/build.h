@@ -85,7 +85,9 @@ class Stages {
   public:
     virtual ~Stages() = default;
     virtual base::Result<Fast, std::string> fast(Job job) = 0;
-    virtual std::vector<pack::diag::Diagnostic> check(const pack::load::Package& package) = 0;
+    // `install`, the job's, when the package is checked against one.
+    virtual std::vector<pack::diag::Diagnostic> check(const pack::load::Package& package,
+                                                      const ka::install::KaInstall* install) = 0;
     virtual std::optional<std::vector<Site>> unreached(const pack::load::Package& package,
                                                        const std::string& map) = 0;
 };
@@ -96,7 +98,8 @@ class Real : public Stages {
     // them the check leaves out its glyph step.
     explicit Real(const pack::check::Glyphs* glyphs = nullptr) : glyphs_(glyphs) {}
     base::Result<Fast, std::string> fast(Job job) override;
-    std::vector<pack::diag::Diagnostic> check(const pack::load::Package& package) override;
+    std::vector<pack::diag::Diagnostic> check(const pack::load::Package& package,
+                                              const ka::install::KaInstall* install) override;
     std::optional<std::vector<Site>> unreached(const pack::load::Package& package,
                                                const std::string& map) override;
 

@@ -23,6 +23,8 @@ void serve(Jobs& jobs, Results& results, build::Stages& stages) {
         if (!job || jobs.closed()) return;
         while (auto next = jobs.try_recv()) job = std::move(next);
         const std::uint64_t generation = job->first;
+        // The fast stage takes the job; the check sees its install too.
+        const std::shared_ptr<const ka::install::KaInstall> install = job->second.install;
 
         auto fast = stages.fast(std::move(job->second));
         if (!fast) {
@@ -37,7 +39,7 @@ void serve(Jobs& jobs, Results& results, build::Stages& stages) {
         if (jobs.closed()) return;
         if (newer() || !package) continue;
 
-        auto report = stages.check(*package);
+        auto report = stages.check(*package, install.get());
         if (jobs.closed()) return;
         if (newer()) continue;
         std::optional<std::vector<build::Site>> unreached;

@@ -2,6 +2,9 @@
 // their footprints, armies, leaders and lanterns.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,6 +47,7 @@ struct Map {
     bool imported = false;
     std::string hero = HERO;
     bool picture = true;
+    std::optional<std::set<std::uint32_t>> install;  // the install's unit numbers
 };
 
 pack::terrain::TerrainGrid grid_of(const std::vector<Ground>& ground) {
@@ -81,7 +85,7 @@ std::string shown(const pack::diag::Diagnostic& d) {
 // The parser's and the map's findings, leaving out the walks'.
 std::vector<std::string> findings(const Map& m) {
     auto [p, r] = parsed(m);
-    pack::map_check::check_maps(p, r);
+    pack::map_check::check_maps(p, r, m.install ? &*m.install : nullptr);
     std::vector<std::string> out;
     for (const auto& d : r.items)
         if (d.message.find("reached on foot") == std::string::npos) out.push_back(shown(d));
@@ -199,6 +203,27 @@ TEST(PackPlacement, TroopSlots) {
          {"E " + FILE +
           ":9: building `g`: troop `nope`: no unit `nope` in the package | name a ka: "
           "unit or a unit of this package"}},
+        {"ka: units the install lacks, in the hero's, an army's and a building's slots",
+         {.body = army("a", 5, 5,
+                       "troops = [{ unit = \"ka:swordsman\", count = 1 }, { unit = "
+                       "\"ka:bandit\", count = 1 }]\n") +
+                  building("g", "fort", 9, 9, "garrison = [{ unit = \"ka:bandit\", count = 1 }]\n"),
+          .hero = HERO + "troops = [{ unit = \"ka:bandit\", count = 1 }]\n",
+          .install = std::set<std::uint32_t>{12}},
+         {"E " + FILE +
+              ":5: the hero: troop `ka:bandit`: the install has no unit 62 (`ka:bandit`) | use a "
+              "unit the install has, or play the package on an install with it",
+          "E " + FILE +
+              ":17: building `g`: troop `ka:bandit`: the install has no unit 62 (`ka:bandit`) | "
+              "use a unit the install has, or play the package on an install with it",
+          "E " + FILE +
+              ":10: army `a`: troop `ka:bandit`: the install has no unit 62 (`ka:bandit`) | use a "
+              "unit the install has, or play the package on an install with it"}},
+        {"ka: units the install has",
+         {.body = army("a", 5, 5),
+          .hero = HERO + "troops = [{ unit = \"ka:bandit\", count = 1 }]\n",
+          .install = std::set<std::uint32_t>{12, 62}},
+         {}},
         {"a hero class recruits",
          {.body = building("k", "fort", 5, 5,
                            "recruit = [{ unit = \"ka:knight\", start = 1, max = 2 }]\n")},

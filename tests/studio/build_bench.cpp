@@ -48,7 +48,7 @@ void BM_SerayaGavanBuild(benchmark::State& state) {
         const auto* compiled =
             fast->compiled ? std::get_if<studio::build::Compiled>(&*fast->compiled) : nullptr;
         if (!compiled) return state.SkipWithError("the map did not compile");
-        auto report = stages.check(*fast->package);
+        auto report = stages.check(*fast->package, nullptr);
         auto unreached = stages.unreached(*fast->package, "harbour");
         if (!unreached) return state.SkipWithError("no reachability");
         benchmark::DoNotOptimize(report);

@@ -198,7 +198,7 @@ TEST(StudioBuild, TheUnreachedStage) {
     ASSERT_TRUE(sites);
     ASSERT_EQ(sites->size(), 1u);
     EXPECT_EQ((*sites)[0].label, "army `raiders`");
-    const auto report = build::Real().check(*cut.package);
+    const auto report = build::Real().check(*cut.package, nullptr);
     EXPECT_TRUE(std::any_of(report.begin(), report.end(), [](const pack::diag::Diagnostic& d) {
         return d.message == "army `raiders` cannot be reached on foot from the hero's start";
     }));

@@ -38,7 +38,8 @@ class Gated : public build::Stages {
         f.package = std::make_shared<const pack::load::Package>();
         return f;
     }
-    std::vector<pack::diag::Diagnostic> check(const pack::load::Package&) override {
+    std::vector<pack::diag::Diagnostic> check(const pack::load::Package&,
+                                              const ka::install::KaInstall*) override {
         arrive(Check, "check");
         return {pack::diag::Diagnostic{"a.toml", "checked"}};
     }
@@ -117,8 +118,9 @@ class Ref : public build::Stages {
     base::Result<build::Fast, std::string> fast(build::Job job) override {
         return to_.fast(std::move(job));
     }
-    std::vector<pack::diag::Diagnostic> check(const pack::load::Package& p) override {
-        return to_.check(p);
+    std::vector<pack::diag::Diagnostic> check(const pack::load::Package& p,
+                                              const ka::install::KaInstall* install) override {
+        return to_.check(p, install);
     }
     std::optional<std::vector<build::Site>> unreached(const pack::load::Package& p,
                                                       const std::string& map) override {
@@ -229,14 +231,17 @@ TEST(StudioWorker, TheScreenDroppedDuringAStageEndsItAfterTheStage) {
     EXPECT_EQ(stages.log(), (std::vector<std::string>{"fast a", "check"}));
 }
 
-// The real stages on the thread over a package written here: the fast
-// result's package is read and installed on this thread while the build
-// thread goes on checking it.
+// The real stages on the thread over a package written here and an install
+// with its one unit: the fast result's package is read and installed on this
+// thread while the build thread goes on checking it.
 TEST(StudioWorker, TheRealStagesOnTheThread) {
     testing_support::TempDir tmp;
     Workspace ws = std::move(*Workspace::open(*newpkg::create(tmp.path(), "p")));
     auto w = worker::Worker::start();
-    w.send(7, ws.job("main", "en", std::make_shared<const ka::install::KaInstall>()));
+    // An install with the new package's raiders, the bandits (unit 62).
+    auto install = std::make_shared<ka::install::KaInstall>();
+    install->units.emplace_back().global_index = 62;
+    w.send(7, ws.job("main", "en", install));
     auto fast = w.recv_timeout(60s);
     ASSERT_TRUE(fast);
     auto& done = std::get<FastDone>(*fast);

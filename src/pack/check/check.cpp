@@ -295,7 +295,8 @@ std::pair<std::string, std::optional<std::uint32_t>> place_of(std::string_view l
     return {"triggers/", std::nullopt};
 }
 
-diag::Report check(const load::Package& package, const Glyphs* glyphs) {
+diag::Report check(const load::Package& package, const Glyphs* glyphs,
+                   const std::set<std::uint32_t>* install_units) {
     diag::Report report = package.report;
     check_layout(package, report);
     check_manifest(package, report);
@@ -318,7 +319,7 @@ diag::Report check(const load::Package& package, const Glyphs* glyphs) {
     triggers::check(package, report);
     trial_compile(package, report, before_triggers);
     check_ranges(package, report);
-    map_check::check_maps(package, report);
+    map_check::check_maps(package, report, install_units);
     check_ext(package, report);
     check_battles(package, report);
     return report;

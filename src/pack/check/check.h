@@ -3,6 +3,7 @@
 // program's own tables, and adds to one ordered report.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <set>
@@ -26,8 +27,10 @@ class Glyphs {
 // The package's report: the parser's diagnostics, then the layout,
 // manifest, texts, text keys, glyphs, units and items, story, trial compile,
 // maps, raw-data tables and battle rules. Without `glyphs` the glyph step is
-// left out.
-diag::Report check(const load::Package& package, const Glyphs* glyphs = nullptr);
+// left out; with `install_units`, the unit numbers of the install the package
+// is played on, each troop's ka: unit is looked up in it.
+diag::Report check(const load::Package& package, const Glyphs* glyphs = nullptr,
+                   const std::set<std::uint32_t>* install_units = nullptr);
 
 // --- Texts -------------------------------------------------------------------
 

@@ -131,7 +131,8 @@ void imported_warn(diag::ImportedWarnings* gathered, diag::Report& report, bool 
                 f.hint);
 }
 
-void check_maps(const load::Package& package, diag::Report& report) {
+void check_maps(const load::Package& package, diag::Report& report,
+                const InstallUnits* install_units) {
     std::set<std::string> folders;
     for (const auto& [path, bytes] : package.files.entries) {
         if (!path.starts_with("maps/")) continue;
@@ -162,11 +163,12 @@ void check_maps(const load::Package& package, diag::Report& report) {
                         "carries raw events from an import: the file `events.kam.toml` is read "
                         "as-is",
                         std::string("keep it, or replace the map with a hand-written one"));
-        check_map(package, entry, report);
+        check_map(package, entry, report, install_units);
     }
 }
 
-void check_map(const load::Package& package, const map::MapEntry& entry, diag::Report& report) {
+void check_map(const load::Package& package, const map::MapEntry& entry, diag::Report& report,
+               const InstallUnits* install_units) {
     if (!entry.file) return;
     const map::MapFile& m = *entry.file;
     const std::string_view text = text_of(package, entry.path);
@@ -219,7 +221,7 @@ void check_map(const load::Package& package, const map::MapEntry& entry, diag::R
                              imported,   gathered ? &*gathered : nullptr,
                              &units,     grid ? &*grid : nullptr,
                              width,      height,
-                             &report};
+                             &report,    install_units};
     check_hero_and_objects(context, m);
     const Placement placed = check_placement(context, m);
 

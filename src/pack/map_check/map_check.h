@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,10 +14,15 @@
 
 namespace pack::map_check {
 
+// The unit numbers of an install: a troop's ka: unit is checked against them.
+using InstallUnits = std::set<std::uint32_t>;
+
 // The map folders of the package, then check_map for each map.
-void check_maps(const load::Package& package, diag::Report& report);
+void check_maps(const load::Package& package, diag::Report& report,
+                const InstallUnits* install_units = nullptr);
 // One map; an entry whose map.toml did not parse is skipped.
-void check_map(const load::Package& package, const map::MapEntry& entry, diag::Report& report);
+void check_map(const load::Package& package, const map::MapEntry& entry, diag::Report& report,
+               const InstallUnits* install_units = nullptr);
 
 // The first line (from 1) whose text, trimmed, is "[name]".
 std::optional<std::uint32_t> table_line(std::string_view text, std::string_view name);

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <variant>
 
+#include "pack/aliases/refs.h"
 #include "pack/compile/compile.h"
 #include "pack/load/load.h"
 #include "pack/map/kinds.h"
@@ -200,7 +202,7 @@ void check_building(Checker& k, Placement& p, const map::BuildingSpec& b, std::s
                        "a building needs ground a walker can stand on", where, false);
     }
 
-    check_troops(b.garrison, *k.c_.units, k.c_.file, line, who, k.report_);
+    check_troops(b.garrison, *k.c_.units, k.c_.file, line, who, k.report_, k.c_.install_units);
     if (b.recruit.size() >= 7)
         k.error(line, who + " recruits " + std::to_string(b.recruit.size()) + " kinds: six at most",
                 "keep six recruit slots");
@@ -239,7 +241,7 @@ void check_army(Checker& k, Placement& p, const map::ArmySpec& a, std::size_t in
     if (a.troops.empty())
         k.gathered(line, who + " has no troops", "armies have no troops",
                    "give it one to six troop slots", where, false);
-    check_troops(a.troops, *k.c_.units, k.c_.file, line, who, k.report_);
+    check_troops(a.troops, *k.c_.units, k.c_.file, line, who, k.report_, k.c_.install_units);
     if (a.leader) {
         ++p.leaders;
         if (auto unit = compile::unit_of(a.leader->unit, *k.c_.units); !unit)
@@ -282,7 +284,7 @@ void check_army(Checker& k, Placement& p, const map::ArmySpec& a, std::size_t in
 
 void check_troops(const std::vector<map::TroopSpec>& slots, const UnitIds& units,
                   std::string_view file, std::optional<std::uint32_t> line, std::string_view owner,
-                  diag::Report& report) {
+                  diag::Report& report, const std::set<std::uint32_t>* install_units) {
     const auto error = [&](std::string message, std::string hint) {
         report.push(Severity::Error, file, line, std::move(message), std::move(hint));
     };
@@ -297,6 +299,12 @@ void check_troops(const std::vector<map::TroopSpec>& slots, const UnitIds& units
         else if (*unit >= 1 && *unit <= 3)
             error(troop + " is a hero class",
                   "hero classes are not troops: use a unit such as ka:swordsman");
+        else if (const auto ref = refs::parse(slot.unit);
+                 install_units && ref && std::holds_alternative<refs::Alias>(*ref) &&
+                 !install_units->contains(*unit))
+            error(troop + ": the install has no unit " + std::to_string(*unit) +
+                      " (`ka:" + std::get<refs::Alias>(*ref).alias + "`)",
+                  "use a unit the install has, or play the package on an install with it");
         if (slot.level == 0)
             error(troop + " has level 0", "levels start at 1 (the first level the game shows)");
         if (slot.count == 0) error(troop + " has count 0", "a slot with no units is left out");
@@ -328,7 +336,8 @@ void check_hero_and_objects(const MapContext& context, const map::MapFile& map) 
     if (hero.classes.empty())
         k.error(table, "the hero is offered no class",
                 "list one or more of: knight, archmage, ranger");
-    check_troops(hero.troops, *context.units, context.file, table, "the hero", *context.report);
+    check_troops(hero.troops, *context.units, context.file, table, "the hero", *context.report,
+                 context.install_units);
 
     for (const auto& entry : map.object) {
         const map::ObjectSpec& o = entry.value;

@@ -30,13 +30,16 @@ struct MapContext {
     std::uint32_t width = 50;
     std::uint32_t height = 50;
     diag::Report* report = nullptr;
+    // The unit numbers of the install the package is played on, when known.
+    const std::set<std::uint32_t>* install_units = nullptr;
 };
 
 // Troop slots of `owner` ("the hero", "building `id`", "army `id`"); every
-// finding is an error at `file` and `line`.
+// finding is an error at `file` and `line`. With `install_units`, a ka: unit
+// the install lacks is one.
 void check_troops(const std::vector<map::TroopSpec>& slots, const UnitIds& units,
                   std::string_view file, std::optional<std::uint32_t> line, std::string_view owner,
-                  diag::Report& report);
+                  diag::Report& report, const std::set<std::uint32_t>* install_units = nullptr);
 
 // The hero's start, classes and troops, then every object.
 void check_hero_and_objects(const MapContext& context, const map::MapFile& map);

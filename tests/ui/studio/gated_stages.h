@@ -37,8 +37,9 @@ class GatedStages : public ::studio::build::Stages {
         gate_->moved.notify_all();
         return out;
     }
-    std::vector<pack::diag::Diagnostic> check(const pack::load::Package& p) override {
-        return real_.check(p);
+    std::vector<pack::diag::Diagnostic> check(const pack::load::Package& p,
+                                              const ka::install::KaInstall* install) override {
+        return real_.check(p, install);
     }
     std::optional<std::vector<::studio::build::Site>> unreached(const pack::load::Package& p,
                                                                 const std::string& map) override {

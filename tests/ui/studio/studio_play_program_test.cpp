@@ -25,6 +25,7 @@
 #include "rules/save/format.h"
 #include "rules/save/writers.h"
 #include "runtime/i18n.h"
+#include "studio/newpkg.h"
 #include "support/support.h"
 #include "ui/core/clock.h"
 #include "ui/core/screen.h"
@@ -34,6 +35,7 @@
 #include "ui/shell/app/app.h"
 #include "ui/shell/task.h"
 #include "ui/shell/window.h"
+#include "ui/text/text_probe.h"
 
 namespace {
 namespace studio_play_program_tests {
@@ -290,6 +292,55 @@ TEST_F(StudioPlay, APackageThatDoesNotCheckIsReported) {
     EXPECT_EQ(app.screen.id(), ScreenId::Studio);
     EXPECT_FALSE(app.game);
     EXPECT_FALSE(app.studio_play);
+}
+
+// Check (F7) on the start page's new package, whose raiders are `ka:bandit`
+// (unit 62): on an install without that unit the Problems panel shows the
+// error at the army's table, as Play would refuse the map; with it, none.
+TEST_F(StudioPlay, CheckFindsATroopTheInstallLacks) {
+    const std::string lacks = "the install has no unit 62 (`ka:bandit`)";
+    for (const bool with_62 : {false, true}) {
+        SCOPED_TRACE(with_62 ? "with unit 62" : "without unit 62");
+        auto install = test_install::with_tutorial();
+        install.units.push_back("Ополченец");
+        if (with_62)
+            while (install.units.size() < 62)
+                install.units.push_back("Unit " + std::to_string(install.units.size() + 1));
+        test_install::write(dir / "Kovendar", install);
+        const fs::path parent = dir / (with_62 ? "with" : "without");
+        fs::create_directories(parent);
+        const auto folder = ::studio::newpkg::create(parent, "raid");
+        ASSERT_TRUE(folder) << folder.error();
+        ui::GfxHost host;
+        ui::Task task(host, {"morvek"}, hooks());
+        task.startup();
+        ASSERT_TRUE(task.app().install_present());
+        ASSERT_TRUE(task.app().open_studio(folder->string()));
+        ui::studio::StudioScreen& s = screen(task);
+        const auto settled = [&] {
+            for (int i = 0; i < 400; ++i) {
+                ASSERT_TRUE(task.frame());
+                if (s.map.shown() && !s.build_wanted && !s.check_wanted &&
+                    s.slow_gen == s.requested_gen)
+                    break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            for (int i = 0; i < 3; ++i) ASSERT_TRUE(task.frame());
+        };
+        settled();
+        tap(task, SDLK_F7);
+        settled();
+        ASSERT_FALSE(s.log.empty());
+        EXPECT_EQ(s.log.back(),
+                  with_62 ? "Check: 0 errors, 0 warnings" : "Check: 1 errors, 0 warnings");
+        bool message = false;
+        for (const auto& d : ui::text_probe::LOG.slot())
+            message |= d.text.find(lacks) != std::string::npos;
+        EXPECT_EQ(message, !with_62);
+        EXPECT_EQ(drawn("maps/main/map.toml:13").has_value(), !with_62);
+        ka::install::clear_base_dir();
+        rules::save::clear_install();
+    }
 }
 
 }  // namespace studio_play_program_tests
