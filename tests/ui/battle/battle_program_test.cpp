@@ -2,8 +2,10 @@
 // on the fixed 1/60 s clock, a fresh save folder, input fed between frames.
 // A started game's battle through the battle entry, won by clicks; the quick
 // battle with the search AI; watching at speed 4; a save with a pending foe
-// loaded and left by the exit dialog; a custom round and Again; the board in
-// the portrait layout of an upright touch screen.
+// loaded and left by the exit dialog; a custom round and Again; the demo's
+// last camp won, through the Summary when asked to the victory screen, and a
+// new game after an ended one; the board in the portrait layout of an
+// upright touch screen.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -46,6 +48,8 @@
 #include "ui/kit/chrome/chrome_fixture.h"
 #include "ui/kit/chrome/window_texts.h"
 #include "ui/kit/cursor.h"
+#include "ui/map/screen/screen.h"
+#include "ui/map/view/toasts.h"
 #include "ui/menu/main_menu.h"
 #include "ui/menu/menu_backdrop.h"
 #include "ui/session/session.h"
@@ -717,6 +721,145 @@ TEST_F(BattleTask, ACustomRoundAndAgain) {
     EXPECT_FALSE(app.screen.get<ui::screens::CustomBattle>()->view->decided());
     EXPECT_EQ(app.setup->session->won + app.setup->session->lost, 1u);
 }
+
+// A game ended and a new one begun from the menu, on the fixed clock with
+// the text probe on.
+class GameAfterGame : public BattleTask {
+  protected:
+    // New game, the demo's card, the first class.
+    static void start_demo(ui::Task& task) {
+        const gfx::Rect oval = ui::main_menu::oval_rect(0);
+        click(task, {oval.x + oval.w / 2, oval.y + oval.h / 2});
+        ASSERT_EQ(task.app().screen.id(), ui::ScreenId::ScenarioSelect);
+        const gfx::Rect card = ui::screens::card_rects(task.app().scenarios.size() + 1, 1280)[0];
+        click(task, {card.x + card.w / 2, card.y + card.h / 2});
+        ASSERT_EQ(task.app().screen.id(), ui::ScreenId::ClassSelect);
+        click(task, {(1280 - 960) / 2.0f + 150, 300});
+        ASSERT_EQ(task.app().screen.id(), ui::ScreenId::WorldMap);
+    }
+    // Every camp but the last cleared, the last one's garrison met and beaten
+    // by clicks, and frames until the battle screen is left.
+    void win_the_last_camp(ui::Task& task) {
+        ui::App& app = task.app();
+        auto& locations = app.game->world.locations;
+        std::optional<std::size_t> last;
+        for (std::size_t i = 0; i < locations.size(); ++i) {
+            if (locations[i].kind != rules::world::LocationKind::Camp) continue;
+            if (last) locations[*last].cleared = true;
+            last = i;
+        }
+        ASSERT_TRUE(last) << "the demo has a camp";
+        app.game->foe = rules::game::Garrison{*last};
+        auto next = ui::games::battle(app);
+        ASSERT_TRUE(next);
+        app.screen = std::move(*next);
+        ASSERT_TRUE(view(task));
+        weaken(*view(task));
+        win_by_clicks(task, false);
+        ASSERT_FALSE(HasFatalFailure());
+        for (int i = 0; i < 600 && app.screen.is<ui::screens::Battle>(); ++i) frame(task);
+        ASSERT_FALSE(app.screen.is<ui::screens::Battle>());
+        frame(task);
+    }
+    static bool drawn_heading() {
+        return drawn(i18n::tr("Victory!")) || drawn(i18n::tr("The bandits are broken"));
+    }
+    void SetUp() override {
+        BattleTask::SetUp();
+        ui::text_probe::detail::FORCE_ON.slot() = true;
+    }
+};
+
+// The last game's toast on its map, then the game left (its last camp won,
+// the victory screen's New game; or the exit dialog's To the menu) and a
+// new game begun from the class choice: the new map draws no toast.
+class ANewGame : public GameAfterGame, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ANewGame, DrawsNoToastOfTheLastOne) {
+    const bool won = GetParam();
+    ui::GfxHost host;
+    ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
+    task.startup();
+    ui::clock::fixed::FIXED.store(true);  // the start-up reads it from the environment
+    frame(task);
+    ui::App& app = task.app();
+    app.settings.chronicle_summary = false;
+    start_demo(task);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string toast =
+        i18n::fill(i18n::tr("{place}: the garrison bars your way!"), {{"place", "Bandit lair"}});
+    ui::world_view::push_toast(app.world_map->view.toasts, toast, app.world_map->view.clock);
+    frame(task);
+    ASSERT_TRUE(drawn(toast)) << "the toast on the last game's map";
+    if (won) {
+        win_the_last_camp(task);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_EQ(app.screen.id(), ui::ScreenId::Victory) << app.screen.label();
+        const auto again = drawn(i18n::tr("New game"));
+        ASSERT_TRUE(again);
+        click(task, *again);
+    } else {
+        key(task, gfx::Key::Escape);
+        frame(task);
+        const auto menu = drawn(i18n::tr("To the menu"));
+        ASSERT_TRUE(menu);
+        click(task, *menu);
+        frame(task);
+    }
+    ASSERT_EQ(app.screen.id(), ui::ScreenId::MainMenu) << app.screen.label();
+    frame(task);
+    start_demo(task);
+    ASSERT_FALSE(HasFatalFailure());
+    for (int i = 0; i < 5; ++i) {
+        frame(task);
+        EXPECT_FALSE(drawn(toast)) << "frame " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ANewGame, ::testing::Bool(), [](const auto& run) {
+    return std::string(run.param ? "AfterTheVictory" : "AfterToTheMenu");
+});
+
+// The demo's last camp won: with "a summary page after a map ends" on, the
+// Summary, whose Next leads to the victory screen, whose New game leads to
+// the main menu; with it off, the victory screen at once.
+class TheDemoWon : public GameAfterGame, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(TheDemoWon, ShowsTheSummaryWhenAskedThenTheVictory) {
+    const bool summary = GetParam();
+    ui::GfxHost host;
+    ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
+    task.startup();
+    ui::clock::fixed::FIXED.store(true);  // the start-up reads it from the environment
+    frame(task);
+    ui::App& app = task.app();
+    app.settings.chronicle_summary = summary;
+    start_demo(task);
+    ASSERT_FALSE(HasFatalFailure());
+    win_the_last_camp(task);
+    ASSERT_FALSE(HasFatalFailure());
+    if (summary) {
+        EXPECT_TRUE(drawn(i18n::tr("Summary"))) << app.screen.label();
+        EXPECT_TRUE(drawn(i18n::tr("Totals")));
+        EXPECT_FALSE(drawn_heading()) << "no victory screen yet";
+        const auto next = drawn(i18n::tr("Next"));
+        ASSERT_TRUE(next);
+        click(task, *next);
+        frame(task);
+    }
+    EXPECT_TRUE(drawn_heading()) << "the victory screen, " << app.screen.label();
+    EXPECT_FALSE(drawn(i18n::tr("Summary")));
+    const auto again = drawn(i18n::tr("New game"));
+    ASSERT_TRUE(again);
+    click(task, *again);
+    frame(task);
+    EXPECT_EQ(app.screen.id(), ui::ScreenId::MainMenu) << app.screen.label();
+    EXPECT_FALSE(app.game);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, TheDemoWon, ::testing::Bool(), [](const auto& run) {
+    return std::string(run.param ? "SummaryOn" : "SummaryOff");
+});
 
 // A phone held upright: a touch density on a window taller than wide.
 class PortraitBattleTask : public BattleTask {
