@@ -398,9 +398,10 @@ TEST_F(BattleTask, TheAutosaveBoxTurnsBattleAutosavesOffWithoutAnInstall) {
     ASSERT_FALSE(ui::chrome::texts_present()) << "no install's texts";
     ui::text_probe::detail::FORCE_ON.slot() = true;
     const std::string box(i18n::tr("Automatically save the current game"));
-    // The box's label clicked (it toggles the box), then Apply.
-    const auto toggle_and_apply = [&] {
-        ASSERT_EQ(task.app().screen.id(), ui::ScreenId::Options);
+    // The box's label clicked (it toggles the box), then Apply; the main
+    // menu's Options and the game's Settings draw the same window.
+    const auto toggle_and_apply = [&](ui::ScreenId window) {
+        ASSERT_EQ(task.app().screen.id(), window);
         frame(task);
         const auto label = drawn(box);
         ASSERT_TRUE(label);
@@ -408,7 +409,7 @@ TEST_F(BattleTask, TheAutosaveBoxTurnsBattleAutosavesOffWithoutAnInstall) {
         const auto apply = drawn(i18n::tr("Apply"));
         ASSERT_TRUE(apply);
         click(task, *apply);
-        EXPECT_FALSE(task.app().screen.is<ui::screens::Options>());
+        EXPECT_NE(task.app().screen.id(), window);
     };
     const auto games = rules::save::games_dir();
     ASSERT_TRUE(games);
@@ -417,13 +418,13 @@ TEST_F(BattleTask, TheAutosaveBoxTurnsBattleAutosavesOffWithoutAnInstall) {
         ui::session::wait_for_writer();
         std::size_t n = 0;
         for (const auto& e : rules::save::list(*games, rules::save::SaveKind::Auto))
-            if (e.meta.title.starts_with("Battle")) ++n;
+            if (e.meta.name.starts_with("Battle")) ++n;
         return n;
     };
 
     const gfx::Rect options = ui::main_menu::oval_rect(2);
     click(task, {options.x + options.w / 2, options.y + options.h / 2});
-    toggle_and_apply();
+    toggle_and_apply(ui::ScreenId::Options);
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(task.app().settings.autosave, false);
     const gfx::Rect oval = ui::main_menu::oval_rect(0);
@@ -446,7 +447,7 @@ TEST_F(BattleTask, TheAutosaveBoxTurnsBattleAutosavesOffWithoutAnInstall) {
     // The bar's Options (its second slot), the box ticked again.
     const gfx::Rect bar = ui::game_bar::current_layout().slots[1];
     click(task, {bar.x + bar.w / 2, bar.y + bar.h / 2});
-    toggle_and_apply();
+    toggle_and_apply(ui::ScreenId::Settings);
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(task.app().settings.autosave, true);
     ASSERT_EQ(task.app().screen.id(), ui::ScreenId::WorldMap);

@@ -39,8 +39,8 @@
 #include "runtime/i18n.h"
 #include "support/support.h"
 #include "ui/core/clock.h"
-#include "ui/display/display_mode.h"
 #include "ui/dialogs/game_bar.h"
+#include "ui/display/display_mode.h"
 #include "ui/display/window_layout.h"
 #include "ui/draw/png.h"
 #include "ui/games/saves/book.h"
@@ -282,7 +282,7 @@ TEST_F(LoadInTheProgram, ARowLoadsOnTheSecondClickOfThePlayersChoice) {
     for (int i = 0; i < 120 && ui::display::state().nudges < 2; ++i) ASSERT_TRUE(task.frame());
 
     struct Step {
-        std::optional<std::size_t> row;  // none: Enter
+        std::optional<std::size_t> row;    // none: Enter
         std::optional<std::size_t> loads;  // the row whose game comes in; none: Load stays
     };
     struct Case {
@@ -314,25 +314,25 @@ TEST_F(LoadInTheProgram, ARowLoadsOnTheSecondClickOfThePlayersChoice) {
             for (int i = 0; i < 30 && app.screen.id() != ScreenId::Load; ++i)
                 ASSERT_TRUE(task.frame());
             ASSERT_EQ(app.screen.id(), ScreenId::Load);
-            // The rows in their final order, as drawn.
-            std::vector<std::string> titles;
-            for (int i = 0; i < 60 && titles.empty(); ++i) {
+            // The rows' save names in their final order, as drawn.
+            std::vector<std::string> names;
+            for (int i = 0; i < 60 && names.empty(); ++i) {
                 rules::save::wait_for_meta_readers();
                 ASSERT_TRUE(task.frame());
                 const auto* shown = app.screen.get<ui::screens::Load>();
                 ASSERT_TRUE(shown && shown->view);
                 if (!shown->view->metas_done) continue;
                 for (const auto& s : shown->view->saves)
-                    if (s.meta) titles.push_back(s.meta->title);
+                    if (s.meta) names.push_back(s.meta->name);
             }
-            ASSERT_EQ(titles.size(), 2u);
-            const auto gold_of = [](const std::string& title) {
-                return title == "Newer" ? 2222 : 1111;
+            ASSERT_EQ(names.size(), 2u);
+            const auto gold_of = [](const std::string& name) {
+                return name == "Newer" ? 2222 : 1111;
             };
             for (const Step& step : c.steps) {
                 if (step.row) {
-                    const auto at = drawn(titles[*step.row]);
-                    ASSERT_TRUE(at) << titles[*step.row];
+                    const auto at = drawn(names[*step.row]);
+                    ASSERT_TRUE(at) << names[*step.row];
                     click(task, *at);
                 } else {
                     tap(task, SDLK_RETURN);
@@ -345,7 +345,7 @@ TEST_F(LoadInTheProgram, ARowLoadsOnTheSecondClickOfThePlayersChoice) {
                 }
                 ASSERT_EQ(app.screen.id(), ScreenId::WorldMap) << app.load_error.value_or("");
                 ASSERT_TRUE(app.game);
-                EXPECT_EQ(app.game->gold, gold_of(titles[*step.loads]));
+                EXPECT_EQ(app.game->gold, gold_of(names[*step.loads]));
             }
         }
     }

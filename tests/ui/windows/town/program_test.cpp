@@ -370,7 +370,7 @@ TEST_F(TownProgram, MillbrookEnteredShowsItsTributeOnceAndTheRefusedSave) {
     ASSERT_TRUE(app.screen.is<ui::screens::Building>()) << app.screen.label();
     ASSERT_TRUE(bv::village_window_up(game)) << "no offer: the village's window";
     const auto* village = app.screen.get<ui::screens::Building>();
-    ASSERT_TRUE(village->view.tribute_taken);
+    ASSERT_GT(village->view.tribute_gold + village->view.tribute_mana, 0) << "a tribute paid";
     const std::string pays = "The village pays";
     ASSERT_TRUE(app.notice) << "the arrival's message";
     EXPECT_TRUE(app.notice->starts_with(pays)) << *app.notice;
