@@ -6,7 +6,12 @@
 #include "hub/fetch.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -272,6 +277,75 @@ TEST(HubCache, KeyedAndValidatedAgainOnReading) {
     EXPECT_EQ(hub::read_cache(dir.path(), "mirrors"), std::nullopt);
     fs::remove(dir / "cache" / "index.json");
     EXPECT_EQ((Hub{dir.path(), {Source::Url{base}}}.cache_time()), std::nullopt);
+}
+
+// A cache file past the bound or not a regular file is none before it is
+// read, with nothing logged: a 3 GiB sparse file under a 4 GiB address
+// space, a pipe without a writer, a folder, and a sound cache padded just past
+// the bound (it reads at the bound). A catalogue whose text is past the bound
+// is not written.
+TEST(HubCache, PastTheBoundOrNotARegularFileIsNone) {
+    TempDir files;
+    auto catalog = hub::Catalog::parse(mock_index(files.path()));
+    ASSERT_TRUE(catalog);
+    const std::string base = "https://hub.example/a";
+    const auto run = [&] {
+        const rlim_t four_gib = rlim_t{4} << 30;
+        const rlimit limit{four_gib, four_gib};
+        if (::setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(2);
+        ::alarm(60);  // a read that waits for a writer ends the child
+        const struct {
+            const char* what;
+            std::function<void(const fs::path&)> make;
+        } cases[] = {
+            {"a 3 GiB sparse file",
+             [](const fs::path& file) {
+                 write_file(file, "");
+                 fs::resize_file(file, std::uintmax_t{3} << 30);
+             }},
+            {"a pipe", [](const fs::path& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }},
+            {"a folder", [](const fs::path& file) { fs::create_directories(file / "inside"); }},
+            {"just past the bound",
+             [&](const fs::path& file) {
+                 ASSERT_TRUE(hub::write_cache(file.parent_path().parent_path(), base, *catalog));
+                 std::string text = read_file(file);
+                 text.resize(hub::CACHE_CAP, ' ');
+                 write_file(file, text);
+                 if (!hub::read_cache(file.parent_path().parent_path(), base))
+                     ADD_FAILURE() << "the cache at the bound is not read";
+                 write_file(file, text + " ");
+             }},
+        };
+        std::string wrong;
+        for (const auto& c : cases) {
+            TempDir dir;
+            fs::create_directories(dir / "cache");
+            c.make(dir / "cache" / "index.json");
+            std::optional<hub::Catalog> read;
+            const std::string log = captured([&] { read = hub::read_cache(dir.path(), base); });
+            if (read) wrong += std::string(c.what) + ": read\n";
+            if (!log.empty()) wrong += std::string(c.what) + ": logged " + log + "\n";
+        }
+        std::fputs(wrong.c_str(), stderr);
+        std::_Exit(wrong.empty() && !::testing::Test::HasFailure() ? 0 : 1);
+    };
+    // A child of its own, not a death test: the cases capture standard error.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) run();
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+
+    TempDir dir;
+    ASSERT_TRUE(hub::write_cache(dir.path(), base, *catalog));
+    const std::string sound = read_file(dir / "cache" / "index.json");
+    auto big = *catalog;
+    big.entries[0].description.en = std::string(hub::CACHE_CAP, 'a');
+    const auto written = hub::write_cache(dir.path(), base, big);
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.error(), "cache: the text is larger than 128 MiB");
+    EXPECT_EQ(read_file(dir / "cache" / "index.json"), sound);
 }
 
 TEST(HubFileAddresses, GitHubFirstAndNoneTwice) {

@@ -10,11 +10,14 @@
 // under a typed name and opened again from the Open window's "Yours:" list
 // by clicks and typing; a listed map of a fixture install staged with a search.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "../games/test_install.h"
 #include "../windows/town/town_program.h"
@@ -94,6 +97,35 @@ TEST_F(EditorProgram, FromTheMainMenu) {
     screen->tools.selection = placed::Point{1};
     shot("editor_point", 1280, 800);
     EXPECT_TRUE(drawn("Lantern #1"));
+}
+
+// A pipe with no writer typed in the Open window's "Or a file:" is refused
+// at once on the status line; the run's alarm ends a read that waits.
+TEST_F(EditorProgram, APipeTypedAsTheFileIsRefusedAtOnce) {
+    const auto run = [&] {
+        ::alarm(120);
+        open(1280, 800, "en");
+        close_notice();
+        const auto path = window.dir / "pipe.KAm";
+        if (HasFailure() || ::mkfifo(path.c_str(), 0600) != 0) std::_Exit(2);
+        press(i18n::tr_ctx("button", "Open"));
+        // "Or a file:" of the 720 × 700 window at (280, 50).
+        click(*task, {280 + 110 + 200, 50 + 700 - 110 + 12});
+        std::u32string typed;
+        for (char ch : path.string()) typed.push_back(static_cast<unsigned char>(ch));
+        type(typed);
+        press(i18n::tr_ctx("button", "Open file"));
+        if (screen->modal && std::holds_alternative<ed::modal::Confirm>(*screen->modal))
+            press(i18n::tr_ctx("button", "Yes"));
+        for (int i = 0; i < 3; ++i) (void)task->frame();
+        bool said = false;
+        for (const auto& d : ui::text_probe::LOG.slot())
+            said = said || (d.text.starts_with("Cannot open " + path.string() + ": ") &&
+                            d.text.find("not a regular file") != std::string::npos);
+        if (!said) std::fputs("no \"not a regular file\" on the status line\n", stderr);
+        std::_Exit(said && !HasFailure() ? 0 : 1);
+    };
+    EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(EditorProgram, InRussianAtTheLargestTextSizeTheToolbarWraps) {

@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -346,6 +347,72 @@ TEST(Program, RunsFramesUntilClosed) {
                          {"-- first frame shown", "exit: path: window closed or quit requested",
                           "exit: ending the process now (the last line of a clean exit)"}))
         << ran.log;
+}
+
+// A pipe with no writer as the settings file or as the hub's catalogue
+// cache, and a 3 GiB sparse cache under a 4 GiB address space: the first
+// frame is shown and SIGTERM ends the run; a run that blocks is killed.
+TEST(Program, APipeOrAHugeFileAtStartDoesNotHoldTheFirstFrame) {
+    struct Case {
+        const char* what;
+        std::string file;  // under the run's folder
+        bool pipe;         // else a 3 GiB sparse file
+        std::string logged;
+    };
+    const Case cases[] = {
+        {"a pipe as the settings file", "saves/audio.json", true,
+         "exists but cannot be read (not a regular file)"},
+        {"a pipe as the hub cache", "hub/cache/index.json", true, ""},
+        {"a sparse 3 GiB hub cache", "hub/cache/index.json", false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const auto file = dir / c.file;
+        std::filesystem::create_directories(file.parent_path());
+        if (c.pipe) {
+            ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+        } else {
+            testing_support::write_file(file, "");
+            std::filesystem::resize_file(file, std::uintmax_t{3} << 30);
+        }
+        const std::map<std::string, std::string> vars = {
+            {"MORVEK_SAVE_DIR", (dir / "saves").string()},
+            {"MORVEK_HUB", "https://127.0.0.1:1"},
+            {"MORVEK_HUB_DIR", (dir / "hub").string()},
+        };
+        const std::vector<std::string> limit =
+            c.pipe ? std::vector<std::string>{}
+                   : std::vector<std::string>{"prlimit", "--as=" + std::to_string(4ull << 30)};
+        const pid_t pid = start_program(dir, {}, vars, limit);
+        bool shown = false;
+        for (int i = 0; i < 600 && !shown; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            std::error_code ec;
+            if (std::filesystem::exists(dir / "morvek.log", ec))
+                shown =
+                    testing_support::read_file(dir / "morvek.log").find("-- first frame shown") !=
+                    std::string::npos;
+        }
+        ::kill(pid, SIGTERM);
+        bool ended = false;
+        for (int i = 0; i < 200 && !ended; ++i) {
+            siginfo_t info{};
+            ended =
+                ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+                info.si_pid == pid;
+            if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        if (!ended) ::kill(pid, SIGKILL);
+        Ran ran = finish_program(dir, pid);
+        EXPECT_TRUE(shown) << ran.log;
+        EXPECT_TRUE(ended) << "SIGTERM did not end the run";
+        EXPECT_EQ(ran.code, 0) << ran.err;
+        if (!c.logged.empty()) {
+            EXPECT_NE(ran.log.find(c.logged), std::string::npos) << ran.log;
+        }
+        EXPECT_EQ(ran.log.find("bad_alloc"), std::string::npos) << ran.log;
+    }
 }
 
 TEST(Program, TheWindowIsCalledMorvekUnderXvfb) {
