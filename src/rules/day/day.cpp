@@ -217,7 +217,8 @@ std::optional<DayReport> new_day(Game& g, std::uint64_t day) {
     }
 
     if (!reported) return std::nullopt;
-    g.chronicle.record(clock::whole_minutes(g.clock.minutes), chronicle::Noon{gold, income, wages, g.gold});
+    g.chronicle.record(clock::whole_minutes(g.clock.minutes),
+                       chronicle::Noon{gold, income, wages, g.gold});
     return DayReport{day,  income, wages, pay.mana_wages, pay.unpaid, std::move(pay.deserted),
                      gold, mana};
 }

@@ -40,10 +40,9 @@ constexpr auto QUESTTAKEN =
     record::table<QuestTaken>("QuestTaken", record::key("quest", &QuestTaken::quest));
 constexpr auto QUESTDONE =
     record::table<QuestDone>("QuestDone", record::key("quest", &QuestDone::quest));
-constexpr auto NOON =
-    record::table<Noon>("Noon", record::key("gold", &Noon::gold),
-                        record::key("income", &Noon::income), record::key("wages", &Noon::wages),
-                        record::key("after_pay", &Noon::after_pay).omit_empty());
+constexpr auto NOON = record::table<Noon>(
+    "Noon", record::key("gold", &Noon::gold), record::key("income", &Noon::income),
+    record::key("wages", &Noon::wages), record::key("after_pay", &Noon::after_pay).omit_empty());
 constexpr auto ENTRY = record::table<Entry>("Entry", record::key("at_minutes", &Entry::at_minutes),
                                             record::key("kind", &Entry::kind));
 constexpr auto CHAPTER = record::table<Chapter>(

@@ -282,9 +282,9 @@ std::vector<std::string> highlight_lines(const game::Game& game, const Summary& 
                                   {"day", day_from(h.most_hired->at_minutes, from)}}));
     }
     if (h.richest) {
-        out.push_back(i18n::fill(
-            i18n::tr("Richest moment — {gold} (day {day})"),
-            {{"gold", gold_after_pay(h.richest->kind)}, {"day", day_from(h.richest->at_minutes, from)}}));
+        out.push_back(i18n::fill(i18n::tr("Richest moment — {gold} (day {day})"),
+                                 {{"gold", gold_after_pay(h.richest->kind)},
+                                  {"day", day_from(h.richest->at_minutes, from)}}));
     }
     if (h.longest_walk) {
         const std::uint64_t day = h.longest_walk->day;

@@ -266,8 +266,8 @@ void narrow_head(const HubView& view, const ::hub::Entry& entry, Pen& p) {
             const auto lines = wrap_long_kept(entry.title.get(lang), in.width, s.title);
             for (const std::string& line : *lines) {
                 if (p.seen(p.y, s.title, 30 * k))
-                    chrome::shadow_text(line, p.x + (in.width - width_of(line, s.title)) / 2,
-                                        p.y, s.title, colour::golden);
+                    chrome::shadow_text(line, p.x + (in.width - width_of(line, s.title)) / 2, p.y,
+                                        s.title, colour::golden);
                 p.y += 30 * k;
             }
         });

@@ -6,6 +6,7 @@
 
 #include "base/utf8.h"
 #include "gfx/input.h"
+#include "runtime/local.h"
 #include "ui/core/frame_state.h"
 #include "ui/input/input.h"
 #include "ui/input/pointer.h"
@@ -14,7 +15,6 @@
 #include "ui/kit/widgets/scrollbar.h"
 #include "ui/kit/widgets/wrap.h"
 #include "ui/text/ka_font.h"
-#include "runtime/local.h"
 #include "ui/text/text.h"
 
 namespace ui::hub_view {
@@ -155,9 +155,8 @@ std::shared_ptr<const std::vector<std::string>> wrap_long_kept(std::string_view 
     std::vector<KeptWrap>& kept = KEPT_WRAPS.slot();
     for (const KeptWrap& e : kept) {
         if (same_bits(e.width, width) && same_bits(e.size, size) &&
-            same_bits(e.key.scale, key.scale) && e.key.face == key.face &&
-            e.key.mode == key.mode && e.key.bitmap == key.bitmap && e.seam == seam &&
-            e.text == text)
+            same_bits(e.key.scale, key.scale) && e.key.face == key.face && e.key.mode == key.mode &&
+            e.key.bitmap == key.bitmap && e.seam == seam && e.text == text)
             return e.lines;
     }
     auto lines = std::make_shared<std::vector<std::string>>();

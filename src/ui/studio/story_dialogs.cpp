@@ -388,12 +388,11 @@ void text_lines(std::string_view text) {
         // Up to the first letter that passes the edge, cut there by the clip.
         const char* cut = from;
         if (room > 0) (void)font->CalcTextSizeA(size, room, 0.0f, from, to, &cut);
-        if (cut < to)
-            do
+        if (cut < to) do
                 ++cut;
             while (cut < to && (static_cast<unsigned char>(*cut) & 0xC0) == 0x80);
-        list->AddText(font, size, ImVec2(top.x, top.y + static_cast<float>(i) * line), colour,
-                      from, cut);
+        list->AddText(font, size, ImVec2(top.x, top.y + static_cast<float>(i) * line), colour, from,
+                      cut);
     }
     ImGui::Dummy(ImVec2(width, static_cast<float>(last.lines.size()) * line));
 }

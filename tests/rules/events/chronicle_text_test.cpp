@@ -180,7 +180,7 @@ TEST_F(ChronicleText, HighlightLines) {
     s.highlights.biggest_battle = Dated<Battle>{Battle{{0, 0}, ArmyFoe{3}, true, 4, 9}, 3000};
     s.highlights.most_hired = Dated<Hired>{Hired{4, 12}, 3000 + 1440};
     s.highlights.richest = Dated<Noon>{Noon{500, 30, 10}, 2000};  // before the start: day 1
-    s.highlights.longest_walk = Walk{1, 40};                    // a day before the summary's start
+    s.highlights.longest_walk = Walk{1, 40};  // a day before the summary's start
     EXPECT_EQ(highlight_lines(g, s),
               (std::vector<std::string>{
                   "Biggest battle — day 1: against Raiders, won (losses 4 : 9)",

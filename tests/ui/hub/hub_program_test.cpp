@@ -251,8 +251,8 @@ TEST_F(HubInProgram, AnItemWithAHugeDescriptionScrollsToItsEnd) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const std::string opening = "Opening words of the author's post.";
     const std::string last = "Farewell.";
-    for (const std::size_t bytes : {std::size_t{100} << 10, std::size_t{1} << 20,
-                                    std::size_t{10} << 20}) {
+    for (const std::size_t bytes :
+         {std::size_t{100} << 10, std::size_t{1} << 20, std::size_t{10} << 20}) {
         SCOPED_TRACE(bytes);
         const fs::path served = tmp / ("served-" + std::to_string(bytes));
         ASSERT_TRUE(hub::mock::build(served));

@@ -32,8 +32,8 @@ void dialogs_frame(benchmark::State& state, std::size_t bytes) {
          {"dialogs/north.toml",
           "[[dialog]]\nid = \"gate\"\ntitle = \"gate.title\"\ntext = \"gate.text\"\n"
           "\n[[dialog.choice]]\nid = \"c1\"\ntext = \"gate.c1\"\n"},
-         {"texts/en.toml", "[gate]\ntitle = \"The gate\"\ntext = \"" + long_text(bytes) +
-                               "\"\nc1 = \"Pass\"\n"}});
+         {"texts/en.toml",
+          "[gate]\ntitle = \"The gate\"\ntext = \"" + long_text(bytes) + "\"\nc1 = \"Pass\"\n"}});
     const auto package = f.package();
     const std::optional<std::string> map = "north";
     std::optional<std::string> chosen;

@@ -317,14 +317,12 @@ TEST_P(StorySaveTypingProgram, TheSaveHoldsWhatTheFieldIsTyping) {
     EXPECT_FALSE(screen().ws.any_dirty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Fields, StorySaveTypingProgram,
-                         ::testing::Values(SaveRow{"TitleCtrlS", TITLE, false},
-                                           SaveRow{"TitleCtrlShiftS", TITLE, true},
-                                           SaveRow{"TextCtrlS", TEXT, false},
-                                           SaveRow{"TextCtrlShiftS", TEXT, true},
-                                           SaveRow{"ChoiceCtrlS", YES, false},
-                                           SaveRow{"ChoiceCtrlShiftS", YES, true}),
-                         [](const auto& run) { return std::string(run.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Fields, StorySaveTypingProgram,
+    ::testing::Values(SaveRow{"TitleCtrlS", TITLE, false}, SaveRow{"TitleCtrlShiftS", TITLE, true},
+                      SaveRow{"TextCtrlS", TEXT, false}, SaveRow{"TextCtrlShiftS", TEXT, true},
+                      SaveRow{"ChoiceCtrlS", YES, false}, SaveRow{"ChoiceCtrlShiftS", YES, true}),
+    [](const auto& run) { return std::string(run.param.name); });
 
 // With the builds held: "Welcome" edited to "Welcomez" and left, then typed
 // back and left; the builds let go and all saved.
@@ -385,9 +383,7 @@ TEST_P(StoryLongTextProgram, TheDialogsTabDrawsTheFirstLines) {
 INSTANTIATE_TEST_SUITE_P(Sizes, StoryLongTextProgram,
                          ::testing::Values(std::size_t{20} << 10, std::size_t{40} << 10,
                                            std::size_t{2} << 20),
-                         [](const auto& run) {
-                             return std::to_string(run.param >> 10) + "KiB";
-                         });
+                         [](const auto& run) { return std::to_string(run.param >> 10) + "KiB"; });
 
 }  // namespace studio_story_select_all_program_tests
 }  // namespace
