@@ -762,6 +762,15 @@ class GameAfterGame : public BattleTask {
         ASSERT_FALSE(app.screen.is<ui::screens::Battle>());
         frame(task);
     }
+    // The program started, the summary setting as given, and the demo begun.
+    static ui::App& begin(ui::Task& task, bool summary) {
+        task.startup();
+        ui::clock::fixed::FIXED.store(true);  // the start-up reads it from the environment
+        frame(task);
+        task.app().settings.chronicle_summary = summary;
+        start_demo(task);
+        return task.app();
+    }
     static bool drawn_heading() {
         return drawn(i18n::tr("Victory!")) || drawn(i18n::tr("The bandits are broken"));
     }
@@ -780,12 +789,7 @@ TEST_P(ANewGame, DrawsNoToastOfTheLastOne) {
     const bool won = GetParam();
     ui::GfxHost host;
     ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
-    task.startup();
-    ui::clock::fixed::FIXED.store(true);  // the start-up reads it from the environment
-    frame(task);
-    ui::App& app = task.app();
-    app.settings.chronicle_summary = false;
-    start_demo(task);
+    ui::App& app = begin(task, false);
     ASSERT_FALSE(HasFatalFailure());
     const std::string toast =
         i18n::fill(i18n::tr("{place}: the garrison bars your way!"), {{"place", "Bandit lair"}});
@@ -830,12 +834,7 @@ TEST_P(TheDemoWon, ShowsTheSummaryWhenAskedThenTheVictory) {
     const bool summary = GetParam();
     ui::GfxHost host;
     ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
-    task.startup();
-    ui::clock::fixed::FIXED.store(true);  // the start-up reads it from the environment
-    frame(task);
-    ui::App& app = task.app();
-    app.settings.chronicle_summary = summary;
-    start_demo(task);
+    ui::App& app = begin(task, summary);
     ASSERT_FALSE(HasFatalFailure());
     win_the_last_camp(task);
     ASSERT_FALSE(HasFatalFailure());
