@@ -112,8 +112,10 @@ inline Bytes container_of(const Bytes& stream, std::uint32_t declared) {
 // one block) for its scenario picture, in a container declaring `declared`
 // (or its true size).
 inline Bytes with_pieces(const Bytes& picture_head, const std::vector<const Bytes*>& pieces,
-                         std::optional<std::uint32_t> declared) {
+                         std::optional<std::uint32_t> declared,
+                         std::optional<std::uint8_t> kind = std::nullopt) {
     Bytes head = sample();
+    if (kind) head[271] = *kind;  // the scenario's kind
     const Bytes tail(head.end() - 8, head.end());
     head.resize(head.size() - 13);
     put_u32(head, 284, static_cast<std::uint32_t>(picture_head.size() + pieces.size() * PIECE));
@@ -192,7 +194,8 @@ inline Bytes opaque_largest_picture_map() {
     }();
     Bytes head = lit_head(4096, 4096, ALPHA);
     head.resize(HEAD);
-    return with_pieces(head, {&run_of(0), &alpha}, std::nullopt);
+    // A map of its own, not a campaign's chapter, so New game lists it.
+    return with_pieces(head, {&run_of(0), &alpha}, std::nullopt, std::uint8_t{0});
 }
 
 // The sample map's payload with a picture that declares 8192 × 8 pixels in

@@ -8,6 +8,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <optional>
@@ -238,13 +239,15 @@ TEST_P(QuitFromATestPlay, LeadsBackToTheToolWithItsWork) {
     ui::App& app = task.app();
     if (row.tool == Tool::Editor) {
         open_editor(task);
-        const std::string painted = paint_lava(task);
-        ASSERT_NE(painted.find(i18n::tr("Lava fields")), std::string::npos) << painted;
+        const std::string lava = paint_lava(task);
+        ASSERT_NE(lava.find(i18n::tr("Lava fields")), std::string::npos) << lava;
         ASSERT_TRUE(drawn_starting("* "));
-        // An army to meet, of five knights.
+        // An army to meet, of five militiamen; the status line counts it.
         ui::editor::EditorScreen& shown = *app.editor_screen;
         shown.apply(editor::command::PlaceArmy{40, 40}, std::nullopt);
-        shown.doc.scenario.armies[0].troops[0] = {1, 0, 5};
+        shown.doc.scenario.armies[0].troops[0] = {4, 0, 5};
+        const std::string painted = hovered(task);
+        ASSERT_NE(painted.find("armies 1"), std::string::npos) << painted;
         editor_play(task);
         leave(task, row.way, ScreenId::Editor);
         ASSERT_EQ(app.editor_screen.get(), &shown) << "the same editor";
@@ -295,8 +298,7 @@ TEST_P(SavedToTheGameFolder, IsListedAndPickedByNewGame) {
     ui::Task task(host, {"morvek", "--editor"}, hooks());
     ui::App& app = task.app();
     open_editor(task);
-    press(task, i18n::tr_ctx("button", "New"));
-    press(task, i18n::tr_ctx("button", "Create"));
+    // The editor opens on a new map.
     ui::editor::EditorScreen& shown = *app.editor_screen;
     shown.doc.scenario.title = "Deep Lake";
     press(task, i18n::tr_ctx("button", "Save to game folder"));
@@ -306,6 +308,8 @@ TEST_P(SavedToTheGameFolder, IsListedAndPickedByNewGame) {
     ASSERT_TRUE(fs::is_regular_file(saved)) << shown.status.value_or("");
     if (played) {
         editor_play(task);
+        tap(task, SDLK_ESCAPE);
+        for (int i = 0; i < 10 && app.screen.id() != ScreenId::Menu; ++i) ASSERT_TRUE(task.frame());
         press(task, i18n::tr("To the menu"));
         for (int i = 0; i < 10 && app.screen.id() != ScreenId::Editor; ++i)
             ASSERT_TRUE(task.frame());
@@ -322,7 +326,13 @@ TEST_P(SavedToTheGameFolder, IsListedAndPickedByNewGame) {
     tap(task, SDLK_n);
     ASSERT_EQ(app.screen.id(), ScreenId::ScenarioSelect);
     frames(task, 2);
-    EXPECT_TRUE(drawn("Deep Lake")) << "listed";
+    // Its row, and the card's heading beside the list: the picked map's.
+    std::vector<float> at;
+    for (const auto& d : ui::text_probe::LOG.slot())
+        if (d.text == "Deep Lake") at.push_back(d.x);
+    ASSERT_FALSE(at.empty()) << "listed";
+    EXPECT_GT(*std::ranges::max_element(at) - *std::ranges::min_element(at), 100.0f)
+        << "the card beside the list";
     EXPECT_TRUE(exits.empty()) << exits.front();
 }
 

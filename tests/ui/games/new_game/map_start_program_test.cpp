@@ -236,6 +236,11 @@ TEST_F(PicturedHubMaps, MapsAtThePictureBoundAreAllListedAndThePickedOneShowsIt)
         const rlimit limit{four_gib, four_gib};
         if (::setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(2);
         ::testing::internal::CaptureStderr();
+        // The maps are Russian: the list shows every language.
+        ui::language::update([](ui::language::Settings& s) {
+            s.scenario_lang = 0;
+            return true;
+        });
         ui::GfxHost host;
         ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
         task.startup();
