@@ -20,7 +20,7 @@ struct ScenarioEntry {
     // the file when it shows the map.
     std::shared_ptr<const ka::kam::Scenario> scenario;
     bool has_picture = false;  // the map file holds a picture of its own
-    bool from_mod = false;  // a map the active mod brings
+    bool from_mod = false;     // a map the active mod brings
     i18n::Lang lang = i18n::Lang::En;
     bool lang_known = true;  // false: the map did not tell its language (`lang` English)
 };
