@@ -31,9 +31,12 @@ constexpr std::string_view BAD_SUFFIX = ".bad";
 // How many bad copies are kept: ".bad", ".bad-2" … ".bad-5".
 constexpr int BAD_COPIES = 5;
 
+// Why `cannot_open` refuses a pipe, a device, a folder or a socket.
+constexpr std::string_view NOT_REGULAR = "not a regular file";
+
 // What the player is told about the file, once a run.
 struct Notice {
-    enum class Kind : std::uint8_t { Reset, Locked } kind;
+    enum class Kind : std::uint8_t { Reset, Locked, NotRegular } kind;
     fs::path path;
 };
 
@@ -67,7 +70,7 @@ std::optional<std::string> cannot_open(const fs::path& path) {
     if (!fs::exists(link)) return std::nullopt;
     const fs::file_status target = fs::status(path, ec);
     if (!fs::exists(target)) return "a link to nothing";
-    if (!fs::is_regular_file(target)) return "not a regular file";
+    if (!fs::is_regular_file(target)) return std::string(NOT_REGULAR);
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return std::error_code(errno, std::generic_category()).message();
     ::close(fd);
@@ -79,7 +82,8 @@ std::optional<std::string> cannot_open(const fs::path& path) {
 void note_locked(FileState& state, const fs::path& path, const std::string& why) {
     if (state.locked == path) return;
     state.locked = path;
-    state.notice = Notice{Notice::Kind::Locked, path};
+    state.notice =
+        Notice{why == NOT_REGULAR ? Notice::Kind::NotRegular : Notice::Kind::Locked, path};
     diag::log(
         fmt::format("settings: {} exists but cannot be read ({}); it is left as it is and "
                     "the settings of this run are not written",
@@ -170,6 +174,10 @@ std::optional<std::string> take_notice() {
     if (notice->kind == Notice::Kind::Reset)
         return i18n::fill(i18n::tr("The settings file could not be read, so the settings were "
                                    "reset. The old file is kept as {path}."),
+                          {{"path", path}});
+    if (notice->kind == Notice::Kind::NotRegular)
+        return i18n::fill(i18n::tr("The settings file {path} is not a regular file. It is left as "
+                                   "it is, and the settings of this run will not be saved."),
                           {{"path", path}});
     return i18n::fill(i18n::tr("The settings file {path} cannot be opened. It is left as it is, "
                                "and the settings of this run will not be saved."),

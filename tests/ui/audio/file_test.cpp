@@ -166,10 +166,11 @@ TEST_F(SettingsFile, AFileThatCannotBeOpenedIsNeverWrittenOver) {
         std::string name;
         std::function<void()> make;
         bool before_load;
+        bool not_regular;  // and the player is told so
     };
-    for (const Case& c :
-         {Case{"a folder", make_folder, true}, Case{"a link to nothing", make_link, true},
-          Case{"a folder made after the load", make_folder, false}}) {
+    for (const Case& c : {Case{"a folder", make_folder, true, true},
+                          Case{"a link to nothing", make_link, true, false},
+                          Case{"a folder made after the load", make_folder, false, true}}) {
         SCOPED_TRACE(c.name);
         root_ = tmp_.path() / c.name / "root";
         const testing_support::EnvVar env("MORVEK_SAVE_DIR", root_.string());
@@ -192,10 +193,15 @@ TEST_F(SettingsFile, AFileThatCannotBeOpenedIsNeverWrittenOver) {
             EXPECT_TRUE(fs::is_directory(file() / "inside"));
         }
         EXPECT_FALSE(fs::exists(root_ / "audio.json.bad"));
-        EXPECT_EQ(ui::audio::take_notice(),
-                  i18n::fill(i18n::tr("The settings file {path} cannot be opened. It is left as "
-                                      "it is, and the settings of this run will not be saved."),
-                             {{"path", file().string()}}));
+        const std::string_view told =
+            c.not_regular
+                ? i18n::tr(
+                      "The settings file {path} is not a regular file. It is left as it is, "
+                      "and the settings of this run will not be saved.")
+                : i18n::tr(
+                      "The settings file {path} cannot be opened. It is left as it is, and "
+                      "the settings of this run will not be saved.");
+        EXPECT_EQ(ui::audio::take_notice(), i18n::fill(told, {{"path", file().string()}}));
         EXPECT_EQ(ui::audio::take_notice(), std::nullopt);
     }
 }

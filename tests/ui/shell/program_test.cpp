@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "gfx/image.h"
+#include "runtime/i18n.h"
 #include "support/support.h"
 
 extern char** environ;
@@ -412,6 +413,44 @@ TEST(Program, APipeOrAHugeFileAtStartDoesNotHoldTheFirstFrame) {
             EXPECT_NE(ran.log.find(c.logged), std::string::npos) << ran.log;
         }
         EXPECT_EQ(ran.log.find("bad_alloc"), std::string::npos) << ran.log;
+    }
+}
+
+// A pipe as the settings file is named on the main menu's notice as not a
+// regular file, in the player's language.
+TEST(Program, ASettingsFileThatIsNotARegularFileIsNamedOnTheMenu) {
+    struct Case {
+        const char* lang;
+        i18n::Lang told_in;
+    };
+    for (const Case& c :
+         {Case{"en_GB.UTF-8", i18n::Lang::En}, Case{"ru_RU.UTF-8", i18n::Lang::Ru}}) {
+        SCOPED_TRACE(c.lang);
+        TempDir dir;
+        const auto file = dir / "saves/audio.json";
+        std::filesystem::create_directories(file.parent_path());
+        ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+        const auto texts = dir / "texts.txt";
+        Ran ran = run_program(dir, {},
+                              {{"LC_ALL", ""},
+                               {"LC_MESSAGES", ""},
+                               {"LANG", c.lang},
+                               {"MORVEK_SAVE_DIR", (dir / "saves").string()},
+                               {"MORVEK_HUB", "https://127.0.0.1:1"},
+                               {"MORVEK_HUB_DIR", (dir / "hub").string()},
+                               {"MORVEK_TEXT_PROBE", texts.string()},
+                               {"MORVEK_SNAPSHOT", (dir / "menu.png").string()},
+                               {"MORVEK_SNAPSHOT_FRAMES", "10"}});
+        EXPECT_EQ(ran.code, 0) << ran.err;
+        i18n::set_lang(c.told_in);
+        const std::string told = i18n::fill(
+            i18n::tr("The settings file {path} is not a regular file. It is left as it is, and "
+                     "the settings of this run will not be saved."),
+            {{"path", file.string()}});
+        i18n::set_lang(i18n::Lang::En);
+        const std::string drawn = testing_support::read_file(texts);
+        EXPECT_NE(drawn.find("\t" + told + "\n"), std::string::npos) << drawn;
+        EXPECT_TRUE(std::filesystem::is_fifo(file));
     }
 }
 
