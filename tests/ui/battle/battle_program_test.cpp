@@ -4,16 +4,19 @@
 // battle with the search AI; watching at speed 4; a save with a pending foe
 // loaded and left by the exit dialog; a custom round and Again; the demo's
 // last camp won, through the Summary when asked to the victory screen, and a
-// new game after an ended one; the board in the portrait layout of an
-// upright touch screen.
+// new game after an ended one; the Summary's richest moment after two noons;
+// the board in the portrait layout of an upright touch screen.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "../shell/task_fixture.h"
@@ -860,6 +863,131 @@ TEST_P(TheDemoWon, ShowsTheSummaryWhenAskedThenTheVictory) {
 INSTANTIATE_TEST_SUITE_P(Rows, TheDemoWon, ::testing::Bool(), [](const auto& run) {
     return std::string(run.param ? "SummaryOn" : "SummaryOff");
 });
+
+// Two noons let pass on the demo's map by four-hour waits, each day's report
+// closed by Enter, then the last camp won: the Summary's richest moment is
+// the larger of the golds the bar draws after the two noons' pay, on that
+// noon's day as the Summary counts days (the first from the start). Only a
+// noon counts: the start's gold and the battle's spoils are no row of it.
+struct RichestRow {
+    const char* name;
+    const char* language;
+    const char* line;  // the Summary's line, as the language words it
+};
+
+class TheRichestMoment : public GameAfterGame, public ::testing::WithParamInterface<RichestRow> {
+  protected:
+    // The whole numbers in the drawn text, in order.
+    static std::vector<std::uint64_t> numbers(std::string_view text) {
+        std::vector<std::uint64_t> out;
+        for (std::size_t i = 0; i < text.size();) {
+            std::uint64_t n = 0;
+            const auto [end, ec] = std::from_chars(text.data() + i, text.data() + text.size(), n);
+            if (ec == std::errc{}) {
+                out.push_back(n);
+                i = std::size_t(end - text.data());
+            } else {
+                ++i;
+            }
+        }
+        return out;
+    }
+    // The figure the bar draws right of its "gold" label, on its baseline.
+    static std::optional<std::int32_t> bar_gold() {
+        const auto& log = ui::text_probe::LOG.slot();
+        for (const auto& label : log) {
+            if (label.text != i18n::tr("gold")) continue;
+            const ui::text_probe::Drawn* value = nullptr;
+            for (const auto& d : log)
+                if (d.y == label.y && d.x > label.x && (!value || d.x < value->x)) value = &d;
+            std::int32_t gold = 0;
+            const char* end = value ? value->text.data() + value->text.size() : nullptr;
+            if (value && std::from_chars(value->text.data(), end, gold).ptr == end) return gold;
+        }
+        return std::nullopt;
+    }
+    // The bar's clock, the text drawn after "Time:": the day counted from
+    // the calendar's start, and the hour.
+    struct BarTime {
+        std::uint64_t day = 0;
+        std::uint64_t hour = 0;
+    };
+    static std::optional<BarTime> bar_time() {
+        const auto& log = ui::text_probe::LOG.slot();
+        for (std::size_t i = 0; i + 1 < log.size(); ++i) {
+            if (log[i].text != i18n::tr("Time:") || log[i + 1].text == log[i].text) continue;
+            // The year, the month, the day and the hour.
+            const std::vector<std::uint64_t> n = numbers(log[i + 1].text);
+            if (n.size() != 4 || n[1] == 0) return std::nullopt;
+            return BarTime{(n[0] * 12 + n[1] - 1) * 30 + n[2], n[3]};
+        }
+        return std::nullopt;
+    }
+    // What the bar draws after the next noon: four-hour waits until the
+    // day's report is up, the report closed by Enter, a frame of the map.
+    void after_a_noon(ui::Task& task, std::int32_t& gold, BarTime& time) {
+        ui::App& app = task.app();
+        const auto report_up = [&] { return !app.dialogs.empty() && app.dialogs.front().report; };
+        for (int i = 0; i < 20000 && !report_up(); ++i) {
+            ASSERT_TRUE(app.screen.is<ui::screens::WorldMap>()) << app.screen.label();
+            if (app.game->wait_ticks == 0) {
+                key(task, gfx::char_key('4'));
+            } else {
+                frame(task);
+            }
+        }
+        ASSERT_TRUE(report_up()) << "the day's report";
+        key(task, gfx::Key::Enter);
+        frame(task);
+        ASSERT_FALSE(report_up()) << "closed";
+        const auto drawn_gold = bar_gold();
+        const auto drawn_time = bar_time();
+        ASSERT_TRUE(drawn_gold) << "the bar's gold";
+        ASSERT_TRUE(drawn_time) << "the bar's clock";
+        gold = *drawn_gold;
+        time = *drawn_time;
+    }
+};
+
+TEST_P(TheRichestMoment, IsTheBarsGoldAfterTheRichestNoon) {
+    const RichestRow row = GetParam();
+    testing_support::write_file(dir / "saves" / "settings.json",
+                                std::string(R"({"language":")") + row.language + R"("})");
+    ui::GfxHost host;
+    ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
+    ui::App& app = begin(task, true);
+    ASSERT_FALSE(HasFatalFailure());
+    frame(task);
+    const auto start = bar_time();
+    ASSERT_TRUE(start) << "the bar's clock";
+    // A noon's day then counts from the start's in whole days.
+    ASSERT_LT(start->hour, 12u) << "the game begins before noon";
+
+    std::array<std::int32_t, 2> gold{};
+    std::array<BarTime, 2> at{};
+    for (std::size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i == 0 ? "the first noon" : "the second noon");
+        after_a_noon(task, gold[i], at[i]);
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_GE(at[i].hour, 12u);
+    }
+    EXPECT_GT(at[1].day, at[0].day) << "two days' noons";
+    // The earlier of two equal figures stays the richest.
+    const std::size_t richest = gold[1] > gold[0] ? 1 : 0;
+
+    win_the_last_camp(task);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(drawn(i18n::tr("Summary"))) << app.screen.label();
+    const std::string line =
+        i18n::fill(row.line, {{"gold", gold[richest]}, {"day", at[richest].day - start->day + 1}});
+    EXPECT_TRUE(drawn(line)) << line << " (the bar drew " << gold[0] << " and " << gold[1] << ")";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, TheRichestMoment,
+    ::testing::Values(RichestRow{"English", "en", "Richest moment — {gold} (day {day})"},
+                      RichestRow{"Russian", "ru", "Пик богатства — {gold} зол. (день {day})"}),
+    [](const auto& run) { return std::string(run.param.name); });
 
 // A phone held upright: a touch density on a window taller than wide.
 class PortraitBattleTask : public BattleTask {
