@@ -21,8 +21,8 @@ std::optional<fs::path> default_dir() {
     return *config / "morvek" / "saves";
 }
 
-std::optional<std::string> read_whole(const fs::path& file) {
-    auto text = base::read_regular(file);
+std::optional<std::string> read_whole(const fs::path& file, std::uint64_t cap) {
+    auto text = base::read_regular(file, cap);
     if (!text) return std::nullopt;
     return std::move(*text);
 }

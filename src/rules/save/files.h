@@ -1,12 +1,14 @@
 // The save root, and the store's writes through the one atomic file writer.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "base/atomic_file.h"
+#include "base/regular_file.h"
 
 namespace rules::save {
 
@@ -30,8 +32,13 @@ std::optional<std::string> store_file(const std::filesystem::path& file, std::st
 // write's leftover is taken over by the next write instead of piling up.
 base::WriteOptions beside_tmp(const std::filesystem::path& file);
 
-// The whole file, or none when it cannot be read or is not a regular file
-// (a pipe is refused without waiting for a writer).
-std::optional<std::string> read_whole(const std::filesystem::path& file);
+// The most a settings file of the save folder is read up to: far above any
+// real one, so only a damaged file reaches it.
+inline constexpr std::uint64_t SETTINGS_CAP = std::uint64_t{16} << 20;
+
+// The whole file, or none when it cannot be read, is not a regular file (a
+// pipe is refused without waiting for a writer) or holds more than `cap`.
+std::optional<std::string> read_whole(const std::filesystem::path& file,
+                                      std::uint64_t cap = base::NO_CAP);
 
 }  // namespace rules::save

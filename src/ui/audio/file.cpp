@@ -1,9 +1,5 @@
 #include "ui/audio/file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <mutex>
@@ -13,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "base/atomic_file.h"
+#include "base/regular_file.h"
 #include "record/reader.h"
 #include "rules/save/files.h"
 #include "runtime/diag.h"
@@ -30,9 +27,6 @@ namespace fs = std::filesystem;
 constexpr std::string_view BAD_SUFFIX = ".bad";
 // How many bad copies are kept: ".bad", ".bad-2" … ".bad-5".
 constexpr int BAD_COPIES = 5;
-
-// Why `cannot_open` refuses a pipe, a device, a folder or a socket.
-constexpr std::string_view NOT_REGULAR = "not a regular file";
 
 // What the player is told about the file, once a run.
 struct Notice {
@@ -62,36 +56,45 @@ std::optional<fs::path> file_path() {
     return *root / FILE_NAME;
 }
 
-// Why a file that exists cannot be read; none when it is absent or opens.
-std::optional<std::string> cannot_open(const fs::path& path) {
+// Why a file that exists cannot be read.
+struct Refusal {
+    std::string why;
+    bool not_regular = false;  // a pipe, a device, a folder or a socket
+};
+
+// The refusal of a file that exists but cannot be read; none when it is
+// absent or opens. A pipe is opened without waiting for a writer.
+std::optional<Refusal> cannot_open(const fs::path& path) {
     std::error_code ec;
     const fs::file_status link = fs::symlink_status(path, ec);
-    if (ec && ec != std::errc::no_such_file_or_directory) return ec.message();
+    if (ec && ec != std::errc::no_such_file_or_directory) return Refusal{ec.message()};
     if (!fs::exists(link)) return std::nullopt;
     const fs::file_status target = fs::status(path, ec);
-    if (!fs::exists(target)) return "a link to nothing";
-    if (!fs::is_regular_file(target)) return std::string(NOT_REGULAR);
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::error_code(errno, std::generic_category()).message();
-    ::close(fd);
-    return std::nullopt;
+    if (!fs::exists(target)) return Refusal{"a link to nothing"};
+    using Kind = base::ReadError::Kind;
+    if (!fs::is_regular_file(target))
+        return Refusal{base::ReadError{Kind::NotRegular}.text(), true};
+    struct stat st {};
+    const auto fd = base::open_regular(path, st);
+    if (fd) return std::nullopt;
+    return Refusal{fd.error().text(), fd.error().kind == Kind::NotRegular};
 }
 
 // Under the write lock: marks a file that exists but cannot be read as never
 // to be written this run, and logs it once.
-void note_locked(FileState& state, const fs::path& path, const std::string& why) {
+void note_locked(FileState& state, const fs::path& path, const Refusal& refusal) {
     if (state.locked == path) return;
     state.locked = path;
     state.notice =
-        Notice{why == NOT_REGULAR ? Notice::Kind::NotRegular : Notice::Kind::Locked, path};
+        Notice{refusal.not_regular ? Notice::Kind::NotRegular : Notice::Kind::Locked, path};
     diag::log(
         fmt::format("settings: {} exists but cannot be read ({}); it is left as it is and "
                     "the settings of this run are not written",
-                    path.string(), why));
+                    path.string(), refusal.why));
 }
 
-// Logs an unreadable file once and marks it to be kept aside.
-void note_unreadable(const fs::path& path, const record::Error& error) {
+// Logs an unreadable file once, saying why, and marks it to be kept aside.
+void note_unreadable(const fs::path& path, std::string_view why) {
     FileState& state = file_state();
     const std::lock_guard guard(state.lock);
     if (state.unreadable == path) return;
@@ -99,7 +102,7 @@ void note_unreadable(const fs::path& path, const record::Error& error) {
     diag::log(fmt::format(
         "settings: {} could not be read ({}); the defaults are used and written, and the file "
         "is kept aside as {}{} (or the first free {}{}-N)",
-        path.string(), record::message(error), FILE_NAME, BAD_SUFFIX, FILE_NAME, BAD_SUFFIX));
+        path.string(), why, FILE_NAME, BAD_SUFFIX, FILE_NAME, BAD_SUFFIX));
 }
 
 // The name a bad copy is kept under: the first free one, else the oldest.
@@ -200,14 +203,18 @@ Settings Settings::load() {
     Settings s;
     if (const auto path = file_path()) {
         bool reset = false;
-        if (const auto bytes = rules::save::read_whole(*path)) {
+        const auto bytes = base::read_regular(*path, rules::save::SETTINGS_CAP);
+        if (bytes) {
             auto read = Settings::read(*bytes);
             if (read) {
                 s = std::move(*read);
             } else {
-                note_unreadable(*path, read.error());
+                note_unreadable(*path, record::message(read.error()));
                 reset = true;
             }
+        } else if (bytes.error().kind == base::ReadError::Kind::TooLong) {
+            note_unreadable(*path, bytes.error().text());
+            reset = true;
         } else if (const auto why = cannot_open(*path)) {
             FileState& state = file_state();
             const std::lock_guard guard(state.lock);

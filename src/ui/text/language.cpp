@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "base/atomic_file.h"
+#include "base/regular_file.h"
 #include "base/text_case.h"
 #include "base/utf8.h"
 #include "ka/english.h"
@@ -105,7 +106,7 @@ Settings Settings::load() {
     Settings s;
     std::optional<record::Value> raw;
     if (const auto path = file_path()) {
-        if (const auto bytes = rules::save::read_whole(*path)) {
+        if (const auto bytes = rules::save::read_whole(*path, rules::save::SETTINGS_CAP)) {
             if (auto parsed = record::parse(*bytes)) raw = std::move(*parsed);
             if (auto read = record::from_text<Settings>(*bytes)) s = std::move(*read);
         }
@@ -128,13 +129,13 @@ void Settings::save(const Settings& s) {
     const std::optional<std::filesystem::path> path = file_path();
     if (!path) return;
     record::Value doc = record::Value(record::Value::Object{});
-    const std::optional<std::string> old = rules::save::read_whole(*path);
+    const auto old = base::read_regular(*path, rules::save::SETTINGS_CAP);
+    std::filesystem::path bad = *path;
+    bad += ".bad";
     if (old) {
         if (auto parsed = record::parse(*old); parsed && parsed->as_object()) doc = *parsed;
         // Keep a file the record cannot read before its known keys go.
         if (unreadable_record(*old)) {
-            std::filesystem::path bad = *path;
-            bad += ".bad";
             if (auto kept = base::write_atomically(bad, *old, rules::save::beside_tmp(bad));
                 !kept) {
                 diag::log(bad.string() + ": " + kept.error().text);
@@ -142,6 +143,12 @@ void Settings::save(const Settings& s) {
                 diag::log(path->string() + ": unreadable settings kept as " + bad.string());
             }
         }
+    } else if (old.error().kind == base::ReadError::Kind::TooLong) {
+        // Too long to be settings or to copy: moved aside whole.
+        std::error_code ec;
+        std::filesystem::rename(*path, bad, ec);
+        diag::log(ec ? bad.string() + ": " + ec.message()
+                     : path->string() + ": unreadable settings kept as " + bad.string());
     }
     record::Value::Object by_mod;
     for (const auto& [mod, names] : s.completed_by_mod)

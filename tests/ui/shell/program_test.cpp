@@ -359,12 +359,16 @@ TEST(Program, APipeOrAHugeFileAtStartDoesNotHoldTheFirstFrame) {
         std::string file;  // under the run's folder
         bool pipe;         // else a 3 GiB sparse file
         std::string logged;
+        std::string kept;  // where the file is kept aside, under the run's folder
     };
     const Case cases[] = {
         {"a pipe as the settings file", "saves/audio.json", true,
-         "exists but cannot be read (not a regular file)"},
-        {"a pipe as the hub cache", "hub/cache/index.json", true, ""},
-        {"a sparse 3 GiB hub cache", "hub/cache/index.json", false, ""},
+         "exists but cannot be read (not a regular file)", ""},
+        {"a sparse 3 GiB settings file", "saves/audio.json", false,
+         "could not be read (the file is too long)", "saves/audio.json.bad"},
+        {"a sparse 3 GiB language settings file", "saves/settings.json", false, "", ""},
+        {"a pipe as the hub cache", "hub/cache/index.json", true, "", ""},
+        {"a sparse 3 GiB hub cache", "hub/cache/index.json", false, "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -413,6 +417,11 @@ TEST(Program, APipeOrAHugeFileAtStartDoesNotHoldTheFirstFrame) {
             EXPECT_NE(ran.log.find(c.logged), std::string::npos) << ran.log;
         }
         EXPECT_EQ(ran.log.find("bad_alloc"), std::string::npos) << ran.log;
+        if (!c.kept.empty()) {
+            std::error_code ec;
+            EXPECT_EQ(std::filesystem::file_size(dir / c.kept, ec), std::uintmax_t{3} << 30)
+                << ec.message();
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <thread>
 
+#include "rules/save/files.h"
 #include "runtime/i18n.h"
 #include "support/support.h"
 
@@ -125,6 +126,20 @@ TEST_F(LanguageFile, SaveKeepsUnknownMembersAndCopiesAnUnreadableFileOnce) {
     std::filesystem::remove(dir / "settings.json.bad");
     lang::Settings::save(s);
     EXPECT_FALSE(std::filesystem::exists(dir / "settings.json.bad"));
+}
+
+// A file past the settings' bound (sparse: no disk) is not read: the
+// defaults hold, and the first save moves it aside whole.
+TEST_F(LanguageFile, AFilePastTheBoundIsMovedAsideAtTheSave) {
+    keep_xp_setting(false);
+    write_file(file(), "");
+    std::filesystem::resize_file(file(), rules::save::SETTINGS_CAP + 1);
+    lang::Settings s = lang::Settings::load();
+    EXPECT_EQ(s, lang::Settings{});
+    s.language = "ru";
+    lang::Settings::save(s);
+    EXPECT_EQ(std::filesystem::file_size(dir / "settings.json.bad"), rules::save::SETTINGS_CAP + 1);
+    EXPECT_EQ(lang::Settings::load().language, "ru");
 }
 
 TEST_F(LanguageFile, AnArrayIsReplacedByTheKnownKeys) {
