@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "base/utf8.h"
 #include "gfx/gui_toolkit.h"
 #include "pack/triggers/parse.h"
 #include "runtime/i18n.h"
+#include "runtime/local.h"
 #include "studio/story.h"
 #include "studio/story_graph.h"
 #include "studio/story_new.h"
@@ -339,19 +341,23 @@ void spaced_separator() {
     ImGui::Separator();
 }
 
+// A text broken into lines at a width, font and size.
+struct Broken {
+    std::string text;
+    float width = -1.0f;
+    const ImFont* font = nullptr;
+    float size = 0.0f;
+    std::string shown;
+    std::vector<std::pair<std::size_t, std::size_t>> lines;  // from, to in `shown`
+};
+// The Preview's text as last broken, on this thread.
+constinit local::Local<Broken> PREVIEW_LINES{[] { return Broken{}; }};
+
 // A text in lines as wide as the row, broken as the Text field breaks them
 // and drawn without wrap: only the lines in view are drawn, each cut past
 // the row's right edge, so a text of any length costs what its view shows.
 void text_lines(std::string_view text) {
-    struct Broken {
-        std::string text;
-        float width = -1.0f;
-        const ImFont* font = nullptr;
-        float size = 0.0f;
-        std::string shown;
-        std::vector<std::pair<std::size_t, std::size_t>> lines;  // from, to in `shown`
-    };
-    static Broken last;
+    Broken& last = PREVIEW_LINES.slot();
     const float width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
     ImFont* font = ImGui::GetFont();
     const float size = ImGui::GetFontSize();
@@ -388,9 +394,11 @@ void text_lines(std::string_view text) {
         // Up to the first letter that passes the edge, cut there by the clip.
         const char* cut = from;
         if (room > 0) (void)font->CalcTextSizeA(size, room, 0.0f, from, to, &cut);
-        if (cut < to) do
-                ++cut;
-            while (cut < to && (static_cast<unsigned char>(*cut) & 0xC0) == 0x80);
+        if (cut < to) {
+            std::size_t at = static_cast<std::size_t>(cut - from);
+            (void)base::unicode::next_lossy(std::string_view(from, std::size_t(to - from)), at);
+            cut = from + at;
+        }
         list->AddText(font, size, ImVec2(top.x, top.y + static_cast<float>(i) * line), colour, from,
                       cut);
     }

@@ -50,31 +50,9 @@ bool listed(const rules::town::Tabs& tabs, BuildingTab tab) {
     return false;
 }
 
-// The pane strip's top below the window's top, by the stacking mode.
-float pane_top(float k) {
-    if (!tall_layout()) return 33.97022f * k;
-    switch (window_layout::STACK.slot()) {
-        case 1:
-            return 453.97021f * k;
-        case 2:
-            return 312.62021f * k;
-        default:
-            return 33.97022f * k;
-    }
-}
-
 std::string title_of(const rules::world::Location& place) {
     if (!place.name.empty()) return place.name;
     return std::string(rules::world::label(place.kind));
-}
-
-// The message line under the window, centred on the pane strip.
-void message_box(const std::string& text, const gfx::Rect& window, const gfx::Rect& pane) {
-    const float w = widgets::measure(text, 20).width;
-    const gfx::Rect box{pane.x + pane.w / 2 - (w + 40) / 2, window.y + window.h + 6, w + 40, 30};
-    paint::fill(box, gfx::Color{0.12f, 0.11f, 0.10f, 0.92f});
-    widgets::text_centered(text, pane.x + pane.w / 2, box.y + 21, 20,
-                           gfx::Color{0.95f, 0.78f, 0.3f, 1.0f});
 }
 
 // Steps 4 to 11: the general window with its tab column.
@@ -200,7 +178,8 @@ std::optional<Screen> general(Frame& in, BuildingView& view, const rules::town::
     widgets::draw_later();
     if (in.notice) {
         const gfx::Rect lower = window_layout::lower_content(f, cls, w);
-        message_box(*in.notice, w, gfx::Rect{lower.x, w.y + pane_top(k), lower.w, 0});
+        // Under the window, centred on the pane strip.
+        notice_box(*in.notice, lower.x + lower.w / 2, w.y + w.h + 6, 1.0f);
     }
 
     // Closing.

@@ -143,17 +143,19 @@ void draw_lines(const std::vector<Line>& lines, const gfx::Rect& box, float firs
     }
 }
 
-// The notice line in the window's lower pane, just above the OK strip.
-void notice_line(const std::string& text, const gfx::Rect& r, float s) {
+}  // namespace
+
+void notice_box(const std::string& text, float centre_x, float top, float s) {
     const float size = std::round(20 * s);
     const float w = widgets::measure(text, size).width;
     const float h = std::round(30 * s);
-    const gfx::Rect box{r.x + r.w / 2 - (w + 40 * s) / 2, r.y + r.h - 56 * s - 6 * s - h,
-                        w + 40 * s, h};
+    const gfx::Rect box{centre_x - (w + 40 * s) / 2, top, w + 40 * s, h};
     paint::fill(box, gfx::Color{0.12f, 0.11f, 0.10f, 0.92f});
-    widgets::text_centered(text, r.x + r.w / 2, box.y + h * 0.7f, size,
+    widgets::text_centered(text, centre_x, box.y + h * 0.7f, size,
                            gfx::Color{0.95f, 0.78f, 0.3f, 1.0f});
 }
+
+namespace {
 
 bool escape_now() {
     return !widgets::BLOCKED.slot() && !widgets::SWALLOWED.slot() && widgets::esc_pressed();
@@ -471,7 +473,9 @@ std::optional<Screen> village_window(Frame& in, BuildingView& view,
         view.found_notice = in.notice;
     }
     if (view.found_notice && in.notice != view.found_notice) view.found_notice.reset();
-    if (in.notice && in.notice != view.found_notice) notice_line(*in.notice, r, s);
+    // In the lower pane, just above the OK strip.
+    if (in.notice && in.notice != view.found_notice)
+        notice_box(*in.notice, r.x + r.w / 2, r.y + r.h - 56 * s - 6 * s - std::round(30 * s), s);
 
     bool key_confirm = false;
     if (widgets::ok_key_pressed()) VILLAGE_KEY.slot() = true;

@@ -58,6 +58,10 @@ struct Popup {
 };
 Popup popup(std::string_view button_art);
 
+// The message slot's notice in its dark box, centred on `centre_x` with its
+// top at `top`, at the scale `s`.
+void notice_box(const std::string& text, float centre_x, float top, float s);
+
 // The harbour and village windows of the building frame; the same result
 // rules as the general window.
 std::optional<Screen> harbour_window(Frame& in, BuildingView& view,
