@@ -55,9 +55,10 @@ struct Context {
     std::uint64_t generation = 0;  // which opening of the window this is
     Batcher batcher;
     Input input;
-    bool close_requested = false;
-    bool show_pending = false;  // shown when the first frame is presented
-    bool focused = true;        // the window has the keyboard focus
+    bool close_requested = false;  // a quit: the quit event or request_close
+    bool window_closed = false;    // the window's close, until taken
+    bool show_pending = false;     // shown when the first frame is presented
+    bool focused = true;           // the window has the keyboard focus
     // Focus, minimise and restore events, one queue per consumer.
     std::array<std::vector<WindowEvent>, WINDOW_EVENT_CONSUMERS> window_events;
     // The event that ends the press of this frame, kept for the next one.

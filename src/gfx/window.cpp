@@ -907,6 +907,8 @@ base::Result<void, std::string> open_window(const WindowConfig& config) {
         return base::err(std::string(SDL_GetError()));
     }
     SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, config.high_dpi ? "0" : "1");
+    // The window's close stays a window event; only a quit request quits.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_GL_ResetAttributes();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
@@ -1183,7 +1185,7 @@ void pump(Context& c) {
                 c.close_requested = true;
                 break;
             case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_CLOSE) c.close_requested = true;
+                if (e.window.event == SDL_WINDOWEVENT_CLOSE) c.window_closed = true;
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                     // Keys let go elsewhere send no release here.
                     for (Key key : in.held) in.released.push_back(key);
@@ -1516,6 +1518,11 @@ bool close_requested() {
 
 void request_close() {
     detail::need_context().close_requested = true;
+}
+
+bool take_window_close() {
+    Context* c = CONTEXT;
+    return c && std::exchange(c->window_closed, false);
 }
 
 ContextInfo context_info() {

@@ -34,7 +34,7 @@ struct WindowConfig {
 // Opens the window and its context. The window appears when the first frame
 // is presented (the first next_frame), not before. The error is SDL's own
 // text (or the GL driver's) saying what could not be made; the caller
-// decides it is fatal. A close request is only recorded (see close_requested).
+// decides it is fatal. A close or quit request is only recorded (see close_requested).
 base::Result<void, std::string> open_window(const WindowConfig& config);
 // Closes the window and its context (tests; the program ends without it).
 void close_window();
@@ -134,9 +134,12 @@ std::vector<WindowEvent> take_window_events(WindowEventConsumer consumer);
 // Whether the window has the keyboard focus (false without a window).
 bool window_focused();
 
-// A close was requested (window close, quit event, request_close).
+// A quit was requested (the quit event of a signal or the session's end,
+// request_close); it stays recorded.
 bool close_requested();
 void request_close();
+// Whether the window's close was asked for since the last call.
+bool take_window_close();
 
 struct ContextInfo {
     std::string backend;  // "OpenGL ES"

@@ -961,11 +961,22 @@ TEST_F(GlTest, ASavedBatchDrawsAgainInALaterFrame) {
 
 TEST_F(GlTest, TheFramePumpRecordsACloseAndKeepsTheWindow) {
     EXPECT_FALSE(gfx::close_requested());
-    SDL_Event quit{};  // what the window's close button sends
+    // The window's close button: a window event only, taken once.
+    EXPECT_STREQ(SDL_GetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE), "0");
+    SDL_Event close{};
+    close.type = SDL_WINDOWEVENT;
+    close.window.event = SDL_WINDOWEVENT_CLOSE;
+    SDL_PushEvent(&close);
+    gfx::next_frame();
+    EXPECT_FALSE(gfx::close_requested());
+    EXPECT_TRUE(gfx::take_window_close());
+    EXPECT_FALSE(gfx::take_window_close());
+    SDL_Event quit{};  // what a signal or the session's end sends
     quit.type = SDL_QUIT;
     SDL_PushEvent(&quit);
     gfx::next_frame();
     EXPECT_TRUE(gfx::close_requested());
+    EXPECT_FALSE(gfx::take_window_close());
     EXPECT_TRUE(gfx::window_open());
     EXPECT_EQ(gfx::screen_width(), W);
     EXPECT_EQ(gfx::dpi_scale(), 1.0f);

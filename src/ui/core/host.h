@@ -40,8 +40,10 @@ class Host {
     virtual Picture read_back() = 0;
     // Flushes, presents and gathers input; a close request is only recorded.
     virtual void next_frame() = 0;
-    // Whether a close of the window was requested.
+    // Whether a quit was requested (a signal, the session's end); it stays.
     virtual bool close_requested() const = 0;
+    // Whether the window's close was asked for since the last call.
+    virtual bool take_window_close() = 0;
     // The batcher's submission counters: draw calls, bytes, seconds, read and reset.
     struct Counters {
         std::uint64_t draw_calls = 0;

@@ -417,8 +417,13 @@ bool Task::frame() {
             return exit(reason);
         }
     }
-    // Quit conditions; a close request acts only here.
-    if (host_.close_requested()) return exit("window closed or quit requested");
+    // Quit conditions; a close request acts only here. A quit request ends
+    // the run at once; the window's close first lets a tool with unsaved
+    // work ask, and ends the run once that question is answered to leave.
+    constexpr std::string_view closed = "window closed or quit requested";
+    if (host_.close_requested()) return exit(closed);
+    if (host_.take_window_close() && app.close_window()) return exit(closed);
+    if (app.window_close == App::WindowClose::Granted) return exit(closed);
     if (app.quit_requested) return exit("quit from a menu or the game");
     if (limit_ && frames_ >= *limit_) return exit("MORVEK_QUIT_AFTER frames reached");
     widgets::sync_keyboard();

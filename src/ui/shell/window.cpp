@@ -51,6 +51,9 @@ void GfxHost::next_frame() {
 bool GfxHost::close_requested() const {
     return gfx::close_requested();
 }
+bool GfxHost::take_window_close() {
+    return gfx::take_window_close();
+}
 Host::Counters GfxHost::take_counters() {
     gfx::Counters c = gfx::take_counters();
     return {c.draw_calls, c.bytes, c.seconds};

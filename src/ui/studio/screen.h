@@ -154,6 +154,8 @@ class StudioScreen {
     // of their flags and the file to open.
     void after_tabs(Viewer& tabs);
     Action play();
+    // Leaves for `to` (Exit or Start), asking first when a file is unsaved.
+    Action leave(Action::Kind to);
     void request_build();
     // True when the result ends what the newest job reports.
     bool apply_done(::studio::worker::FastDone done);
@@ -257,8 +259,6 @@ class StudioScreen {
     void palette_window(Action& action, audio::StudioPrefs& prefs);
     void conflict_window();
     void unsaved_window(Action& action);
-    // Leaves for `to` (Exit or Start), asking first when a file is unsaved.
-    Action leave(Action::Kind to);
 };
 
 // The hint of a map tool in the status bar, untranslated.

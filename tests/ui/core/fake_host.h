@@ -47,6 +47,8 @@ class FakeHost : public ui::Host {
         if (on_present) on_present();
     }
     bool close_requested() const override { return close; }
+    bool window_close = false;  // taken by the next take_window_close
+    bool take_window_close() override { return std::exchange(window_close, false); }
     Counters counters;  // handed out by the next take_counters
     int finishes = 0;
     Counters take_counters() override { return std::exchange(counters, Counters{}); }

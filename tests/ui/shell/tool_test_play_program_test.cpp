@@ -4,7 +4,9 @@
 // the play leads back to the tool with its unsaved work on screen, the
 // process runs on and the tool's Exit asks about the work. A map the editor
 // saved into the game's maps folder is listed and picked by New game once
-// the editor is left, with or without a test play between.
+// the editor is left, with or without a test play between. The window's
+// close asks the tool's own question about unsaved work, from a test play
+// too; a quit request ends the run at once.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -144,8 +146,8 @@ class ToolTestPlay : public install_task::InstallTask {
         FAIL() << "the build did not settle";
     }
     // The studio from the main menu's Editor entry on a copy of the example
-    // package, its dialog's title typed into and left.
-    void open_studio_with_an_edited_title(ui::Task& task) {
+    // package.
+    void open_studio(ui::Task& task) {
         const fs::path copy = dir / "pack";
         fs::copy(testing_support::source_dir() / "examples/packs/hello-story", copy,
                  fs::copy_options::recursive);
@@ -155,6 +157,11 @@ class ToolTestPlay : public install_task::InstallTask {
         press(task, i18n::tr("Editor"));
         ASSERT_EQ(task.app().screen.id(), ScreenId::Studio);
         settle(task);
+    }
+    // The studio, its dialog's title typed into and left.
+    void open_studio_with_an_edited_title(ui::Task& task) {
+        open_studio(task);
+        ASSERT_FALSE(HasFatalFailure());
         sdl_events::chord(SDLK_2, {SDLK_LALT}, [&](int n) { frames(task, n); });
         press(task, i18n::tr("Dialogs"));
         frames(task, 3);
@@ -286,6 +293,156 @@ INSTANTIATE_TEST_SUITE_P(Rows, QuitFromATestPlay,
                                            Row{"StudioMenuQuit", Tool::Studio, Way::MenuQuit},
                                            Row{"StudioBattleQuit", Tool::Studio, Way::BattleQuit}),
                          [](const auto& run) { return std::string(run.param.name); });
+
+// The window's close and a quit request (what a signal or the session's end
+// gives), pushed as SDL sends them, over a tool with or without unsaved
+// work, in the tool or in its test play.
+enum class Ask : std::uint8_t { WindowClose, Quit };
+
+struct CloseRow {
+    const char* name;
+    Tool tool;
+    bool edited;
+    bool played;
+    Ask ask;
+};
+
+class CloseTheWindow : public ToolTestPlay, public ::testing::WithParamInterface<CloseRow> {
+  public:
+    static void push(Ask ask) {
+        SDL_Event e{};
+        if (ask == Ask::WindowClose) {
+            e.type = SDL_WINDOWEVENT;
+            e.window.event = SDL_WINDOWEVENT_CLOSE;
+        } else {
+            e.type = SDL_QUIT;
+        }
+        sdl_events::push(e);
+    }
+    // Frames until the program ends, at most `n`; whether it ended.
+    static bool ends_within(ui::Task& task, int n) {
+        for (int i = 0; i < n; ++i)
+            if (!task.frame()) return true;
+        return false;
+    }
+    // A click at `at` that may end the program; whether it did.
+    static bool click_ends(ui::Task& task, gfx::Vec2 at) {
+        sdl_events::mouse(at, std::nullopt);
+        if (!task.frame()) return true;
+        sdl_events::mouse(at, true);
+        if (!task.frame()) return true;
+        sdl_events::mouse(at, false);
+        return ends_within(task, 3);
+    }
+    // The tool's unsaved work as drawn: the painted cell and the title's
+    // mark, or the edited title and the studio's mark.
+    void expect_work_drawn(ui::Task& task, Tool tool) {
+        if (tool == Tool::Editor) {
+            const std::string cell = hovered(task);
+            EXPECT_NE(cell.find(i18n::tr("Lava fields")), std::string::npos) << cell;
+            EXPECT_TRUE(drawn_starting("* ")) << "the unsaved mark";
+        } else {
+            frames(task, 3);
+            EXPECT_TRUE(drawn("zWelcome")) << "the edited title";
+            EXPECT_TRUE(drawn(i18n::tr("Unsaved changes")));
+        }
+    }
+    static std::string_view question(Tool tool) {
+        return tool == Tool::Editor ? i18n::tr("The map has unsaved changes. Discard them?")
+                                    : i18n::tr("Save the changed files before leaving?");
+    }
+    // Frames until the tool's question is drawn, at most ten; whether it was.
+    static bool asks(ui::Task& task, Tool tool) {
+        for (int i = 0; i < 10; ++i) {
+            if (!task.frame()) return false;
+            if (drawn(question(tool))) return true;
+        }
+        return false;
+    }
+    // The place of the question's button: the editor's Cancel or Yes, the
+    // studio's Cancel or Discard.
+    std::optional<gfx::Vec2> answer(ui::Task& task, Tool tool, bool leave) {
+        if (tool == Tool::Editor) return drawn(i18n::tr_ctx("button", leave ? "Yes" : "Cancel"));
+        const auto& at = studio(task).drawn;
+        const auto it = at.find(leave ? "discard" : "cancel");
+        if (it == at.end()) return std::nullopt;
+        return gfx::Vec2{it->second.first, it->second.second};
+    }
+};
+
+TEST_P(CloseTheWindow, AsksWhereTheToolsExitAsks) {
+    const CloseRow row = GetParam();
+    ui::GfxHost host;
+    ui::Task task(host,
+                  row.tool == Tool::Editor ? std::vector<std::string>{"morvek", "--editor"}
+                                           : std::vector<std::string>{"morvek"},
+                  hooks());
+    ui::App& app = task.app();
+    const ScreenId tool = row.tool == Tool::Editor ? ScreenId::Editor : ScreenId::Studio;
+    if (row.tool == Tool::Editor) {
+        open_editor(task);
+        if (row.edited) {
+            (void)paint_lava(task);
+        } else {
+            press(task, i18n::tr_ctx("button", "Save to game folder"));
+            press(task, i18n::tr_ctx("button", "Yes"));
+            frames(task, 2);
+            ASSERT_FALSE(drawn_starting("* ")) << "saved";
+        }
+        if (row.played) editor_play(task);
+    } else {
+        if (row.edited) {
+            open_studio_with_an_edited_title(task);
+        } else {
+            open_studio(task);
+        }
+        if (row.played) studio_play(task);
+    }
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(exits.empty()) << exits.front();
+
+    push(row.ask);
+    if (row.ask == Ask::Quit || !row.edited) {
+        EXPECT_TRUE(ends_within(task, 3));
+        EXPECT_EQ(exits, std::vector<std::string>{"window closed or quit requested"});
+        return;
+    }
+    // The question, over the tool the test play went back to.
+    ASSERT_FALSE(ends_within(task, 2)) << exits.front();
+    EXPECT_EQ(app.screen.id(), tool);
+    EXPECT_FALSE(app.game);
+    EXPECT_TRUE(asks(task, row.tool));
+    // Cancel stays with the work.
+    const auto cancel = answer(task, row.tool, false);
+    ASSERT_TRUE(cancel);
+    ASSERT_FALSE(click_ends(task, *cancel)) << exits.front();
+    EXPECT_FALSE(drawn(question(row.tool)));
+    expect_work_drawn(task, row.tool);
+    EXPECT_EQ(app.screen.id(), tool);
+    EXPECT_TRUE(exits.empty()) << exits.front();
+    // Closed again, and left.
+    push(row.ask);
+    ASSERT_FALSE(ends_within(task, 2)) << exits.front();
+    EXPECT_TRUE(asks(task, row.tool));
+    const auto leave = answer(task, row.tool, true);
+    ASSERT_TRUE(leave);
+    EXPECT_TRUE(click_ends(task, *leave));
+    EXPECT_EQ(exits, std::vector<std::string>{"window closed or quit requested"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, CloseTheWindow,
+    ::testing::Values(CloseRow{"EditorClose", Tool::Editor, true, false, Ask::WindowClose},
+                      CloseRow{"EditorPlayClose", Tool::Editor, true, true, Ask::WindowClose},
+                      CloseRow{"EditorQuit", Tool::Editor, true, false, Ask::Quit},
+                      CloseRow{"EditorPlayQuit", Tool::Editor, true, true, Ask::Quit},
+                      CloseRow{"SavedEditorClose", Tool::Editor, false, false, Ask::WindowClose},
+                      CloseRow{"StudioClose", Tool::Studio, true, false, Ask::WindowClose},
+                      CloseRow{"StudioPlayClose", Tool::Studio, true, true, Ask::WindowClose},
+                      CloseRow{"StudioQuit", Tool::Studio, true, false, Ask::Quit},
+                      CloseRow{"StudioPlayQuit", Tool::Studio, true, true, Ask::Quit},
+                      CloseRow{"SavedStudioClose", Tool::Studio, false, false, Ask::WindowClose}),
+    [](const auto& run) { return std::string(run.param.name); });
 
 // The map saved into the game's folder: Yes to the question, Exit, and New
 // game lists the map and has it picked; with `played`, a test play comes and

@@ -160,6 +160,10 @@ class App {
     bool help_open = false;
     bool help_opened_now = false;
     bool quit_requested = false;
+    // The window's close while a tool holds unsaved work: the tool asks
+    // (Asked) until its answer leaves (Granted) or stays (back to None).
+    enum class WindowClose : std::uint8_t { None, Asked, Granted };
+    WindowClose window_close = WindowClose::None;
     bool continue_checked = false;
     std::optional<gfx::Vec2> pending_tap;
     bool console_typed = false;
@@ -245,6 +249,10 @@ class App {
     void play_log();
     void start_test_play(rules::game::Game game, std::optional<std::string> studio_folder);
 
+    // The window's close: true when it ends the run now; else a running
+    // test play goes back to its tool, whose own question about the unsaved
+    // work comes up.
+    bool close_window();
     // The editor and studio arms.
     void editor_arm();
     void studio_arm(Host& host);

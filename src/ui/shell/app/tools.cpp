@@ -1,5 +1,5 @@
 // Cheats, the world-map music, the mood, the frame counter, the row setting
-// and the map editor's and studio's openings and arms.
+// and the map editor's and studio's openings, arms and window close.
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -25,6 +25,7 @@
 #include "ui/input/keymap.h"
 #include "ui/kit/chrome/text_effects.h"
 #include "ui/shell/app/app.h"
+#include "ui/studio/screen.h"
 #include "ui/studio/start.h"
 #include "ui/text/text.h"
 #include "ui/trailer/log.h"
@@ -245,6 +246,25 @@ base::Result<void, std::string> App::studio_preselect(const StudioPreselection& 
     return table.studio_preselect(context(), selection);
 }
 
+bool App::close_window() {
+    const bool editor_work = editor && editor_screen && editor_screen->doc.dirty();
+    const bool studio_work = studio && studio_state.screen && studio_state.screen->ws.any_dirty();
+    if (!editor_work && !studio_work) return true;
+    if (test_play || studio_play) {
+        std::optional<Screen> back = Screen(screens::MainMenu{});
+        (void)test_play_return(back);
+    }
+    if (editor_work && screen.is<screens::Editor>()) {
+        (void)editor_screen->guarded(editor::then::Exit{});
+    } else if (studio_work && screen.is<screens::Studio>()) {
+        (void)studio_state.screen->leave(studio::Action::Kind::Exit);
+    } else {
+        return true;
+    }
+    window_close = WindowClose::Asked;
+    return false;
+}
+
 void App::editor_arm() {
     const bool language_ok = !widgets::FOCUS.slot() && !console.open && !console_typed &&
                              dialogs.empty() && !map_screen::building_pending(*world_map) &&
@@ -265,6 +285,16 @@ void App::editor_arm() {
             i18n::tr("Morvek's map editor is abandoned and no longer updated. It may have bugs. "
                      "To make maps, use the original editor, KAMapEdit.")))
         editor_notice = false;
+    if (window_close == WindowClose::Asked) {
+        const auto* confirm = editor_screen && editor_screen->modal
+                                  ? std::get_if<editor::modal::Confirm>(&*editor_screen->modal)
+                                  : nullptr;
+        if (answer.kind == editor::Answer::Kind::Close) {
+            window_close = WindowClose::Granted;
+        } else if (!confirm || !std::holds_alternative<editor::then::Exit>(confirm->then)) {
+            window_close = WindowClose::None;
+        }
+    }
     switch (answer.kind) {
         case editor::Answer::Kind::Stay:
             break;
@@ -289,6 +319,13 @@ void App::studio_arm(Host& host) {
         if (audio) {
             audio->settings = settings;
             audio->save_now();
+        }
+        if (window_close == WindowClose::Asked) {
+            if (answer.kind == Kind::Close) {
+                window_close = WindowClose::Granted;
+            } else if (!studio_state.screen || !studio_state.screen->confirm_exit) {
+                window_close = WindowClose::None;
+            }
         }
         if (answer.kind == Kind::Close) {
             studio = false;
