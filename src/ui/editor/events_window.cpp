@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <utility>
 #include <variant>
@@ -175,6 +176,10 @@ void window(EditorScreen& screen) {
     }
     st.list_scroll = std::min(st.list_scroll, ids.size() > n ? ids.size() - n : 0);
     paint::fill(list, LIST);
+    // A row picked this frame is shown from the next: the pane of the event
+    // on show runs once more, so a number being typed there is committed
+    // into its own event (as a press elsewhere commits it).
+    std::optional<std::uint16_t> picked;
     for (std::size_t k = 0; k < n && st.list_scroll + k < ids.size(); ++k) {
         const std::uint16_t id = ids[st.list_scroll + k];
         const ka::kam::Event& e = scenario.events[id - 1u];
@@ -190,7 +195,7 @@ void window(EditorScreen& screen) {
         std::string label = row_label(e, id);
         cut(label, L - 20.0f);
         widgets::text(label, x0 + 15.0f, t + 17.0f, 16.0f, LABEL);
-        if (over && widgets::clicked()) st.selected = id;
+        if (over && widgets::clicked()) picked = id;
     }
     widgets::text(i18n::fill(i18n::tr("{shown} of {total} events"),
                              {{"shown", ids.size()}, {"total", scenario.events.size()}}),
@@ -251,6 +256,7 @@ void window(EditorScreen& screen) {
     } else if (std::holds_alternative<action::Close>(act)) {
         screen.modal.reset();
     }
+    if (picked) st.selected = picked;
 }
 
 }  // namespace ui::editor::events

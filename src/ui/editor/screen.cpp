@@ -670,13 +670,16 @@ void EditorScreen::status_bar(std::optional<std::array<std::int32_t, 2>> hover) 
                      {"a", s.armies.size()},
                      {"p", s.points.size()},
                      {"e", s.events.size()}}));
-    widgets::text(left, 8.0f, sh - 8.0f, 16.0f, FRAME);
-    if (status) {
-        const float w = widgets::measure(*status, 16.0f).width;
-        const float x = std::max(sw - 300.0f - w - 10.0f, 0.45f * sw);
-        // A long message shrinks, then is shortened, inside the window.
-        widgets::text_fit(*status, x, sh - 8.0f, sw - 8.0f - x, 16.0f, GOLD);
+    if (!status) {
+        widgets::text(left, 8.0f, sh - 8.0f, 16.0f, FRAME);
+        return;
     }
+    const float w = widgets::measure(*status, 16.0f).width;
+    const float x = std::max(sw - 300.0f - w - 10.0f, 0.45f * sw);
+    // Each text shrinks, then is shortened, to its own side: the left one
+    // ends a gap short of the message.
+    widgets::text_fit(left, 8.0f, sh - 8.0f, x - 8.0f - 12.0f, 16.0f, FRAME);
+    widgets::text_fit(*status, x, sh - 8.0f, sw - 8.0f - x, 16.0f, GOLD);
 }
 
 EditorAction EditorScreen::frame(const ka_art::KaArt* art) {

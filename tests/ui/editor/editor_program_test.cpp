@@ -8,11 +8,13 @@
 // Russian; the settings window's Scenario, Knight, Factions and Characters
 // tabs; each compared with a reviewed picture. A custom map made, saved
 // under a typed name and opened again from the Open window's "Yours:" list
-// by clicks and typing; a listed map of a fixture install staged with a search.
+// by clicks and typing; a listed map of a fixture install staged with a search;
+// the status bar's cell line beside a long message.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -249,6 +251,63 @@ TEST_F(EditorProgram, OpeningAMapPastItsBoundsTellsWhyInTheStatusLine) {
     EXPECT_EQ(screen->status,
               "Cannot open " + huge.string() + ": the picture is larger than 4096 × 4096");
     EXPECT_EQ(screen->doc.scenario.header.width, 50u);
+}
+
+TEST_F(EditorProgram, AHoveredCellsLineEndsShortOfALongStatus) {
+    open(1280, 800, "en");
+    close_notice();
+    press(i18n::tr_ctx("button", "New"));
+    press("Custom");
+    // The width and height fields of the 560 × 330 window at (360, 235).
+    click(*task, {360 + 110 + 75, 235 + 92 + 12});
+    type(U"800");
+    click(*task, {360 + 350 + 75, 235 + 92 + 12});
+    type(U"800");
+    press(i18n::tr_ctx("button", "Create"));
+    press(i18n::tr_ctx("button", "Yes"));
+    ASSERT_EQ(screen->doc.scenario.header.width, 800u);
+    const auto status_line = [&]() -> std::pair<ui::text_probe::Drawn, ui::text_probe::Drawn> {
+        // The canvas's middle.
+        gfx::input_mut().mouse = {490, 420};
+        EXPECT_TRUE(task->frame());
+        std::pair<ui::text_probe::Drawn, ui::text_probe::Drawn> out;
+        for (const auto& d : ui::text_probe::LOG.slot()) {
+            if (d.y != 800 - 8) continue;
+            if (d.text.starts_with("(")) out.first = d;
+            if (!d.text.starts_with("(") && d.x > 8) out.second = d;
+        }
+        return out;
+    };
+    const std::string cell = status_line().first.text;
+    unsigned x = 0;
+    unsigned y = 0;
+    ASSERT_EQ(std::sscanf(cell.c_str(), "(%u, %u)", &x, &y), 2) << cell;
+    const std::string at = "(" + std::to_string(x) + ", " + std::to_string(y) + ") ";
+    screen->apply(
+        c::PlaceObjects{static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), 1, 9, 0},
+        std::nullopt);
+    screen->apply(c::PlaceBuilding{30, 30, 3, 3, 12, 12, 0}, std::nullopt);
+    screen->status = "New 800 x 800 map.";
+    // A short message leaves room for the whole line.
+    const auto [whole, short_status] = status_line();
+    EXPECT_TRUE(whole.text.starts_with(at)) << whole.text;
+    EXPECT_TRUE(whole.text.ends_with(
+        "   |   Trees and bushes 0   |   buildings 1, armies 0, points 0, events 0"))
+        << whole.text;
+    EXPECT_EQ(short_status.text, "New 800 x 800 map.");
+
+    press(i18n::tr_ctx("button", "Save as"));
+    // The name field of the 620 × 260 window at (330, 270).
+    click(*task, {330 + 140 + 100, 270 + 76 + 12});
+    type(U"Great Plain of the Far Northern Marches");
+    ASSERT_TRUE(screen->status && screen->status->starts_with("Saved "));
+    const auto [left, status] = status_line();
+    ASSERT_TRUE(left.text.starts_with(at)) << left.text;
+    ASSERT_TRUE(status.text.starts_with("Saved ")) << status.text;
+    // The message keeps its place, the line ends short of it.
+    EXPECT_EQ(status.x, 0.45f * 1280);
+    EXPECT_EQ(left.x, 8);
+    EXPECT_LT(left.x + left.width, status.x);
 }
 
 TEST_F(EditorProgram, TheSettingsTabs) {

@@ -4,10 +4,16 @@
 // the first tab of a busy event (also in Russian) and the question of an
 // event seven places use; the further tabs of the busy event, its places,
 // a picture imported into it, and a Hearth opcode with its second edit
-// (also in Russian); each compared with a reviewed picture.
+// (also in Russian); each compared with a reviewed picture. A number typed
+// into one event and left by picking another in the list, kept, saved and
+// undone in one step.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <filesystem>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <variant>
 
@@ -197,5 +203,131 @@ TEST_F(EventsProgram, TheHearthTabInRussian) {
     press(i18n::tr("Hearth"));
     shot("events_hearth_ru", 1280, 800);
 }
+
+// A number typed into event 2 and left unconfirmed by a click on event 1
+// in the list; the relative delay with event 1 picked as its start.
+struct TypedCase {
+    const char* name;
+    const char* label;
+    std::u32string typed;
+    std::int64_t value;
+    bool relative;
+    std::int64_t (*stored)(const ka::kam::EventResults&);
+};
+
+void PrintTo(const TypedCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class TypedNumber : public EditorProgram, public ::testing::WithParamInterface<TypedCase> {
+  protected:
+    // The text drawn on the row of a label, right of it: a pick's choice or
+    // the number between its field's buttons.
+    std::optional<ui::text_probe::Drawn> beside_drawn(std::string_view label) const {
+        const auto& log = ui::text_probe::LOG.slot();
+        for (const auto& l : log) {
+            if (l.text != label) continue;
+            for (const auto& d : log) {
+                if (std::fabs(d.y - l.y) < 1.0f && d.x > l.x + l.width && d.text != "-" &&
+                    d.text != "+")
+                    return d;
+            }
+        }
+        return std::nullopt;
+    }
+    std::string beside(std::string_view label) const {
+        const auto d = beside_drawn(label);
+        return d ? d->text : std::string();
+    }
+    // A click on the text drawn on a label's row.
+    void click_beside(std::string_view label) {
+        ASSERT_TRUE(task->frame());
+        const auto d = beside_drawn(label);
+        ASSERT_TRUE(d) << label;
+        click(*task, {d->x + d->width / 2, d->y - d->ascent / 2});
+    }
+    void pick_row(std::string_view start) {
+        ASSERT_TRUE(task->frame());
+        const auto at = drawn_starting(start);
+        ASSERT_TRUE(at) << start;
+        click(*task, *at);
+        ASSERT_TRUE(task->frame());
+    }
+};
+
+TEST_P(TypedNumber, IsKeptWhenAnotherEventIsPicked) {
+    const TypedCase& c = GetParam();
+    open(1280, 800, "en");
+    close_notice();
+    press(i18n::tr_ctx("button", "Events"));
+    // The list's "New" at (60, 720) of the 1180 × 740 window (the toolbar's is drawn first).
+    click(*task, {60 + 50, 720 + 15});
+    click(*task, {60 + 50, 720 + 15});
+    ASSERT_EQ(screen->events_state.selected, std::optional<std::uint16_t>(2));
+    press("Result 1");
+    const std::string first = "#1 New global event (Global)";
+    if (c.relative) {
+        click_beside("Relative event");
+        press(first);
+        ASSERT_TRUE(task->frame());
+        ASSERT_EQ(beside("Relative event"), first);
+    }
+    const ka::kam::Event other = screen->doc.scenario.events[0];
+    const std::size_t steps = screen->doc.undo_list.size();
+
+    ASSERT_TRUE(task->frame());
+    ASSERT_EQ(beside(c.label), "0");
+    click_beside(c.label);
+    gfx::input_mut().chars = c.typed;
+    ASSERT_TRUE(task->frame());
+    gfx::input_mut().chars.clear();
+    ASSERT_TRUE(task->frame());
+    ASSERT_EQ(beside(c.label), std::to_string(c.value));
+    pick_row("   1 G");
+    EXPECT_TRUE(drawn("Event 1"));
+    EXPECT_EQ(beside(c.label), "0");
+    pick_row("   2 G");
+    EXPECT_TRUE(drawn("Event 2"));
+    EXPECT_EQ(beside(c.label), std::to_string(c.value));
+    if (c.relative) {
+        EXPECT_EQ(beside("Relative event"), first);
+    }
+    EXPECT_EQ(screen->doc.undo_list.size(), steps + 1);
+
+    press(i18n::tr_ctx("button", "Close"));
+    press(i18n::tr_ctx("button", "Save as"));
+    // The name field of the 620 × 260 window at (330, 270).
+    click(*task, {330 + 140 + 100, 270 + 76 + 12});
+    type(U"Typed");
+    const auto saved = ka::kam::Scenario::load(window.dir / "maps" / "Typed.KAm");
+    ASSERT_TRUE(saved);
+    ASSERT_EQ(saved->events.size(), 2u);
+    EXPECT_EQ(saved->events[0], other);
+    EXPECT_EQ(c.stored(saved->events[1].results), c.value);
+    if (c.relative) {
+        EXPECT_EQ(saved->events[1].results.relative_event, 1u);
+    }
+
+    // One undo takes the number back, and only it.
+    press(i18n::tr_ctx("button", "Undo"));
+    press(i18n::tr_ctx("button", "Events"));
+    pick_row("   2 G");
+    EXPECT_EQ(beside(c.label), "0");
+    if (c.relative) {
+        EXPECT_EQ(beside("Relative event"), first);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EventsProgram, TypedNumber,
+    ::testing::Values(TypedCase{"Gold", "Gold", U"5", 5, false,
+                                [](const ka::kam::EventResults& r) -> std::int64_t {
+                                    return r.gold;
+                                }},
+                      TypedCase{"RelativeDelay", "... starts in (hours)", U"2", 2, true,
+                                [](const ka::kam::EventResults& r) -> std::int64_t {
+                                    return r.relative_delay_hours;
+                                }}),
+    [](const ::testing::TestParamInfo<TypedCase>& p) { return std::string(p.param.name); });
 
 }  // namespace
