@@ -153,13 +153,17 @@ std::optional<Screen> show_head(AppContext& app) {
     return next;
 }
 
+dialog::Dialog defeat(const AppContext& app) {
+    return dialog::Dialog::defeat_dialog(!app.test_play && last_save_path().has_value());
+}
+
 void fallen_army(AppContext& app, const std::optional<Screen>& next) {
     // The end screens come after the defeat was shown and answered.
     if (next || !app.game || app.screen.is<screens::Battle>() ||
         app.screen.is<screens::Summary>() || app.screen.is<screens::Victory>())
         return;
     if (!rules::magic::army_fallen(*app.game)) return;
-    dialog::Dialog d = dialog::Dialog::defeat_dialog(last_save_path().has_value());
+    dialog::Dialog d = defeat(app);
     d.not_before = clock::now() + DEFEAT_DELAY;
     app.dialogs.push_back(std::move(d));
 }

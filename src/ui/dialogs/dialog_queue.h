@@ -62,6 +62,11 @@ std::optional<Screen> show_head(AppContext& app);
 void answer(AppContext& app, const dialog::Dialog& d, std::uint8_t code,
             std::optional<Screen>& next);
 
+// The defeat of the running game. It offers the newest save, but not in the
+// editor's test play: that game is never saved, so its newest save is always
+// another game's.
+dialog::Dialog defeat(const AppContext& app);
+
 // With no next screen, off the battle and the end screens: a fallen army
 // queues the defeat dialog, due DEFEAT_DELAY from now.
 void fallen_army(AppContext& app, const std::optional<Screen>& next);

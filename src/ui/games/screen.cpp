@@ -50,11 +50,13 @@ std::optional<Screen> frame(AppContext& app, FrameContext&, screens::ClassSelect
     }
     // A map plays on the install's content, else on the built-in one, as the
     // editor's test play does; one naming what that content lacks is refused
-    // in a window that stays over the list.
+    // in a window that stays over the list. Only a mod in use can have lost
+    // files that the map needs; otherwise the map needs a mod.
     const screens::ContentRef& content = app.content ? app.content : app.builtin;
+    const map_import::Lacks lacks =
+        app.content && app.active_mod ? map_import::Lacks::Install : map_import::Lacks::Game;
     if (entry && entry->scenario &&
-        map_import::refused(entry->name, entry->scenario->title, *entry->scenario, *content,
-                            app.content ? map_import::Lacks::Install : map_import::Lacks::Game))
+        map_import::refused(entry->name, entry->scenario->title, *entry->scenario, *content, lacks))
         return Screen(screens::ScenarioSelect{});
     return new_game::class_select(app.game, app.builtin, entry, content, app.assets);
 }

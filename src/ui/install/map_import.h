@@ -73,7 +73,7 @@ Path install_maps_folder(const ka::install::KaInstall& install);
 std::optional<std::vector<std::string>> take_picked(const Picked& picked, const Path& folder,
                                                     const rules::content::Content* content);
 // Whose content a map is checked against: the game's (the install's or the
-// built-in one), or an install whose mod files may be missing.
+// built-in one), or an install with a mod in use whose files may be missing.
 enum class Lacks : std::uint8_t { Game, Install };
 // True, with the refusal window, when the map names units or items the
 // content lacks.

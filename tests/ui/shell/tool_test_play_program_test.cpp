@@ -12,7 +12,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +26,14 @@
 #include "../shell/task_fixture.h"
 #include "../windows/town/town_program.h"
 #include "editor/command.h"
+#include "gfx/gl_fixture.h"
+#include "gfx/image.h"
+#include "gfx/window.h"
+#include "rules/battle/battle.h"
+#include "rules/content/content.h"
+#include "rules/game/start.h"
+#include "rules/save/folders.h"
+#include "rules/save/writers.h"
 #include "runtime/i18n.h"
 #include "support/support.h"
 #include "ui/battle/view.h"
@@ -442,6 +452,146 @@ INSTANTIATE_TEST_SUITE_P(
                       CloseRow{"StudioQuit", Tool::Studio, true, false, Ask::Quit},
                       CloseRow{"StudioPlayQuit", Tool::Studio, true, true, Ask::Quit},
                       CloseRow{"SavedStudioClose", Tool::Studio, false, false, Ask::WindowClose}),
+    [](const auto& run) { return std::string(run.param.name); });
+
+enum class Play : std::uint8_t { Editor, Studio, Game };
+enum class Fall : std::uint8_t { InBattle, OnTheMap };
+
+struct DefeatRow {
+    const char* name;
+    Play play;
+    Fall fall;
+};
+
+// The hero's army falls with a demo game saved before: the defeat offers that
+// save in the studio's play and in an ordinary game, but an editor test play,
+// which is never saved, offers no other game's save and its Exit leads back
+// to the editor with its work.
+class DefeatInAPlay : public ToolTestPlay, public ::testing::WithParamInterface<DefeatRow> {
+  public:
+    // The brightest red of the drawn label's box in the window's picture: an
+    // enabled label is drawn near white, a disabled one grey.
+    static int brightest(std::string_view label) {
+        const ui::text_probe::Drawn* at = nullptr;
+        for (const auto& d : ui::text_probe::LOG.slot())
+            if (d.text == label) at = &d;
+        if (!at) return -1;
+        const gfx::Image shot = gfx::read_screen();
+        int most = 0;
+        for (auto y = static_cast<std::uint32_t>(at->y - at->ascent);
+             y < static_cast<std::uint32_t>(at->y) && y < shot.height; ++y)
+            for (auto x = static_cast<std::uint32_t>(at->x);
+                 x < static_cast<std::uint32_t>(at->x + at->width) && x < shot.width; ++x)
+                most = std::max<int>(most, shot.bytes[(std::size_t{y} * shot.width + x) * 4]);
+        return most;
+    }
+};
+
+TEST_P(DefeatInAPlay, OffersTheLastSaveOutsideAnEditorTestPlay) {
+    const DefeatRow row = GetParam();
+    ui::GfxHost host;
+    ui::Task task(host,
+                  row.play == Play::Editor ? std::vector<std::string>{"morvek", "--editor"}
+                                           : std::vector<std::string>{"morvek"},
+                  hooks());
+    ui::App& app = task.app();
+    std::string painted;
+    if (row.play == Play::Editor) {
+        open_editor(task);
+        (void)paint_lava(task);
+        ui::editor::EditorScreen& shown = *app.editor_screen;
+        shown.apply(editor::command::PlaceArmy{40, 40}, std::nullopt);
+        shown.doc.scenario.armies[0].troops[0] = {4, 0, 5};
+        painted = hovered(task);
+        ASSERT_TRUE(drawn_starting("* "));
+    } else if (row.play == Play::Studio) {
+        open_studio_with_an_edited_title(task);
+    } else {
+        task.startup();
+        ASSERT_TRUE(task.frame());
+    }
+    // Another game's save, the newest of all.
+    const auto games = rules::save::games_dir();
+    ASSERT_TRUE(games);
+    const auto demo =
+        std::make_shared<const rules::content::Content>(rules::content::Content::builtin());
+    rules::game::Game saved = rules::game::new_game(demo, 0);
+    saved.gold = 4321;
+    ASSERT_TRUE(rules::save::write(*games, false, "Demo", saved));
+    rules::save::finish_pending_writes();
+
+    if (row.play == Play::Editor) {
+        editor_play(task);
+    } else if (row.play == Play::Studio) {
+        studio_play(task);
+    } else {
+        // New game (No to the tutorial), a map of the install and Start.
+        const gfx::Rect oval = ui::main_menu::oval_rect(0);
+        click(task, {oval.x + oval.w / 2, oval.y + oval.h / 2});
+        if (app.screen.id() == ScreenId::TutorialOffer) tap(task, SDLK_n);
+        ASSERT_EQ(app.screen.id(), ScreenId::ScenarioSelect);
+        ASSERT_TRUE(task.frame());
+        const auto valley = drawn("The Valley");
+        ASSERT_TRUE(valley);
+        // The first click picks the row, the second opens the class choice.
+        click(task, *valley);
+        if (app.screen.id() == ScreenId::ScenarioSelect) click(task, *valley);
+        ASSERT_EQ(app.screen.id(), ScreenId::ClassSelect);
+        press(task, "Start");
+        ASSERT_EQ(app.screen.id(), ScreenId::WorldMap);
+        ASSERT_FALSE(app.test_play || app.studio_play);
+    }
+    ASSERT_TRUE(app.game);
+    if (row.fall == Fall::InBattle) {
+        town_program::meet_nearest_army(app);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_EQ(app.screen.id(), ScreenId::Battle);
+        ASSERT_TRUE(task.frame());
+        auto* battle = app.screen.get<ui::screens::Battle>();
+        ASSERT_TRUE(battle && battle->view);
+        for (auto& f : battle->view->battle.fighters)
+            if (f.team == rules::battle::Team::Player) f.hp = 0;
+    } else {
+        for (auto& unit : app.game->squad) unit.hp = 0;
+    }
+    const std::string load(i18n::tr("Load the last save"));
+    const std::string exit(i18n::tr("Exit to main menu"));
+    for (int i = 0; i < 2000 && !drawn(exit); ++i) ASSERT_TRUE(task.frame());
+    ASSERT_TRUE(drawn(exit));
+    frames(task, 30);
+    ASSERT_TRUE(drawn(load));
+    if (const char* shots = std::getenv("MORVEK_TEST_SHOTS"))
+        (void)gfx::write_png(fs::path(shots) / (std::string("defeat_") + row.name + ".png"),
+                             gfx_test::screen_top_left(1280, 800));
+    EXPECT_GT(brightest(exit), 230) << "Exit is enabled";
+    if (row.play != Play::Editor) {
+        EXPECT_GT(brightest(load), 230) << "Load is enabled";
+        EXPECT_TRUE(exits.empty()) << exits.front();
+        return;
+    }
+    EXPECT_LT(brightest(load), 170) << "Load is disabled";
+    // A click on it loads nothing: the defeat of the test play stays.
+    click(task, *drawn(load));
+    EXPECT_TRUE(drawn(exit));
+    EXPECT_TRUE(app.test_play);
+    ASSERT_TRUE(app.game);
+    EXPECT_NE(app.game->gold, 4321) << "the demo's game came in";
+
+    click(task, *drawn(exit));
+    for (int i = 0; i < 10 && app.screen.id() != ScreenId::Editor; ++i) ASSERT_TRUE(task.frame());
+    ASSERT_EQ(app.screen.id(), ScreenId::Editor);
+    EXPECT_FALSE(app.game);
+    EXPECT_EQ(hovered(task), painted);
+    EXPECT_TRUE(drawn_starting("* ")) << "the unsaved mark";
+    EXPECT_TRUE(exits.empty()) << exits.front();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, DefeatInAPlay,
+    ::testing::Values(DefeatRow{"EditorInBattle", Play::Editor, Fall::InBattle},
+                      DefeatRow{"EditorOnTheMap", Play::Editor, Fall::OnTheMap},
+                      DefeatRow{"StudioInBattle", Play::Studio, Fall::InBattle},
+                      DefeatRow{"GameOnTheMap", Play::Game, Fall::OnTheMap}),
     [](const auto& run) { return std::string(run.param.name); });
 
 // The map saved into the game's folder: Yes to the question, Exit, and New

@@ -13,6 +13,7 @@
 #include "ui/battle/screen.h"
 #include "ui/core/dialog.h"
 #include "ui/core/frame_state.h"
+#include "ui/dialogs/dialog_queue.h"
 #include "ui/editor/screen.h"
 #include "ui/games/game_ends.h"
 #include "ui/games/saves/exit_dialog.h"
@@ -266,7 +267,7 @@ class BattleUp final : public battle_view::Up {
         }
     }
     void queue_defeat(double not_before) override {
-        dialog::Dialog d = dialog::Dialog::defeat_dialog(last_save_path().has_value());
+        dialog::Dialog d = dialog_queue::defeat(app_);
         d.not_before = not_before;
         app_.dialogs.push_back(std::move(d));
     }

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,7 +25,9 @@
 #include "gfx/gl_fixture.h"
 #include "gfx/image.h"
 #include "hub/install.h"
+#include "hub/mods/store.h"
 #include "hub/source.h"
+#include "ka/install/startup.h"
 #include "ka/kam.h"
 #include "rules/save/folders.h"
 #include "rules/save/meta_cache.h"
@@ -475,30 +478,41 @@ TEST_F(NoInstall, TheListAndTheClassChoiceLeadBack) {
     }
 }
 
-// With the fixture install: a map naming a unit the install lacks shows its
-// refusal the next frame and keeps it, in both languages.
-class WithInstall : public InstallTask {
+// With the fixture install of three units: a map naming unit 8, which the
+// install has not, shows its refusal the next frame and keeps it, in both
+// languages. Without a mod in use the map needs one; with the mock hub's
+// "varnel-mock" in use, the mod's files may be missing.
+class WithInstall : public InstallTask, public ::testing::WithParamInterface<bool> {
   protected:
     void SetUp() override {
         set_up(test_install::with_tutorial());
-        // The map names a troop of unit 200, which the install has not.
         auto map = world_test::scenario(20, 20);
         map.title = "The Broken Ford";
         for (auto& block : map.header.classes) block.start_x = block.start_y = 6;
         map.armies.resize(1);
-        map.armies[0].troops[0] = {200, 0, 1};
+        map.armies[0].troops[0] = {8, 0, 1};
         const auto bytes = map.to_payload();
         ASSERT_TRUE(bytes);
         write_file(dir / "Kovendar" / "Maps_Rus" / "Broken.KAm",
                    std::string(bytes->begin(), bytes->end()));
+        if (!GetParam()) return;
+        const hub::Hub hub{dir / "hub", {hub::Source::Mock{}}};
+        const auto catalog = hub.catalog();
+        ASSERT_TRUE(catalog) << catalog.error();
+        ASSERT_TRUE(hub.install(*catalog, "varnel-mock", false));
+        ASSERT_TRUE(hub::mods::write_active(dir / "hub", "varnel-mock"));
     }
     void TearDown() override {
         ui::map_import::MODAL.slot().reset();
         InstallTask::TearDown();
+        ka::install::set_mod_store(std::make_shared<const ka::install::ModStore>());
     }
+    EnvVar source{"MORVEK_HUB", "mock"};
+    EnvVar hub_folder{"MORVEK_HUB_DIR", (dir / "hub").string()};
 };
 
-TEST_F(WithInstall, AMapNeedingWhatTheInstallLacksIsRefusedInAWindow) {
+TEST_P(WithInstall, AMapNeedingWhatTheInstallLacksIsRefusedInAWindow) {
+    const bool modded = GetParam();
     for (const std::string_view lang : {"en", "ru"}) {
         SCOPED_TRACE(lang);
         write_file(dir / "saves" / "settings.json",
@@ -510,6 +524,8 @@ TEST_F(WithInstall, AMapNeedingWhatTheInstallLacksIsRefusedInAWindow) {
         task.startup();
         ui::App& app = task.app();
         ASSERT_TRUE(app.install_present());
+        ASSERT_EQ(app.active_mod, modded ? std::optional<std::string>("varnel-mock")
+                                         : std::optional<std::string>());
         ASSERT_TRUE(task.frame());
         ASSERT_EQ(app.screen.id(), ScreenId::MainMenu);
         // New game, No to the tutorial, the map clicked twice.
@@ -519,21 +535,36 @@ TEST_F(WithInstall, AMapNeedingWhatTheInstallLacksIsRefusedInAWindow) {
         tap(task, SDLK_n);
         ASSERT_EQ(app.screen.id(), ScreenId::ScenarioSelect);
         ASSERT_TRUE(task.frame());
+        if (modded) {
+            // The install's maps are the base game's, listed apart.
+            const auto base = drawn(i18n::tr("Base game maps"));
+            ASSERT_TRUE(base);
+            click(task, *base);
+        }
         const auto row = drawn("The Broken Ford");
         ASSERT_TRUE(row) << "the map is listed";
         click(task, *row);
         click(task, *row);
         ASSERT_EQ(app.screen.id(), ScreenId::ScenarioSelect);
         EXPECT_FALSE(app.game);
-        const std::string refusal = i18n::fill(
-            i18n::tr("This map needs units or items the install does not have ({ids}): a "
-                     "mod's files may be damaged or missing."),
-            {{"ids", i18n::fill(i18n::tr("units {units}"), {{"units", "200"}})}});
-        EXPECT_EQ(lang == "ru", refusal.find("install") == std::string::npos);
+        const std::string ids = i18n::fill(i18n::tr("units {units}"), {{"units", "8"}});
+        const std::string refusal =
+            modded ? i18n::fill(i18n::tr("This map needs units or items the install does not "
+                                         "have ({ids}): a mod's files may be damaged or missing."),
+                                {{"ids", ids}})
+                   : i18n::fill(i18n::tr("The map «{title}» uses units or items that are not in "
+                                         "your game ({ids}). It needs a mod, so it cannot be "
+                                         "started."),
+                                {{"title", "The Broken Ford"}, {"ids", ids}});
+        EXPECT_EQ(lang == "ru", refusal.find(modded ? "install" : "cannot") == std::string::npos);
         ASSERT_TRUE(ui::map_import::MODAL.slot());
         for (int i = 0; i < 3; ++i) {
             ASSERT_TRUE(task.frame());
-            EXPECT_TRUE(drawn_part(refusal.substr(0, 24))) << "frame " << i << ": " << refusal;
+            // The sentence is wrapped into the window's lines: its words in
+            // the order drawn.
+            std::string lines;
+            for (const auto& d : ui::text_probe::LOG.slot()) lines += d.text + " ";
+            EXPECT_NE(lines.find(refusal), std::string::npos) << "frame " << i << ": " << lines;
             EXPECT_EQ(app.screen.id(), ScreenId::ScenarioSelect);
         }
         tap(task, SDLK_ESCAPE);
@@ -542,6 +573,10 @@ TEST_F(WithInstall, AMapNeedingWhatTheInstallLacksIsRefusedInAWindow) {
         i18n::set_lang(i18n::Lang::En);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Mods, WithInstall, ::testing::Bool(), [](const auto& run) {
+    return std::string(run.param ? "AModInUse" : "NoMod");
+});
 
 }  // namespace map_start_program_tests
 }  // namespace
