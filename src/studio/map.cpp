@@ -57,6 +57,10 @@ std::optional<edit::Locator> locator_of(const std::string& file, const pack::map
 
 std::optional<edit::Locator> locator_now(const Workspace& ws, const std::string& file,
                                          const pack::map::MapFile& map, const Selection& pick) {
+    if (std::holds_alternative<Building>(pick) || std::holds_alternative<Army>(pick)) {
+        const auto spans = ws.spans(file);
+        if (!spans || !in_spans(*spans, pick)) return std::nullopt;
+    }
     const bool point = std::holds_alternative<Point>(pick);
     if (point || std::holds_alternative<Object>(pick)) {
         const auto spans = ws.spans(file);

@@ -68,8 +68,9 @@ std::optional<std::string> choose_map(const pack::load::Package& package, std::s
 
 std::optional<edit::Locator> locator_of(const std::string& file, const pack::map::MapFile& map,
                                         const Selection& pick);
-// As `locator_of`, with points and objects checked against the file's
-// current entry spans.
+// As `locator_of`, checked against the file's current entry spans: a
+// building or army only while an entry of its kind has its id, a point or
+// object only while the file holds as many of its kind as `map`.
 std::optional<edit::Locator> locator_now(const Workspace& ws, const std::string& file,
                                          const pack::map::MapFile& map, const Selection& pick);
 std::optional<Selection> selection_of(const edit::Locator& locator);

@@ -5,6 +5,7 @@
 #include <system_error>
 #include <variant>
 
+#include "base/regular_file.h"
 #include "base/utf8.h"
 #include "net/cloud_http/http.h"
 #include "net/http/sha256.h"
@@ -205,14 +206,9 @@ std::vector<fs::path> package_folders(const std::optional<fs::path>& root,
 base::Result<std::uint64_t, Refused> queue_save(Hub& hub, const std::string& crash_id,
                                                 const fs::path& save,
                                                 const sanitize::Paths& paths) {
-    std::ifstream in(save, std::ios::binary);
-    if (!in) {
-        std::error_code why(errno, std::generic_category());
-        return base::err(invalid("the save: " + why.message()));
-    }
-    std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
-                                    std::istreambuf_iterator<char>()};
-    if (in.bad()) return base::err(invalid("the save: read failed"));
+    auto read = base::read_regular<std::vector<std::uint8_t>>(save, rules::save::SAVE_FILE_CAP);
+    if (!read) return base::err(invalid("the save: " + read.error().text()));
+    std::vector<std::uint8_t> bytes = std::move(*read);
     // A save keeps the folder of a played package, wherever it lies: it leaves
     // without it, and with every other listed path cleaned.
     const std::string packed = rules::save::without_package_path(

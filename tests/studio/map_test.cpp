@@ -94,6 +94,9 @@ TEST(StudioMap, LocatorNowChecksTheCurrentText) {
     m.object.push_back(m.object[0]);
     EXPECT_FALSE(locator_now(ws, f, m, Object{0})) << "the file's objects are not these";
     EXPECT_TRUE(locator_now(ws, f, m, Hero{}));
+    EXPECT_EQ(locator_now(ws, f, m, Building{"fort"})->id, "fort");
+    EXPECT_FALSE(locator_now(ws, f, m, Building{"gone"})) << "no such id in the file now";
+    EXPECT_FALSE(locator_now(ws, f, m, Army{"fort"})) << "the id is a building's";
     EXPECT_FALSE(locator_now(ws, "maps/none/map.toml", m, Point{0}));
 }
 

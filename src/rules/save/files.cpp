@@ -27,6 +27,10 @@ std::optional<std::string> read_whole(const fs::path& file, std::uint64_t cap) {
     return std::move(*text);
 }
 
+base::Result<std::string, base::ReadError> read_save(const fs::path& file) {
+    return base::read_regular(file, SAVE_FILE_CAP);
+}
+
 base::WriteOptions beside_tmp(const fs::path& file) {
     base::WriteOptions options;
     options.temp_name = file.filename().native() + ".tmp";

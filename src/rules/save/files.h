@@ -9,6 +9,7 @@
 
 #include "base/atomic_file.h"
 #include "base/regular_file.h"
+#include "ka/container.h"
 
 namespace rules::save {
 
@@ -32,9 +33,19 @@ std::optional<std::string> store_file(const std::filesystem::path& file, std::st
 // write's leftover is taken over by the next write instead of piling up.
 base::WriteOptions beside_tmp(const std::filesystem::path& file);
 
-// The most a settings file of the save folder is read up to: far above any
-// real one, so only a damaged file reaches it.
+// The most a settings file or a list ("pinned.txt", "moved.txt") of the save
+// folder is read up to: far above any real one, so only a damaged file
+// reaches it.
 inline constexpr std::uint64_t SETTINGS_CAP = std::uint64_t{16} << 20;
+
+// The most a save file is read up to. A save holds a game and a copy of its
+// map, which is never longer than the map bound, so twice that bound is far
+// above any save written and only a damaged file or what is no save reaches it.
+inline constexpr std::uint64_t SAVE_FILE_CAP = 2 * ka::container::MIN_PAYLOAD_LIMIT;
+
+// The whole save file, up to SAVE_FILE_CAP; a pipe, a folder or a device is
+// refused without waiting.
+base::Result<std::string, base::ReadError> read_save(const std::filesystem::path& file);
 
 // The whole file, or none when it cannot be read, is not a regular file (a
 // pipe is refused without waiting for a writer) or holds more than `cap`.

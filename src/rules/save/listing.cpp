@@ -239,7 +239,7 @@ void sort_listed(std::vector<ListedSave>& rows) {
 
 std::set<std::string> pins(const fs::path& folder) {
     std::set<std::string> out;
-    const auto text = read_whole(folder / "pinned.txt");
+    const auto text = read_whole(folder / "pinned.txt", SETTINGS_CAP);
     if (!text) return out;
     std::string_view rest = *text;
     while (!rest.empty()) {
@@ -355,7 +355,7 @@ void adopt_moved(const fs::path& root, const fs::path& games, const fs::path& in
                 if (!name) continue;
                 const auto meta = meta_at(path);
                 if (!meta || !belongs(meta->scenario, maps)) continue;
-                const auto bytes = read_whole(path);
+                const auto bytes = read_save(path);
                 if (!bytes) continue;
                 std::error_code ec;
                 fs::create_directories(to, ec);
@@ -367,7 +367,7 @@ void adopt_moved(const fs::path& root, const fs::path& games, const fs::path& in
                         if (!ec && old_pins.contains(*name)) (void)set_pinned(candidate, true);
                         break;
                     }
-                    const auto there = read_whole(candidate);
+                    const auto there = read_save(candidate);
                     if (!there) break;
                     if (*there == *bytes) {
                         fs::remove(path, ec);
@@ -393,7 +393,7 @@ void adopt_moved(const fs::path& root, const fs::path& games, const fs::path& in
 
 std::vector<std::string> waiting_folders(const fs::path& root) {
     std::vector<std::string> lines;
-    const auto text = read_whole(root / "moved.txt");
+    const auto text = read_whole(root / "moved.txt", SETTINGS_CAP);
     if (!text || text->empty()) return lines;
     std::string_view rest = *text;
     for (;;) {

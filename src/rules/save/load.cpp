@@ -379,8 +379,8 @@ SaveResult<game::Game> load(const std::filesystem::path& path,
                             const std::optional<LoadInstall>& install,
                             const std::vector<ka::install::MapEntry>& listed) {
     finish_pending_writes();
-    auto bytes = read_file(path);
-    if (!bytes) return base::err(SaveError::io(std::move(bytes.error())));
+    auto bytes = read_save(path);
+    if (!bytes) return base::err(SaveError::io(bytes.error().text()));
     // Qualified: another file of the library batch has a decode of its own.
     auto decoded = ::rules::save::decode(*bytes);
     if (!decoded) return base::err(std::move(decoded.error()));

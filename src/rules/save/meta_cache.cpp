@@ -183,9 +183,8 @@ bool failed_meta(const fs::path& file, const FileStamp& stamp) {
 }
 
 SaveResult<SaveMeta> read_meta_uncached(const fs::path& file) {
-    errno = 0;
-    const auto bytes = read_whole(file);
-    if (!bytes) return base::err(SaveError::io(std::strerror(errno != 0 ? errno : EIO)));
+    const auto bytes = read_save(file);
+    if (!bytes) return base::err(SaveError::io(bytes.error().text()));
     auto json = unpack(*bytes);
     if (!json) return base::err(json.error());
     return read_meta_json(*json);

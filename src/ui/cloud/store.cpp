@@ -489,7 +489,7 @@ std::optional<cloud::sync::Bytes> Store::read(const std::string& path) {
     if (file.extension() != ".mvsave") return std::nullopt;
     const auto games = rules::save::games_dir();
     if (!games || !inside(*games, file)) return std::nullopt;
-    auto text = rules::save::read_whole(file);
+    auto text = rules::save::read_save(file);
     if (!text) return std::nullopt;
     // The cloud copy names no folder of this machine: the package goes by its id.
     const std::string body = rules::save::without_package_path(*text);

@@ -220,7 +220,7 @@ Drawn show(const Borrowed& b) {
         kit::note(i18n::tr("The map has no build yet: wait for it"));
         return {};
     }
-    const auto loc = map::locator_now(b.ws, file, *entry->second.file, *b.selection);
+    auto loc = map::locator_now(b.ws, file, *entry->second.file, *b.selection);
     if (!loc) {
         kit::note(i18n::tr("The map changed since its last build: wait for the build"));
         return {};
@@ -260,6 +260,15 @@ Drawn show(const Borrowed& b) {
         }
         b.edited = true;
         if (q.typed) typed().erase(*q.typed);
+        // A building or army is picked by its id: the pick and the later
+        // asks follow the new one.
+        const auto* renamed = std::get_if<ask::SetText>(&q.ask);
+        if (renamed && q.key == "id" &&
+            (loc->kind == ::studio::edit::Kind::Building ||
+             loc->kind == ::studio::edit::Kind::Army)) {
+            loc->id = renamed->text;
+            drawn.selection = map::selection_of(*loc);
+        }
     }
     return drawn;
 }

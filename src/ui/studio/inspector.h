@@ -58,10 +58,12 @@ struct Shown {
     float x = 0, y = 0;
 };
 
-// What a frame drew: the rows, and the middle of the search field.
+// What a frame drew: the rows, and the middle of the search field; and the
+// pick that names the entry after an applied change of its id.
 struct Drawn {
     std::vector<Shown> rows;
     std::optional<Shown> search;
+    std::optional<::studio::map::Selection> selection;
 };
 
 // Draws the tab for one frame and applies its asks.

@@ -569,7 +569,9 @@ void Viewer::layers() {
 void Viewer::inspector() {
     const std::optional<std::string> shown = map_view.shown();
     bool applied = false;
-    (void)inspector::show({workspace, selection, shown, output, applied, field_keys});
+    const inspector::Drawn drawn =
+        inspector::show({workspace, selection, shown, output, applied, field_keys});
+    if (drawn.selection) selection = drawn.selection;
     edited = edited || applied;
 }
 

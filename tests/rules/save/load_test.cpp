@@ -1,6 +1,7 @@
 // Loading saves: decoding with its refusals, the scenario rebuilt from the
 // demo, an install map or a package, and the fixes applied to older saves.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <functional>
 #include <set>
@@ -11,7 +12,9 @@
 #include "rules/events/engine.h"
 #include "rules/helpers.h"
 #include "rules/recording/snapshot.h"
+#include "rules/save/files.h"
 #include "rules/save/load_helpers.h"
+#include "rules/save/meta_cache.h"
 #include "runtime/i18n.h"
 #include "support/hostile_maps.h"
 
@@ -83,6 +86,39 @@ TEST(SaveLoad, DemoSavedAndLoadedKeepsItsStateHash) {
     const auto gone = save::load(dir / "b.mvsave", demo_content(), std::nullopt);
     ASSERT_FALSE(gone);
     EXPECT_EQ(gone.error().kind, K::Io);
+}
+
+// A pipe with no writer, a folder and a file past the save bound are refused
+// before anything is read, loading and reading the header alike, each with
+// its reason; the file stays as it was.
+TEST(SaveLoad, WhatIsNoSaveFileIsRefusedUnread) {
+    const testing_support::TempDir dir;
+    const fs::path pipe = dir / "pipe.mvsave";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const fs::path folder = dir / "folder.mvsave";
+    fs::create_directories(folder);
+    const fs::path past = dir / "past.mvsave";
+    testing_support::write_file(past, "");
+    fs::resize_file(past, save::SAVE_FILE_CAP + 1);
+    struct Case {
+        fs::path file;
+        const char* reason;
+    };
+    for (const Case& c : {Case{pipe, "not a regular file"}, Case{folder, "not a regular file"},
+                          Case{past, "the file is too long"}}) {
+        SCOPED_TRACE(c.file.filename().string());
+        const std::string told =
+            i18n::fill(i18n::tr("cannot read or write the save: {e}"), {{"e", c.reason}});
+        const auto loaded = save::load(c.file, demo_content(), std::nullopt);
+        ASSERT_FALSE(loaded);
+        EXPECT_EQ(loaded.error().kind, K::Io);
+        EXPECT_EQ(save::message(loaded.error()), told);
+        const auto meta = save::read_meta_uncached(c.file);
+        ASSERT_FALSE(meta);
+        EXPECT_EQ(save::message(meta.error()), told);
+    }
+    EXPECT_TRUE(fs::is_fifo(pipe));
+    EXPECT_EQ(fs::file_size(past), save::SAVE_FILE_CAP + 1);
 }
 
 // The demo's places have their own ids; a save of the earlier demo, whose

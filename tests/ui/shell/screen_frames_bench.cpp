@@ -413,8 +413,11 @@ void studio_frames(benchmark::State& state, ui::studio::workspaces::Workspace wo
     if (!run.open) return state.SkipWithError("no window");
     const fs::path package = run.dir / "frames";
     write_package(package);
-    // The canvas draws the map with the install's art.
-    test_install::write(run.dir / "Kovendar", test_install::with_tutorial());
+    // The canvas draws the map with the install's art; the package's troops
+    // are the install's fourth unit, the militiaman.
+    test_install::Install install = test_install::with_tutorial();
+    install.units.push_back("Ополченец");
+    test_install::write(run.dir / "Kovendar", install);
     setenv("MORVEK_KA_DIR", (run.dir / "Kovendar").c_str(), 1);
     struct Unset {
         ~Unset() { unsetenv("MORVEK_KA_DIR"); }

@@ -7,7 +7,9 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -25,6 +27,7 @@
 #include "ui/shell/window.h"
 #include "ui/studio/map_tab/canvas.h"
 #include "ui/studio/screen.h"
+#include "ui/text/text_probe.h"
 
 namespace {
 namespace map_session_program_tests {
@@ -120,6 +123,61 @@ class MapSession : public install_task::InstallTask {
         sdl_events::chord(code, mods, [this](int n) { frames(n); });
     }
 
+    // The texts of the last frame joined in drawing order, a wrapped text's
+    // lines joined by spaces.
+    static std::string all_drawn() {
+        std::string all;
+        for (const auto& d : ui::text_probe::LOG.slot()) all += d.text + " ";
+        return all;
+    }
+    // The Inspector row labelled `label` as drawn: where its value field
+    // is and the text drawn in it (empty for an empty field).
+    struct Row {
+        gfx::Vec2 field;
+        std::string value;
+    };
+    static std::optional<Row> row(std::string_view label) {
+        const auto& log = ui::text_probe::LOG.slot();
+        const auto l =
+            std::find_if(log.begin(), log.end(), [&](const auto& d) { return d.text == label; });
+        if (l == log.end()) return std::nullopt;
+        // The first text right of the label on its line: the field's value,
+        // or the reset button's glyph after an empty field.
+        const ui::text_probe::Drawn* value = nullptr;
+        for (const auto& d : log)
+            if (std::abs(d.y - l->y) < 6 && d.x > l->x + l->width && (!value || d.x < value->x))
+                value = &d;
+        if (!value || static_cast<unsigned char>(value->text[0]) >= 0xE0)
+            return Row{{l->x + 140, l->y - l->ascent / 2}, ""};
+        return Row{{value->x + value->width / 2, value->y - value->ascent / 2}, value->text};
+    }
+    // The subtitle under the Inspector header's title: the picked entry's id.
+    static std::string header(std::string_view title) {
+        const auto& log = ui::text_probe::LOG.slot();
+        for (std::size_t i = 0; i + 1 < log.size(); ++i)
+            if (log[i].text == title && log[i + 1].y > log[i].y &&
+                std::abs(log[i + 1].x - log[i].x) < 2)
+                return log[i + 1].text;
+        return "no header";
+    }
+    // A new text typed over the whole of a row's field and committed by
+    // Return, the build after it in.
+    void retype(std::string_view label, const std::string& text) {
+        const auto r = row(label);
+        ASSERT_TRUE(r) << label;
+        click(*task, r->field);
+        chord(SDLK_a, {SDLK_LCTRL});
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        ASSERT_LT(text.size(), sizeof e.text.text);
+        std::copy(text.begin(), text.end(), e.text.text);
+        sdl_events::push(e);
+        frames(2);
+        chord(SDLK_RETURN);
+        settle();
+        frames(2);
+    }
+
     ui::GfxHost host;
     std::optional<ui::Task> task;
     fs::path copy;
@@ -212,6 +270,80 @@ TEST_F(MapSession, AStrokeGoesOnWhenItsBuildArrives) {
     ASSERT_TRUE(view);
     for (std::uint32_t x = 5; x <= 12; ++x)
         EXPECT_EQ(view->compiled.scenario.terrain_at(x, 30), 4) << x;
+}
+
+// The Inspector on an army placed with the Army tool: a new Id takes the
+// pick along, so the header and the rows show the renamed army and a Cell
+// typed then is saved into its table; an outside change that takes the id
+// away leaves the note and no rows until it is undone; undoing the rename
+// leaves nothing picked.
+TEST_F(MapSession, TheInspectorFollowsARenamedArmy) {
+    open_studio();
+    ui::studio::StudioScreen& s = screen();
+    chord(SDLK_a);
+    ASSERT_EQ(s.canvas.tool, Tool::Army);
+    click(*task, at(18, 14));
+    settle();
+    const auto tab = drawn(i18n::tr("Inspector"));
+    ASSERT_TRUE(tab);
+    click(*task, *tab);
+    frames(2);
+    ASSERT_EQ(header("Army"), "army_1");
+    ASSERT_TRUE(row("Id"));
+    EXPECT_EQ(row("Id")->value, "army_1");
+
+    retype("Id", "guards2");
+    EXPECT_EQ(header("Army"), "guards2");
+    ASSERT_TRUE(row("Id") && row("Cell"));
+    EXPECT_EQ(row("Id")->value, "guards2");
+    EXPECT_EQ(row("Cell")->value, "[18, 14]");
+    retype("Cell", "[5, 5]");
+    EXPECT_EQ(row("Cell")->value, "[5, 5]");
+    chord(SDLK_s, {SDLK_LCTRL});
+    const fs::path file = copy / "maps/meadow/map.toml";
+    const std::string saved = testing_support::read_file(file);
+    EXPECT_EQ(saved.find("id = \"army_1\""), std::string::npos) << saved;
+    const std::string renamed = "id = \"guards2\"";
+    const std::size_t at_id = saved.find(renamed);
+    ASSERT_NE(at_id, std::string::npos) << saved;
+    const std::string table = saved.substr(at_id, saved.find("[[", at_id) - at_id);
+    EXPECT_NE(table.find("cell = [5, 5]\n"), std::string::npos) << table;
+
+    // Another program renames the army: its id is gone from the file.
+    std::string other = saved;
+    other.replace(at_id, renamed.size(), "id = \"sentries\"");
+    testing_support::write_file(file, other);
+    const std::string changed(i18n::tr("The map changed since its last build: wait for the build"));
+    for (int i = 0; i < 1000 && all_drawn().find(changed) == std::string::npos; ++i) {
+        frames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_NE(all_drawn().find(changed), std::string::npos) << all_drawn();
+    EXPECT_FALSE(row("Id"));
+    EXPECT_FALSE(row("Cell"));
+    settle();
+    frames(2);
+    EXPECT_NE(all_drawn().find(changed), std::string::npos) << "the built map has no guards2";
+    EXPECT_FALSE(row("Cell"));
+
+    // Ctrl+Z takes the outside change back, then the Cell, then the rename.
+    chord(SDLK_z, {SDLK_LCTRL});
+    settle();
+    frames(2);
+    EXPECT_EQ(header("Army"), "guards2");
+    ASSERT_TRUE(row("Cell"));
+    EXPECT_EQ(row("Cell")->value, "[5, 5]");
+    chord(SDLK_z, {SDLK_LCTRL});
+    settle();
+    frames(2);
+    ASSERT_TRUE(row("Cell"));
+    EXPECT_EQ(row("Cell")->value, "[18, 14]");
+    chord(SDLK_z, {SDLK_LCTRL});
+    settle();
+    frames(2);
+    EXPECT_NE(all_drawn().find(i18n::tr("Nothing selected")), std::string::npos) << all_drawn();
+    EXPECT_FALSE(row("Id"));
+    EXPECT_FALSE(row("Cell"));
 }
 
 }  // namespace map_session_program_tests
