@@ -926,6 +926,8 @@ TEST_P(ABattlesOpeningToast, IsGoneBackOnTheMap) {
     ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
     ui::App& app = begin(task, false);
     ASSERT_FALSE(HasFatalFailure());
+    // No gang meets the hero on his road to the lair.
+    if (row.contact == Contact::Lair) app.game->world.armies.clear();
     const auto toast = walk_into(task, row.contact);
     ASSERT_TRUE(app.screen.is<ui::screens::Battle>()) << app.screen.label();
     ASSERT_TRUE(toast) << "the opening toast on the map before the battle";
