@@ -18,6 +18,7 @@
 #include "ui/battle/screen.h"
 #include "ui/battle/tree/state.h"
 #include "ui/core/play_line.h"
+#include "ui/games/entry_map.h"
 #include "ui/games/game_ends.h"
 #include "ui/games/screen.h"
 #include "ui/input/focus.h"
@@ -65,7 +66,7 @@ void App::restart_game() {
         std::shared_ptr<const ka::kam::Scenario> scenario;
         for (const auto& entry : scenarios) {
             if (entry.name == map->file && entry.scenario) {
-                scenario = entry.scenario;
+                scenario = playable_map(entry);
                 break;
             }
         }
