@@ -206,6 +206,26 @@ inline Bytes opaque_largest_picture_map(bool damaged = false) {
                        std::uint8_t{0});
 }
 
+// The sample map cut to its header for 8192 × 8192 cells of one cell a
+// terrain run, without texts: 128 MiB of runs packed once in four blocks,
+// 192 MiB to read.
+inline Bytes largest_terrain_map() {
+    constexpr std::uint32_t TERRAIN = 4 * PIECE;  // (code 0, one cell) for each cell
+    Bytes head = sample();
+    head.resize(303);
+    put_u32(head, 12, 8192);
+    put_u32(head, 16, 8192);
+    for (int i = 0; i < 6; ++i) put_u32(head, 28 + 4 * i, 0);
+    put_u32(head, 28, TERRAIN);
+    put_u32(head, 24, 303 + TERRAIN);
+    head[238] = 0;
+    put_u32(head, 284, 0);
+    const Bytes first = stream_of(head);
+    const Bytes last = stream_of(Bytes(4, 0));
+    const Bytes& run = run_of(0);
+    return container_of(joined({&first, &run, &run, &run, &run, &last}), 303 + TERRAIN + 4);
+}
+
 // The sample map's payload with a picture that declares 8192 × 8 pixels in
 // its 16 bytes: small, and past the bound all the same.
 inline Bytes wide_picture_payload() {

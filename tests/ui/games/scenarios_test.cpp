@@ -146,7 +146,8 @@ TEST_F(ScenarioList, TheHubsMapsAfterTheInstalls) {
 }
 
 TEST_F(ScenarioList, AMapTooBigForTheMemoryLeftIsThatMapRefused) {
-    const auto big = hostile_maps::largest_picture_map();  // 64 MiB once unpacked
+    // 192 MiB to read; a large picture is no longer read for the list.
+    const auto big = hostile_maps::largest_terrain_map();
     load_test::write_bytes(dir / "Maps_Rus/Big.KAm", big);
     install.maps.insert(install.maps.begin() + 1, {"Big", dir / "Maps_Rus/Big.KAm"});
     // In a child whose address space has 32 MiB left: reading the big map
