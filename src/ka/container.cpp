@@ -64,6 +64,7 @@ struct Sink {
     const Bound& bound;
     std::uint64_t reserve = 0;  // what the declared size asks for, once checked
     bool checked = false;
+    bool enough = false;  // the bound's `enough` said so: no more is unpacked
 };
 
 base::Result<void, KaError> too_large() {
@@ -82,6 +83,7 @@ base::Result<void, KaError> append(Sink& sink, const char* data, std::size_t n) 
         if (sink.out.size() > sink.limit) return too_large();
         sink.out.reserve(std::min(sink.reserve, sink.limit));
     }
+    if (sink.bound.enough && sink.bound.enough(sink.out)) sink.enough = true;
     return {};
 }
 
@@ -106,7 +108,7 @@ base::Result<void, KaError> bunzip_into(Sink& sink, std::span<const std::uint8_t
             BZ2_bzDecompressEnd(&s);
             return r;
         }
-        if (rc == BZ_STREAM_END) break;
+        if (rc == BZ_STREAM_END || sink.enough) break;
         if (s.avail_in == 0 && rest.empty() && s.avail_out != 0) {
             BZ2_bzDecompressEnd(&s);
             return base::err(bzip2_error("stream ends before its end mark"));
@@ -163,6 +165,7 @@ base::Result<Decoded, KaError> decode(std::span<const std::uint8_t> file, const 
         if (auto r = bunzip_into(sink, body); !r) {
             return base::err(std::move(r.error()));
         }
+        result.cut = sink.enough;
         return result;
     }
 
@@ -182,8 +185,10 @@ base::Result<Decoded, KaError> decode(std::span<const std::uint8_t> file, const 
         if (auto r = bunzip_into(sink, file.subspan(p + 4, len)); !r) {
             return base::err(std::move(r.error()));
         }
+        if (sink.enough) break;
         p += 4 + std::uint64_t(len);
     }
+    result.cut = sink.enough;
     return result;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -18,17 +19,23 @@ inline constexpr std::uint64_t MIN_PAYLOAD_LIMIT = 256ull << 20;
 struct Decoded {
     std::vector<std::uint8_t> payload;
     std::uint16_t flags = 0;  // header byte 6 | byte 7 << 8
+    // Unpacking stopped where `Bound::enough` said so: the payload holds no
+    // more than was wanted, and what follows was neither unpacked nor checked.
+    bool cut = false;
     bool operator==(const Decoded&) const = default;
 };
 
 // How far a payload may grow while it is unpacked: at most `limit` bytes;
 // once its first `head` bytes are out, `check` sees them and gives the limit
 // of the whole payload (kept no higher than `limit`), or refuses it. A
-// payload shorter than `head` is not checked.
+// payload shorter than `head` is not checked. `enough`, when set, sees the
+// payload as it grows (after the check) and stops the unpacking once it
+// answers true.
 struct Bound {
     std::uint64_t limit = MIN_PAYLOAD_LIMIT;
     std::size_t head = 0;
     base::Result<std::uint64_t, KaError> (*check)(std::span<const std::uint8_t> head) = nullptr;
+    std::function<bool(std::span<const std::uint8_t> payload)> enough;
 };
 
 // The declared payload size only sizes the first allocation and, in the

@@ -10,6 +10,7 @@
 #include "base/regular_file.h"
 #include "ka/container.h"
 #include "ka/gfx.h"
+#include "ka/kam/scan.h"
 #include "ka/text.h"
 
 namespace ka::kam {
@@ -28,6 +29,9 @@ constexpr std::size_t MAX_EVENT_PICTURE = 0xFFFF;
 // them: so much for each text the header implies, and TEXTS_OVER more.
 constexpr std::uint64_t TEXT_ALLOWANCE = 16 * 1024;
 constexpr std::uint64_t TEXTS_OVER = 64 * 1024;
+// The first bytes of a picture, which hold its size: 16 of a LIT picture's,
+// 26 of a bitmap's.
+constexpr std::size_t PICTURE_HEAD = 32;
 constexpr std::array<std::uint8_t, 8> SIGNATURE = {'M', 'a', 'p', 'L', 'D', 'V', ' ', 'V'};
 constexpr std::array<std::uint8_t, 4> FORMAT = {0x2E, 0x34, 0x0D, 0x0A};
 constexpr std::array<std::uint8_t, 8> TEXT_MARKER = {0x08, 0x3E, 0x2D, 0x54,
@@ -606,6 +610,18 @@ base::Result<std::uint64_t, KaError> payload_limit(std::span<const std::uint8_t>
     return std::min(need, container::MIN_PAYLOAD_LIMIT);
 }
 
+// Its pixels would be decoded in memory whole wherever it is shown: a
+// picture whose header declares more than the bound is refused.
+std::optional<KaError> picture_past_bound(std::span<const std::uint8_t> picture) {
+    const auto size = gfx::lit_size(picture);
+    if (!size || gfx::map_picture_fits(*size)) return std::nullopt;
+    return KaError{
+        KaError::Picture{fmt::format("the picture is {} × {}, larger than {} × {}", size->width,
+                                     size->height, gfx::MAP_PICTURE_SIDE, gfx::MAP_PICTURE_SIDE)}};
+}
+
+base::Result<Scenario, KaError> parse(std::span<const std::uint8_t> payload, bool cut);
+
 }  // namespace
 
 std::array<bool, 3> Header::offered_classes() const {
@@ -665,6 +681,15 @@ base::Result<Scenario, KaError> Scenario::from_file_bytes(std::span<const std::u
 }
 
 base::Result<Scenario, KaError> Scenario::parse_payload(std::span<const std::uint8_t> payload) {
+    return parse(payload, false);
+}
+
+namespace {
+
+// A payload read whole, or, `cut`, no further than the first bytes of its
+// scenario picture: the picture's size is checked on them and no picture is
+// kept.
+base::Result<Scenario, KaError> parse(std::span<const std::uint8_t> payload, bool cut) {
     if (payload.size() < HEADER_SIZE) {
         if (payload.size() < 10 || payload[9] > 0x33) {
             return base::err(truncated("header", payload.size()));
@@ -738,14 +763,16 @@ base::Result<Scenario, KaError> Scenario::parse_payload(std::span<const std::uin
     }
 
     if (const std::uint32_t len = u32_at(payload, 284); len > 0) {
+        if (cut) {
+            const std::size_t at = std::min<std::uint64_t>(cur.pos(), payload.size());
+            const auto head = payload.subspan(at).first(
+                std::min<std::size_t>({len, PICTURE_HEAD, payload.size() - at}));
+            if (auto refused = picture_past_bound(head)) return base::err(std::move(*refused));
+            return s;
+        }
         auto picture = cur.take(len, "scenario picture");
         if (!picture) return base::err(std::move(picture.error()));
-        // Its pixels would be decoded in memory whole wherever it is shown.
-        if (const auto size = gfx::lit_size(*picture); size && !gfx::map_picture_fits(*size)) {
-            return base::err(KaError::Picture{
-                fmt::format("the picture is {} × {}, larger than {} × {}", size->width,
-                            size->height, gfx::MAP_PICTURE_SIDE, gfx::MAP_PICTURE_SIDE)});
-        }
+        if (auto refused = picture_past_bound(*picture)) return base::err(std::move(*refused));
         s.picture.emplace(picture->begin(), picture->end());
     }
     for (std::size_t i = 0; i < s.events.size(); ++i) {
@@ -755,6 +782,77 @@ base::Result<Scenario, KaError> Scenario::parse_payload(std::span<const std::uin
         s.events[i].picture.emplace(picture->begin(), picture->end());
     }
     return s;
+}
+
+// Stops a map's unpacking at its scenario picture when the picture is larger
+// than an event's: once every text before it is out, and the picture's first
+// bytes.
+class PictureHead {
+  public:
+    bool operator()(std::span<const std::uint8_t> payload) {
+        if (payload.size() < HEADER_SIZE) return false;
+        if (!started_) {
+            started_ = true;
+            picture_ = u32_at(payload, 284);
+            at_ = u32_at(payload, 24);
+            const std::uint64_t events = u32_at(payload, 48) / EVENT_SIZE;
+            texts_ = 4 + payload[238] +
+                     3 * (u32_at(payload, 36) / BUILDING_SIZE + u32_at(payload, 40) / ARMY_SIZE +
+                          events);
+        }
+        if (picture_ <= MAX_EVENT_PICTURE) return false;
+        while (texts_ > 0 && at_ < payload.size()) {
+            const auto* from = payload.data() + at_;
+            const auto* nul =
+                static_cast<const std::uint8_t*>(std::memchr(from, 0, payload.size() - at_));
+            if (!nul) {
+                at_ = payload.size();
+                return false;
+            }
+            at_ += std::uint64_t(nul - from) + 1;
+            --texts_;
+        }
+        return texts_ == 0 &&
+               payload.size() >= at_ + std::min<std::uint64_t>(picture_, PICTURE_HEAD);
+    }
+
+  private:
+    bool started_ = false;
+    std::uint64_t picture_ = 0;
+    std::uint64_t at_ = 0;
+    std::uint64_t texts_ = 0;
+};
+
+}  // namespace
+
+base::Result<MapScan, KaError> scan_map(std::span<const std::uint8_t> bytes) {
+    MapScan out;
+    std::optional<Scenario> scenario;
+    if (bytes.size() > 3 && bytes[0] == 'A' && bytes[2] == 'p' && bytes[3] == 'f') {
+        const container::Bound bound{container::MIN_PAYLOAD_LIMIT, HEADER_SIZE, payload_limit,
+                                     PictureHead{}};
+        auto unpacked = container::decode(bytes, bound);
+        if (!unpacked) return base::err(std::move(unpacked.error()));
+        auto parsed = parse(unpacked->payload, unpacked->cut);
+        if (!parsed) return base::err(std::move(parsed.error()));
+        scenario = std::move(*parsed);
+        out.whole = !unpacked->cut;
+    } else {
+        // A bare payload is in memory already: read whole.
+        auto parsed = parse(bytes, false);
+        if (!parsed) return base::err(std::move(parsed.error()));
+        scenario = std::move(*parsed);
+    }
+    out.has_picture = !out.whole || (scenario->picture && !scenario->picture->empty());
+    scenario->picture.reset();
+    out.scenario = std::move(*scenario);
+    return out;
+}
+
+base::Result<MapScan, KaError> scan_map_file(const std::filesystem::path& path) {
+    auto bytes = read_map_file(path);
+    if (!bytes) return base::err(std::move(bytes.error()));
+    return scan_map(*bytes);
 }
 
 base::Result<Bytes, KaError> Scenario::to_payload() const {

@@ -11,6 +11,7 @@
 #include "ka/container.h"
 #include "ka/gfx.h"
 #include "ka/kam.h"
+#include "ka/kam/scan.h"
 #include "support/hostile_maps.h"
 
 namespace kam_bound {
@@ -45,6 +46,50 @@ TEST(KamBound, HostileMapsAreRefusedAfterAFewHundredKiB) {
         ASSERT_FALSE(map.has_value()) << c.name;
         EXPECT_EQ(map.error().message(), c.error) << c.name;
         EXPECT_LE(unpacked, 512u << 10) << c.name;
+        // The list's reader refuses them alike.
+        auto scanned = ka::kam::scan_map(c.file);
+        ASSERT_FALSE(scanned.has_value()) << c.name;
+        EXPECT_EQ(scanned.error().message(), c.error) << c.name;
+    }
+}
+
+// The list's reader stops at a picture larger than an event's once its size
+// is read: the map's records and texts as the whole read gives them, no
+// picture unpacked; a map with a small picture is read whole, its event
+// pictures kept.
+TEST(KamBound, TheListReadsNoLargePicture) {
+    const struct {
+        const char* name;
+        Bytes file;
+        bool whole;
+        bool reads_whole;  // read_map takes it too
+    } cases[] = {
+        {"small picture", *container::encode(0x13, hm::sample()), true, true},
+        {"largest picture", hm::largest_picture_map(), false, true},
+        {"largest picture, declared 0", hm::largest_picture_map(0), false, true},
+        {"largest picture, its pixels damaged", hm::opaque_largest_picture_map(true), false, false},
+    };
+    for (const auto& c : cases) {
+        const std::uint64_t before = container::unpacked_on_this_thread();
+        auto scanned = ka::kam::scan_map(c.file);
+        const std::uint64_t unpacked = container::unpacked_on_this_thread() - before;
+        ASSERT_TRUE(scanned.has_value()) << c.name << ": " << scanned.error();
+        EXPECT_EQ(scanned->whole, c.whole) << c.name;
+        EXPECT_TRUE(scanned->has_picture) << c.name;
+        EXPECT_FALSE(scanned->scenario.picture) << c.name;
+        EXPECT_LE(unpacked, 512u << 10) << c.name;
+        auto read = ka::kam::read_map(c.file);
+        ASSERT_EQ(read.has_value(), c.reads_whole) << c.name;
+        if (!read) continue;
+        ka::kam::Scenario expected = std::move(read->scenario);
+        expected.picture.reset();
+        if (!c.whole)
+            for (auto& e : expected.events) e.picture.reset();
+        else
+            EXPECT_TRUE(std::any_of(expected.events.begin(), expected.events.end(),
+                                    [](const auto& e) { return e.picture.has_value(); }))
+                << c.name;
+        EXPECT_EQ(scanned->scenario, expected) << c.name;
     }
 }
 

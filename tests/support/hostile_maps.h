@@ -180,8 +180,10 @@ inline Bytes largest_picture_map(std::optional<std::uint32_t> declared = std::nu
 
 // The largest picture again, opaque: every coefficient is 0 but the first of
 // each alpha block, which makes the alpha 255, so every pixel is (0, 135, 0).
-// About 850 bytes.
-inline Bytes opaque_largest_picture_map() {
+// About 850 bytes. `damaged`: the block of the picture's first 32 MiB does
+// not match its check value, so the picture's size reads and its pixels do
+// not.
+inline Bytes opaque_largest_picture_map(bool damaged = false) {
     constexpr std::size_t HEAD = ka::gfx::MAP_PICTURE_BYTES - 2 * PIECE;
     constexpr std::size_t PLANE = 128 + PIECE / 2;  // tables and 64 bytes a block
     constexpr std::size_t BLOCKS = PIECE / 128;     // 8 × 8 blocks of 4096 × 4096
@@ -192,10 +194,36 @@ inline Bytes opaque_largest_picture_map() {
         std::fill_n(piece.begin() + ALPHA_AT + 128, BLOCKS, std::uint8_t{120});  // 17 × 120 / 8
         return stream_of(piece);
     }();
+    static const Bytes broken = [] {
+        Bytes stream = run_of(0);
+        stream[10] ^= 0xFF;  // the block's check value, after "BZh9" and the block magic
+        return stream;
+    }();
     Bytes head = lit_head(4096, 4096, ALPHA);
     head.resize(HEAD);
     // A map of its own, not a campaign's chapter, so New game lists it.
-    return with_pieces(head, {&run_of(0), &alpha}, std::nullopt, std::uint8_t{0});
+    return with_pieces(head, {damaged ? &broken : &run_of(0), &alpha}, std::nullopt,
+                       std::uint8_t{0});
+}
+
+// The sample map cut to its header for 8192 × 8192 cells of one cell a
+// terrain run, without texts: 128 MiB of runs packed once in four blocks,
+// 192 MiB to read.
+inline Bytes largest_terrain_map() {
+    constexpr std::uint32_t TERRAIN = 4 * PIECE;  // (code 0, one cell) for each cell
+    Bytes head = sample();
+    head.resize(303);
+    put_u32(head, 12, 8192);
+    put_u32(head, 16, 8192);
+    for (int i = 0; i < 6; ++i) put_u32(head, 28 + 4 * i, 0);
+    put_u32(head, 28, TERRAIN);
+    put_u32(head, 24, 303 + TERRAIN);
+    head[238] = 0;
+    put_u32(head, 284, 0);
+    const Bytes first = stream_of(head);
+    const Bytes last = stream_of(Bytes(4, 0));
+    const Bytes& run = run_of(0);
+    return container_of(joined({&first, &run, &run, &run, &run, &last}), 303 + TERRAIN + 4);
 }
 
 // The sample map's payload with a picture that declares 8192 × 8 pixels in

@@ -8,6 +8,7 @@
 #include "rules/script/run.h"
 #include "runtime/diag.h"
 #include "ui/bench/run.h"
+#include "ui/games/entry_map.h"
 #include "ui/games/game_start.h"
 #include "ui/map/view/view_state.h"
 
@@ -45,7 +46,7 @@ void open_cell(Port& app, Run& run) {
     const auto& entry = app.scenarios()[run.map];
     auto content = std::make_shared<const rules::content::Content>(
         base->with_experimental(new_game::EXPERIMENTAL.slot()));
-    rules::game::Game game = rules::game::from_scenario(content, *entry.scenario, 0);
+    rules::game::Game game = rules::game::from_scenario(content, *playable_map(entry), 0);
     game.event_rng = EVENT_SEED;
     for (std::int32_t y = 0; y < game.fog.height; ++y)
         for (std::int32_t x = 0; x < game.fog.width; ++x) game.fog.mark(x, y);

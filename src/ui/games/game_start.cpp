@@ -11,6 +11,7 @@
 #include "runtime/diag.h"
 #include "runtime/i18n.h"
 #include "ui/core/play_line.h"
+#include "ui/games/entry_map.h"
 #include "ui/telemetry/analytics.h"
 
 namespace ui::screens {
@@ -48,7 +49,7 @@ rules::game::Game start_game_with_rules(const ContentRef& builtin, const Scenari
     if (entry && entry->scenario && install) {
         auto content =
             std::make_shared<const rules::content::Content>(install->with_experimental(rules));
-        game = rules::game::from_scenario(content, *entry->scenario, hero_class);
+        game = rules::game::from_scenario(content, *playable_map(*entry), hero_class);
         record_map(*game, *entry);
         game->campaign = entry->name;
     } else {
@@ -84,7 +85,7 @@ std::optional<std::pair<rules::script::NextMap, ScenarioEntry>> next_campaign_ma
 
 rules::game::Game campaign_game(const ContentRef& content, const rules::script::NextMap& next,
                                 const ScenarioEntry& entry, std::optional<std::string> campaign) {
-    auto game = rules::script::from_campaign(content, *entry.scenario, next);
+    auto game = rules::script::from_campaign(content, *playable_map(entry), next);
     record_map(game, entry);
     game.campaign = std::move(campaign);
     log_play(game, "next campaign map");

@@ -12,9 +12,11 @@
 #include "ka/install.h"
 #include "ka/install/locate.h"
 #include "ka/kam.h"
+#include "ka/kam/scan.h"
 #include "rules/content/content.h"
 #include "rules/save/folders.h"
 #include "runtime/diag.h"
+#include "ui/games/entry_map.h"
 
 namespace ui {
 
@@ -52,9 +54,11 @@ i18n::Lang lang_of(std::optional<ka::map_lang::MapLang> lang) {
 
 std::optional<ScenarioEntry> load_entry(const ka::install::MapEntry& map,
                                         std::optional<std::string_view> lang_hint) {
-    std::optional<base::Result<ka::kam::Scenario, ka::KaError>> read;
+    // The list reads no large picture: the card reads the picked map's, and
+    // a game starts on the map read again (playable_map).
+    std::optional<base::Result<ka::kam::MapScan, ka::KaError>> read;
     try {
-        read.emplace(map.load());
+        read.emplace(ka::kam::scan_map_file(map.path));
     } catch (const std::bad_alloc&) {
         // One map too big for the memory left is that map refused, not the list.
         diag::log(map.name + ": out of memory reading the map");
@@ -70,17 +74,31 @@ std::optional<ScenarioEntry> load_entry(const ka::install::MapEntry& map,
         base::unicode::is_valid(file_name) ? std::string_view(file_name) : map.name;
     ScenarioEntry entry;
     const auto lang =
-        ka::map_lang::language_of(lang_hint, ka::map_lang::of_scenario(*loaded), label);
+        ka::map_lang::language_of(lang_hint, ka::map_lang::of_scenario(loaded->scenario), label);
     entry.lang = lang_of(lang);
     entry.lang_known = lang.has_value();
     entry.name = map.name;
     entry.path = map.path;
     // A picture of a few bytes on disk may be 64 MiB once read: a listed map
     // keeps none of it.
-    entry.has_picture = loaded->picture && !loaded->picture->empty();
-    loaded->picture.reset();
-    entry.scenario = std::make_shared<const ka::kam::Scenario>(std::move(*loaded));
+    entry.has_picture = loaded->has_picture;
+    entry.scenario = std::make_shared<const ka::kam::Scenario>(std::move(loaded->scenario));
     return entry;
+}
+
+std::shared_ptr<const ka::kam::Scenario> playable_map(const ScenarioEntry& entry) {
+    if (!entry.scenario || !entry.has_picture) return entry.scenario;
+    try {
+        auto read = ka::kam::Scenario::load(entry.path);
+        if (read) {
+            read->picture.reset();
+            return std::make_shared<const ka::kam::Scenario>(std::move(*read));
+        }
+        diag::log(entry.name + ": " + read.error().message() + "; playing the listed map");
+    } catch (const std::bad_alloc&) {
+        diag::log(entry.name + ": out of memory reading the map; playing the listed map");
+    }
+    return entry.scenario;
 }
 
 std::vector<ScenarioEntry> scenarios_of(const ka::install::KaInstall* install) {

@@ -1,7 +1,8 @@
 // The list of playable older-game maps: the maps of the install (the mod's
 // game folder when a mod is active) followed by the maps installed from the
-// hub, each parsed in full. Built at start-up, after an install or mod change,
-// after imports and after hub repairs, never per frame.
+// hub, each read up to a large scenario picture of its own. Built at
+// start-up, after an install or mod change, after imports and after hub
+// repairs, never per frame.
 #pragma once
 
 #include <cstdint>

@@ -4,6 +4,7 @@
 
 #include "rules/battle/battle.h"
 #include "rules/content/content.h"
+#include "rules/events/engine.h"
 #include "rules/game/game.h"
 #include "rules/game/settings.h"
 #include "rules/save/load.h"
@@ -152,10 +153,16 @@ std::optional<rules::game::Game> start_with_rules(AppContext& app, const rules::
 }
 
 std::uint8_t story_end(const AppContext& app) {
-    if (!app.game || !app.game->triggers.ended) return 0;
+    if (!app.game) return 0;
     const rules::game::Game& g = *app.game;
+    const rules::events::EngineState* engine = g.script ? &(*g.script)->saved : nullptr;
+    if (!g.triggers.ended && !(engine && engine->ended)) return 0;
     if (!g.held.empty() || !g.finished_events.empty() || !g.pending.empty()) return 0;
-    return *g.triggers.ended == rules::triggers::Ending::Victory ? 1 : 2;
+    if (g.triggers.ended) return *g.triggers.ended == rules::triggers::Ending::Victory ? 1 : 2;
+    // The map's own events ended it; the last event's window or question is
+    // read first.
+    if (engine->window || engine->pending) return 0;
+    return std::holds_alternative<rules::events::Victory>(*engine->ended) ? 1 : 2;
 }
 
 std::optional<Screen> battle(AppContext& app, bool keeper) {

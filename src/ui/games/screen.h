@@ -77,8 +77,9 @@ void restart_battle(AppContext& app, BattleStart start);
 // A new game on the built-in content for a restart, with the old game's
 // experimental-rules choice and hero name; none when it cannot start.
 std::optional<rules::game::Game> start_with_rules(AppContext& app, const rules::game::Game& old);
-// A package story's ending once its actions ended the game and what they
-// showed reached the screens: 1 victory, 2 defeat, 0 none.
+// The game's ending, a package story's or the map events', once what its
+// last events showed reached the screens and no event window or question is
+// open: 1 victory, 2 defeat, 0 none.
 std::uint8_t story_end(const AppContext& app);
 // The battle screen of the pending contact, its autosave written (with the
 // session snapshot when `keeper`); none without a game.

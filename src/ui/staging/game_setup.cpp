@@ -14,6 +14,7 @@
 #include "ui/battle/sheet/sheet.h"
 #include "ui/core/frame_context.h"
 #include "ui/dialogs/help_overlay.h"
+#include "ui/games/entry_map.h"
 #include "ui/games/game_start.h"
 #include "ui/games/new_game/state.h"
 #include "ui/input/touchpad.h"
@@ -144,7 +145,7 @@ base::Result<rules::game::Game, std::string> staged_game(AppContext& app, std::s
     if (!app.content) return base::err(std::string("no install content"));
     auto content = std::make_shared<const rules::content::Content>(
         app.content->with_experimental(new_game::EXPERIMENTAL.slot()));
-    return rules::game::from_scenario(std::move(content), *app.scenarios[*at].scenario, 0);
+    return rules::game::from_scenario(std::move(content), *playable_map(app.scenarios[*at]), 0);
 }
 
 void common_parameters(AppContext& app, rules::game::Game& game) {

@@ -17,6 +17,7 @@
 #include "rules/world/date_name.h"
 #include "ui/battle/view.h"
 #include "ui/core/frame_context.h"
+#include "ui/games/entry_map.h"
 #include "ui/games/game_start.h"
 #include "ui/games/watch/watch.h"
 #include "ui/staging/staging.h"
@@ -220,7 +221,8 @@ Staged seed_map_slot(AppContext& app, std::size_t index) {
     auto content = std::make_shared<const rules::content::Content>(
         app.content->with_experimental(new_game::EXPERIMENTAL.slot()));
     const ScenarioEntry& entry = app.scenarios[index];
-    rules::game::Game game = rules::game::from_scenario(std::move(content), *entry.scenario, 0);
+    rules::game::Game game =
+        rules::game::from_scenario(std::move(content), *playable_map(entry), 0);
     auto ref = rules::save::of_map(entry.path, entry.name);
     if (!ref) return base::err(ref.error());
     rules::game::set_map(game, std::move(ref->first),

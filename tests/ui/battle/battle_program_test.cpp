@@ -27,6 +27,7 @@
 #include "gfx/input.h"
 #include "rules/battle/custom.h"
 #include "rules/day/battle.h"
+#include "rules/game/routes.h"
 #include "rules/save/folders.h"
 #include "rules/save/listing.h"
 #include "rules/save/load_helpers.h"
@@ -863,6 +864,114 @@ TEST_P(TheDemoWon, ShowsTheSummaryWhenAskedThenTheVictory) {
 INSTANTIATE_TEST_SUITE_P(Rows, TheDemoWon, ::testing::Bool(), [](const auto& run) {
     return std::string(run.param ? "SummaryOn" : "SummaryOff");
 });
+
+// The demo's gang met and its lair entered on the hero's walk, each battle
+// won or retreated from: back on the map, the battle's opening toast
+// ("… attacks!", "…: the garrison bars your way!") is not drawn again.
+enum class Contact : std::uint8_t { Gang, Lair };
+
+struct ToastRow {
+    const char* name;
+    Contact contact;
+    bool won;
+};
+
+class ABattlesOpeningToast : public GameAfterGame, public ::testing::WithParamInterface<ToastRow> {
+  protected:
+    static std::optional<std::string> drawn_opening_toast() {
+        for (const auto& d : ui::text_probe::LOG.slot())
+            if (d.text.ends_with(" attacks!") || d.text.ends_with(": the garrison bars your way!"))
+                return d.text;
+        return std::nullopt;
+    }
+    // The hero sent on, as a double click on the target sends him, until a
+    // battle opens; the opening toast drawn meanwhile.
+    static std::optional<std::string> walk_into(ui::Task& task, Contact contact) {
+        ui::App& app = task.app();
+        const auto lair = town_program::location(*app.game, "Bandit lair");
+        if (!lair) return std::nullopt;
+        std::optional<std::string> toast;
+        for (int i = 0; i < 20000 && app.screen.is<ui::screens::WorldMap>(); ++i) {
+            rules::game::Game& g = *app.game;
+            if (g.path.empty() && app.dialogs.empty()) {
+                rules::map::Tile target{g.world.locations[*lair].anchor.first,
+                                        g.world.locations[*lair].anchor.second};
+                if (contact == Contact::Gang) {
+                    const rules::map::Tile hero = rules::game::tile(g);
+                    std::optional<std::int64_t> best;
+                    for (const auto& a : g.world.armies) {
+                        const rules::map::Tile t = a.tile(g.world.map);
+                        const std::int64_t d = std::abs(t.x - hero.x) + std::abs(t.y - hero.y);
+                        if (a.troops.empty() || (best && d >= *best)) continue;
+                        best = d;
+                        target = t;
+                    }
+                }
+                (void)rules::game::set_destination(g, target);
+            }
+            if (!app.dialogs.empty()) {
+                key(task, gfx::Key::Enter);
+            } else {
+                frame(task);
+            }
+            if (!toast) toast = drawn_opening_toast();
+        }
+        return toast;
+    }
+};
+
+TEST_P(ABattlesOpeningToast, IsGoneBackOnTheMap) {
+    const ToastRow row = GetParam();
+    ui::GfxHost host;
+    ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
+    ui::App& app = begin(task, false);
+    ASSERT_FALSE(HasFatalFailure());
+    // No gang meets the hero on his road to the lair.
+    if (row.contact == Contact::Lair) app.game->world.armies.clear();
+    const auto toast = walk_into(task, row.contact);
+    ASSERT_TRUE(app.screen.is<ui::screens::Battle>()) << app.screen.label();
+    ASSERT_TRUE(toast) << "the opening toast on the map before the battle";
+    EXPECT_EQ(toast->ends_with("bars your way!"), row.contact == Contact::Lair) << *toast;
+    frame(task);
+    ASSERT_TRUE(view(task));
+    if (row.won) {
+        weaken(*view(task));
+        win_by_clicks(task, false);
+        ASSERT_FALSE(HasFatalFailure());
+    } else {
+        ASSERT_TRUE(view(task)->can_retreat);
+        key(task, gfx::Key::Escape);
+        frame(task);
+        const auto retreat = drawn(i18n::tr("Retreat"));
+        ASSERT_TRUE(retreat);
+        click(task, *retreat);
+    }
+    for (int i = 0; i < 600 && app.screen.is<ui::screens::Battle>(); ++i) frame(task);
+    ASSERT_FALSE(app.screen.is<ui::screens::Battle>()) << "the battle left";
+    // The battle's windows closed as they come; the map's next seconds.
+    int on_map = 0;
+    for (int i = 0; i < 600 && on_map < 120; ++i) {
+        if (!app.dialogs.empty() && i % 20 == 19) {
+            key(task, gfx::Key::Enter);
+        } else if (app.screen.is<ui::screens::Building>() && i % 20 == 19) {
+            key(task, gfx::Key::Escape);
+        } else {
+            frame(task);
+        }
+        if (app.screen.is<ui::screens::WorldMap>()) ++on_map;
+        const auto again = drawn_opening_toast();
+        ASSERT_FALSE(again) << *again << " drawn " << i << " frames after the battle, on the "
+                            << app.screen.label();
+    }
+    EXPECT_EQ(on_map, 120) << app.screen.label();
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ABattlesOpeningToast,
+                         ::testing::Values(ToastRow{"GangWon", Contact::Gang, true},
+                                           ToastRow{"GangRetreated", Contact::Gang, false},
+                                           ToastRow{"LairWon", Contact::Lair, true},
+                                           ToastRow{"LairRetreated", Contact::Lair, false}),
+                         [](const auto& run) { return std::string(run.param.name); });
 
 // Two noons let pass on the demo's map by four-hour waits, each day's report
 // closed by Enter, then the last camp won: the Summary's richest moment is

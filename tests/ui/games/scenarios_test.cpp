@@ -8,6 +8,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <set>
 
@@ -21,6 +22,7 @@
 #include "rules/save/load_helpers.h"
 #include "support/hostile_maps.h"
 #include "support/support.h"
+#include "ui/games/entry_map.h"
 
 namespace {
 namespace scenarios_tests {
@@ -146,7 +148,8 @@ TEST_F(ScenarioList, TheHubsMapsAfterTheInstalls) {
 }
 
 TEST_F(ScenarioList, AMapTooBigForTheMemoryLeftIsThatMapRefused) {
-    const auto big = hostile_maps::largest_picture_map();  // 64 MiB once unpacked
+    // 192 MiB to read; a large picture is no longer read for the list.
+    const auto big = hostile_maps::largest_terrain_map();
     load_test::write_bytes(dir / "Maps_Rus/Big.KAm", big);
     install.maps.insert(install.maps.begin() + 1, {"Big", dir / "Maps_Rus/Big.KAm"});
     // In a child whose address space has 32 MiB left: reading the big map
@@ -161,6 +164,28 @@ TEST_F(ScenarioList, AMapTooBigForTheMemoryLeftIsThatMapRefused) {
         std::_Exit(names(list) == std::vector<std::string>{"Alpha", "Beta"} ? 0 : 1);
     };
     EXPECT_EXIT(read_short_of_memory(), ::testing::ExitedWithCode(0), "");
+}
+
+// A map whose picture is larger than an event's is listed without the
+// event pictures that follow that picture; a game starts on the map read
+// again, with them and without the picture.
+TEST_F(ScenarioList, AGameStartsOnALargelyPicturedMapWithItsEventPictures) {
+    load_test::write_bytes(dir / "Maps_Rus/Big.KAm", hostile_maps::largest_picture_map());
+    install.maps = {{"Big", dir / "Maps_Rus/Big.KAm"}};
+    const auto list = ui::scenarios_of(&install);
+    ASSERT_EQ(list.size(), 1u);
+    ASSERT_TRUE(list[0].scenario);
+    EXPECT_TRUE(list[0].has_picture);
+    const auto event_pictures = [](const ka::kam::Scenario& s) {
+        return std::count_if(s.events.begin(), s.events.end(),
+                             [](const auto& e) { return e.picture.has_value(); });
+    };
+    EXPECT_EQ(event_pictures(*list[0].scenario), 0);
+    const auto map = ui::playable_map(list[0]);
+    ASSERT_TRUE(map);
+    EXPECT_EQ(event_pictures(*map), 1);
+    EXPECT_FALSE(map->picture);
+    EXPECT_EQ(map->title, list[0].scenario->title);
 }
 
 TEST(InstallContent, TheImpossibleSettingSetsTheDifficulty) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,8 @@ inline void table(const std::filesystem::path& path, const std::string& text) {
 struct Map {
     std::string file;  // without ".KAm"
     std::string title;
+    // Events, campaign fields and the like put on the written map.
+    std::function<void(ka::kam::Scenario&)> shape;
 };
 
 struct Install {
@@ -56,6 +59,7 @@ inline void write(const std::filesystem::path& dir, const Install& in) {
             block.start_x = in.start;
             block.start_y = in.start;
         }
+        if (m.shape) m.shape(s);
         const auto bytes = s.to_payload();
         ASSERT_TRUE(bytes);
         testing_support::write_file(dir / "Maps_Rus" / (m.file + ".KAm"),

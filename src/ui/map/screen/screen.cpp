@@ -177,6 +177,10 @@ void left_map(State& state) {
     state.view.drag = world_view::Drag{};
 }
 
+void battle_opened(State& state) {
+    world_view::drop_before_battle(state.view.toasts);
+}
+
 void look_at(State& state, gfx::Vec2 at) {
     state.view.view_override = at;
     world_view::forget_shows(state.view);

@@ -65,6 +65,8 @@ bool holds_dialogs(AppContext& app);
 void reset_transient(State& state);
 void reset_game(State& state);
 void left_map(State& state);
+// A battle's screen takes over: the toasts of its contact go.
+void battle_opened(State& state);
 
 // The camera looking at a point (map units) with the pending shows forgotten.
 void look_at(State& state, gfx::Vec2 at);

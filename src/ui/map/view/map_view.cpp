@@ -723,6 +723,7 @@ void message_slot(MapFrame& f, bool stays) {
         f.notice.reset();
         play(f, "MESSAGE " + text);
         push_toast(f.view.toasts, std::move(text), f.view.clock);
+        f.view.toasts.back().before_battle = f.game.foe.has_value();
     }
     if (interface_hidden()) return;
     const float bar = interface_hidden() ? 0.0f : chrome::bar_height();

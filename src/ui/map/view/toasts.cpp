@@ -14,6 +14,10 @@ void push_toast(Toasts& toasts, std::string text, double now) {
     while (toasts.size() > MAX_TOASTS) toasts.pop_front();
 }
 
+void drop_before_battle(Toasts& toasts) {
+    std::erase_if(toasts, [](const Toast& t) { return t.before_battle; });
+}
+
 float toast_alpha(const Toast& toast, double now) {
     return float(std::clamp((toast.shown - now + TOAST_LIFE) / TOAST_FADE, 0.0, 1.0));
 }

@@ -11,6 +11,9 @@ namespace ui::world_view {
 struct Toast {
     std::string text;
     double shown = 0.0;  // the map frame's clock, s
+    // Shown while a battle's contact was pending: its news ends with the
+    // battle's start, as the map's clock stands still through the battle.
+    bool before_battle = false;
     bool operator==(const Toast&) const = default;
 };
 // Oldest first.
@@ -22,6 +25,9 @@ inline constexpr double TOAST_FADE = 0.6;
 
 // Pushes a toast at the back, dropping the oldest beyond MAX_TOASTS.
 void push_toast(Toasts& toasts, std::string text, double now);
+
+// Drops the toasts shown while the battle now starting was pending.
+void drop_before_battle(Toasts& toasts);
 
 // A toast's opacity at `now`: 1 until 4.4 s old, then down to 0 at 5 s.
 float toast_alpha(const Toast& toast, double now);

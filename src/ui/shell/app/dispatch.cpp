@@ -12,12 +12,14 @@
 #include "rules/game/settings.h"
 #include "rules/script/campaign.h"
 #include "rules/script/run.h"
+#include "rules/world/marks.h"
 #include "runtime/diag.h"
 #include "ui/art/ka_art/ka_art.h"
 #include "ui/audio/cue.h"
 #include "ui/battle/screen.h"
 #include "ui/battle/tree/state.h"
 #include "ui/core/play_line.h"
+#include "ui/games/entry_map.h"
 #include "ui/games/game_ends.h"
 #include "ui/games/screen.h"
 #include "ui/input/focus.h"
@@ -65,7 +67,7 @@ void App::restart_game() {
         std::shared_ptr<const ka::kam::Scenario> scenario;
         for (const auto& entry : scenarios) {
             if (entry.name == map->file && entry.scenario) {
-                scenario = entry.scenario;
+                scenario = playable_map(entry);
                 break;
             }
         }
@@ -123,7 +125,10 @@ void App::game_events(std::optional<Screen>& next) {
     const std::uint8_t end = games::story_end(*this);
     if (end == 1 && id != ScreenId::Victory) {
         const auto* map = game->origin ? std::get_if<rules::save::MapRef>(&*game->origin) : nullptr;
-        if (map && !test_play) menu.mark_completed(active_mod, map->file);
+        if (map && !test_play) {
+            menu.mark_completed(active_mod, map->file);
+            rules::marks::record_victory(map->file, rules::game::run_mark(*game));
+        }
         next = victory_end(*this);
     } else if (end == 2) {
         next = table.games.defeat_end(*this);
@@ -168,6 +173,7 @@ void App::put_in_place(Screen next) {
     } else if (cur == ScreenId::WorldMap && nxt != ScreenId::WorldMap) {
         map_screen::left_map(*world_map);
     }
+    if (nxt == ScreenId::Battle && cur != ScreenId::Battle) map_screen::battle_opened(*world_map);
     if (nxt != ScreenId::Army) evo_tree::close();
     const auto held_screen = [](ScreenId id) {
         return id == ScreenId::Army || id == ScreenId::Hero;

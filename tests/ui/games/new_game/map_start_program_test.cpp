@@ -287,6 +287,44 @@ TEST_F(PicturedHubMaps, MapsAtThePictureBoundAreAllListedAndThePickedOneShowsIt)
     EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "");
 }
 
+// A hub map whose picture declares a size within the bound but whose
+// pixels' packing is damaged is listed, for the list unpacks no picture; the
+// picked map's card finds the damage when it reads the picture, and shows
+// the map without it.
+TEST_F(PicturedHubMaps, AMapWhosePictureIsDamagedIsListedAndItsCardShowsNoPicture) {
+    const auto bytes = hostile_maps::opaque_largest_picture_map(true);
+    write_file(dir / "hub/maps" / "Damaged.KAm", std::string(bytes.begin(), bytes.end()));
+    // The map is Russian: the list shows every language.
+    ui::language::update([](ui::language::Settings& s) {
+        s.scenario_lang = 0;
+        return true;
+    });
+    ui::GfxHost host;
+    ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
+    task.startup();
+    ui::App& app = task.app();
+    ASSERT_TRUE(app.install_present());
+    ASSERT_TRUE(task.frame());
+    // New game, No to the tutorial.
+    const gfx::Rect oval = ui::main_menu::oval_rect(0);
+    click(task, {oval.x + oval.w / 2, oval.y + oval.h / 2});
+    tap(task, SDLK_n);
+    ASSERT_EQ(app.screen.id(), ScreenId::ScenarioSelect);
+    const ui::ScenarioEntry* damaged = nullptr;
+    for (const auto& e : app.scenarios)
+        if (e.path.filename() == "Damaged.KAm") damaged = &e;
+    ASSERT_TRUE(damaged) << "the map is listed";
+    const auto row = drawn(damaged->scenario->title);
+    ASSERT_TRUE(row);
+    click(task, *row);
+    // An undamaged picture is (0, 135, 0) throughout; the terrain preview has no such colour.
+    const gfx::Image shot = gfx::read_screen();
+    std::size_t green = 0;
+    for (std::size_t i = 0; i + 3 < shot.bytes.size(); i += 4)
+        green += shot.bytes[i] == 0 && shot.bytes[i + 1] == 135 && shot.bytes[i + 2] == 0;
+    EXPECT_EQ(green, 0u);
+}
+
 // The hub map's game saved in the Save window, left for the main menu and
 // loaded from Load comes back on its map and the built-in content; its quick
 // save loads with F9 as well.

@@ -45,6 +45,7 @@
 #include "ui/map/view/tooltips.h"
 #include "ui/shell/app/app.h"
 #include "ui/shell/window.h"
+#include "ui/text/text_probe.h"
 #include "ui/windows/town/town_program.h"
 
 // The program's password database look-ups, counted here and passed on.
@@ -506,7 +507,9 @@ void tooltips_on_the_map(bool russian) {
     release_right(task);
 
     // Walking into the gang, after it while it moves: its attack toasts
-    // before the battle opens.
+    // before the battle opens (drawn on the frame in which the battle takes
+    // over, which drops the toast from the map).
+    ui::text_probe::detail::FORCE_ON.slot() = true;
     const rules::world::Army& bandits = g.world.armies[gang];
     const std::string attack =
         i18n::fill(i18n::tr("{name} attacks!"), {{"name", std::string(bandits.shown_name())}});
@@ -522,7 +525,7 @@ void tooltips_on_the_map(bool russian) {
         }
         for (int i = 0; i < 120 && !toasted && app.screen.id() == ui::ScreenId::WorldMap; ++i) {
             ASSERT_TRUE(task.frame());
-            for (const auto& t : view_of(app).toasts) toasted = toasted || t.text == attack;
+            for (const auto& d : ui::text_probe::LOG.slot()) toasted = toasted || d.text == attack;
         }
     }
     ASSERT_TRUE(toasted) << attack << "; now " << app.screen.label();
@@ -532,6 +535,7 @@ void tooltips_on_the_map(bool russian) {
     for (int i = 0; i < 120 && app.screen.id() == ui::ScreenId::WorldMap; ++i)
         ASSERT_TRUE(task.frame());
     EXPECT_EQ(app.screen.id(), ui::ScreenId::Battle) << app.screen.label();
+    ui::text_probe::detail::FORCE_ON.slot() = false;
     i18n::set_lang(i18n::Lang::En);
 }
 
