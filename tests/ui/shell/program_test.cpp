@@ -484,9 +484,9 @@ TEST_P(BadFileAtStart, DoesNotHoldTheFirstFrame) {
 
 INSTANTIATE_TEST_SUITE_P(Program, BadFileAtStart,
                          ::testing::Combine(::testing::ValuesIn(BAD_FILES), ::testing::Bool()),
-                         [](const ::testing::TestParamInfo<BadFileAtStart::ParamType>& info) {
-                             return std::string(std::get<0>(info.param).what) +
-                                    (std::get<1>(info.param) ? "_AsAPipe" : "_As3GiB");
+                         [](const ::testing::TestParamInfo<BadFileAtStart::ParamType>& row) {
+                             return std::string(std::get<0>(row.param).what) +
+                                    (std::get<1>(row.param) ? "_AsAPipe" : "_As3GiB");
                          });
 
 // A pipe as the settings file is named on the main menu's notice as not a
