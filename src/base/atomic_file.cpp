@@ -10,7 +10,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 #include <utility>
 
@@ -327,14 +326,6 @@ WriteResult<> write_atomically(const fs::path& file, std::span<const std::uint8_
                                const WriteOptions& options) {
     return write_atomically(
         file, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), options);
-}
-
-std::optional<std::string> read_whole(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return bytes;
 }
 
 int open_in_place(const char* path, int flags, mode_t mode) noexcept {

@@ -127,9 +127,6 @@ class AtomicFile {
     bool owns_temp_ = false;
 };
 
-// The whole file's bytes; none when it cannot be opened or read.
-std::optional<std::string> read_whole(const std::filesystem::path& path);
-
 // Opens a file written in place (a log, a record appended to) with `flags`
 // (O_WRONLY or O_RDWR, maybe O_CREAT, O_EXCL, O_APPEND, O_TRUNC) and `mode`
 // for a new one, never through a link at the name: a link gives ELOOP, and

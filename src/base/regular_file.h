@@ -26,6 +26,11 @@ struct ReadError {
 
 inline constexpr std::uint64_t NO_CAP = std::numeric_limits<std::uint64_t>::max();
 
+// The most a small record of the program's own is read up to (a JSON record,
+// a remembered path, the desktop's folder list): far above any real one, so
+// only a damaged file reaches it.
+inline constexpr std::uint64_t RECORD_CAP = std::uint64_t{4} << 20;
+
 // Opens `path` to read with O_NONBLOCK (and `flags`, such as O_NOFOLLOW), so
 // that opening a pipe does not wait for a writer, and gives NotRegular for
 // anything but a regular file. `st` is the open file's metadata.

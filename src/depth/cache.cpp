@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "base/atomic_file.h"
+#include "base/regular_file.h"
 #include "record/record.h"
 
 namespace depth::cache {
@@ -65,23 +66,13 @@ constexpr auto ENTRY_IN = record::table<EntryIn>(
     return ENTRY_IN.read(in, v);
 }
 
+// The most an entry is read up to: the cards of one picture, far below it.
+constexpr std::uint64_t ENTRY_CAP = std::uint64_t{64} << 20;
+
 std::optional<std::string> read_whole(const fs::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    std::string text;
-    char buffer[16384];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n > 0) {
-            text.append(buffer, static_cast<std::size_t>(n));
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else {
-            ::close(fd);
-            if (n < 0) return std::nullopt;
-            return text;
-        }
-    }
+    auto text = base::read_regular(path, ENTRY_CAP);
+    if (!text) return std::nullopt;
+    return std::move(*text);
 }
 
 }  // namespace

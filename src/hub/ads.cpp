@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/atomic_file.h"
+#include "base/regular_file.h"
 #include "base/text_case.h"
 #include "hub/files.h"
 #include "hub/install.h"
@@ -55,7 +56,8 @@ base::Result<bool, std::string> Hub::install_ad(const AdRef& ad, const fs::path&
     const fs::path picture = folder / ad_picture_name(ad);
     const std::string ini = ad_ini(ad);
     // A current copy is known by its text alone.
-    if (const auto on_disk = base::read_whole(folder / "ad.ini"); on_disk && *on_disk == ini)
+    if (const auto on_disk = base::read_regular(folder / "ad.ini", base::RECORD_CAP);
+        on_disk && *on_disk == ini)
         return false;
     std::error_code ec;
     fs::create_directories(folder, ec);

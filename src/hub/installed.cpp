@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "base/atomic_file.h"
+#include "base/regular_file.h"
 #include "base/text_case.h"
 #include "hub/fetch.h"
 #include "hub/files.h"
@@ -41,7 +42,7 @@ bool Installed::has(std::string_view id) const {
 }
 
 Installed read_installed(const fs::path& hub_dir) {
-    const auto text = base::read_whole(record_path(hub_dir));
+    const auto text = base::read_regular(record_path(hub_dir), CATALOG_CAP);
     if (!text) return {};
     auto record = record::from_text<Installed>(*text);
     if (!record) return {};
@@ -59,7 +60,7 @@ base::Result<void, std::string> Hub::save_installed(const fs::path& hub_dir,
     // not lost when this one replaces it.
     std::error_code ec;
     if (fs::exists(path, ec)) {
-        const auto text = base::read_whole(path);
+        const auto text = base::read_regular(path, CATALOG_CAP);
         if (!text) {
             return base::err("installed.json: " +
                              std::make_error_code(std::errc::io_error).message());

@@ -7,14 +7,13 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <string>
 #include <system_error>
 
 #include "base/atomic_file.h"
 #include "base/panic.h"
+#include "base/regular_file.h"
 #include "ka/stored.h"
 #include "runtime/platform.h"
 
@@ -266,12 +265,10 @@ std::optional<std::vector<gfx::Image>> decode(std::uint64_t key,
 }
 
 std::optional<std::vector<gfx::Image>> read(const Path& folder, std::uint64_t key) {
-    std::ifstream in(entry_path(folder, key), std::ios::binary);
-    if (!in) return std::nullopt;
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                    std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return decode(key, bytes);
+    // No entry is stored past the folder's budget.
+    const auto bytes = base::read_regular<std::vector<std::uint8_t>>(entry_path(folder, key), CAP);
+    if (!bytes) return std::nullopt;
+    return decode(key, *bytes);
 }
 
 bool store(Budget& budget, const Path& folder, std::uint64_t key,

@@ -9,11 +9,10 @@
 
 #include <atomic>
 #include <cstdlib>
-#include <fstream>
 #include <mutex>
-#include <sstream>
 
 #include "base/atomic_file.h"
+#include "base/regular_file.h"
 #include "diag/format.h"
 #include "diag/state.h"
 #include "diag/switches.h"
@@ -117,12 +116,12 @@ void make_folders(const fs::path& folder) {
     }
 }
 
+// A small file (the profile marker, the process's arguments); none when it
+// is not a regular file (a pipe is refused without waiting) or past the cap.
 std::optional<std::string> read_text(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
+    auto text = base::read_regular(path, base::RECORD_CAP);
+    if (!text) return std::nullopt;
+    return std::move(*text);
 }
 
 std::optional<fs::path> profile_marker() {

@@ -4,9 +4,9 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <system_error>
+
+#include "base/regular_file.h"
 
 namespace platform {
 namespace {
@@ -44,12 +44,12 @@ std::optional<std::string> passwd_home() {
     return cached->home;
 }
 
+// A small file of the desktop's; none when it is not a regular file (a pipe
+// is refused without waiting for a writer) or past any real one's size.
 std::optional<std::string> read_text(const Path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
+    auto text = base::read_regular(path, base::RECORD_CAP);
+    if (!text) return std::nullopt;
+    return std::move(*text);
 }
 
 std::optional<Path> program_path() {

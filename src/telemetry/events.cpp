@@ -1,12 +1,11 @@
 #include "telemetry/events.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <system_error>
 
 #include "base/atomic_file.h"
+#include "base/regular_file.h"
 #include "net/cloud_http/http.h"
 #include "record/record.h"
 #include "runtime/diag.h"
@@ -30,10 +29,9 @@ constexpr auto RUN = record::table<Run>(
 constexpr const char* RUN_FILE = "runs.json";
 
 std::optional<Run> read_run(const fs::path& folder) {
-    std::ifstream in(folder / RUN_FILE, std::ios::binary);
-    if (!in) return std::nullopt;
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    auto run = record::from_text<Run>(text);
+    const auto text = base::read_regular(folder / RUN_FILE, base::RECORD_CAP);
+    if (!text) return std::nullopt;
+    auto run = record::from_text<Run>(*text);
     if (!run) return std::nullopt;
     return std::move(*run);
 }

@@ -2,11 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include "base/atomic_file.h"
+#include "base/regular_file.h"
 #include "record/record.h"
 
 namespace telemetry::queue {
@@ -22,12 +21,12 @@ constexpr auto META = record::table<Meta>(
     record::key("tries", &Meta::tries).or_default(),
     record::key("not_before", &Meta::not_before).or_default());
 
-base::Result<std::string, std::string> read_whole(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return base::err(file.string() + ": cannot be opened");
-    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) return base::err(file.string() + ": cannot be read");
-    return bytes;
+// An item's whole file, at most `cap` bytes (no item is pushed past the
+// queue's cap); a pipe or a folder at its name is refused without waiting.
+base::Result<std::string, std::string> read_whole(const fs::path& file, std::uint64_t cap) {
+    auto bytes = base::read_regular(file, cap);
+    if (!bytes) return base::err(file.string() + ": " + bytes.error().text());
+    return std::move(*bytes);
 }
 
 void delete_quietly(const fs::path& file) {
@@ -69,7 +68,7 @@ base::Result<Queue, std::string> Queue::open(const fs::path& folder, std::uint64
         if (error) break;
         const fs::path file = entries->path();
         if (file.extension() != ".item") continue;
-        auto bytes = read_whole(file);
+        auto bytes = read_whole(file, cap);
         if (!bytes) {
             delete_quietly(file);
             continue;
@@ -145,7 +144,7 @@ base::Result<std::uint64_t, PushError> Queue::push(Meta meta, std::span<const st
 }
 
 base::Result<Bytes, std::string> Queue::body(std::uint64_t seq) const {
-    auto bytes = read_whole(folder_ / file_name(seq));
+    auto bytes = read_whole(folder_ / file_name(seq), cap_);
     if (!bytes) return base::err(bytes.error());
     const auto line_end = bytes->find('\n');
     if (line_end == std::string::npos) return base::err(std::string("no header"));

@@ -28,12 +28,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::optional<std::string> read_whole(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) return std::nullopt;
-    return bytes;
+// The most the previous run's log is read up to, for its last lines.
+constexpr std::uint64_t LOG_CAP = std::uint64_t{64} << 20;
+
+// The whole file; none when it is missing, not a regular file (a pipe is
+// refused without waiting for a writer) or longer than `cap`.
+std::optional<std::string> read_whole(const fs::path& file, std::uint64_t cap) {
+    auto bytes = base::read_regular(file, cap);
+    if (!bytes) return std::nullopt;
+    return std::move(*bytes);
 }
 
 // The first `n` characters of a UTF-8 text.
@@ -51,7 +54,7 @@ std::vector<std::string> log_tail(const std::optional<fs::path>& log,
                                   const sanitize::Paths& paths) {
     std::vector<std::string> lines;
     if (!log) return lines;
-    const auto text = read_whole(*log);
+    const auto text = read_whole(*log, LOG_CAP);
     if (!text || !base::unicode::is_valid(*text)) return lines;
     std::size_t at = 0;
     while (at < text->size()) {
@@ -84,7 +87,7 @@ std::optional<Ask> collect(Hub& hub, const std::optional<fs::path>& previous_log
                            const std::map<std::string, std::string>& settings,
                            const std::optional<fs::path>& save) {
     const fs::path file = hub.folder() / PENDING_FILE;
-    const auto bytes = read_whole(file);
+    const auto bytes = read_whole(file, base::RECORD_CAP);
     if (!bytes) return std::nullopt;
     const Consent consent = hub.consent();
     if (consent == Consent::Unknown) return std::nullopt;
@@ -186,7 +189,7 @@ std::vector<fs::path> package_folders(const std::optional<fs::path>& root,
                                       const std::optional<fs::path>& save) {
     std::vector<fs::path> out;
     if (root) {
-        if (const auto text = read_whole(*root / ui::audio::FILE_NAME)) {
+        if (const auto text = read_whole(*root / ui::audio::FILE_NAME, rules::save::SETTINGS_CAP)) {
             if (const auto settings = ui::audio::Settings::read(*text)) {
                 if (settings->studio_package) out.emplace_back(*settings->studio_package);
                 for (const auto& recent : settings->studio.recent) out.emplace_back(recent.path);

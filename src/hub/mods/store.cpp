@@ -1,9 +1,8 @@
 #include "hub/mods/store.h"
 
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
+#include "base/regular_file.h"
 #include "hub/files.h"
 #include "hub/installed.h"
 #include "hub/json_object.h"
@@ -24,17 +23,15 @@ constexpr auto STAMP = record::table<Stamp>(
     record::key("layers", &Stamp::layers), record::key("game", &Stamp::game),
     record::key("layout", &Stamp::layout));
 
-std::optional<std::string> whole(const Path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return text;
-}
+// The most a manifest or a stamp is read up to: each lists every file of a
+// mod (up to MAX_ENTRIES an archive) with its digest, far below this.
+constexpr std::uint64_t FILE_LIST_CAP = std::uint64_t{64} << 20;
 
+// The record at `path`; none when it is missing, damaged, not a regular file
+// or longer than `cap`.
 template <class T>
-std::optional<T> read_record(const Path& path) {
-    const auto text = whole(path);
+std::optional<T> read_record(const Path& path, std::uint64_t cap) {
+    const auto text = base::read_regular(path, cap);
     if (!text) return std::nullopt;
     auto record = record::from_text<T>(*text);
     if (!record) return std::nullopt;
@@ -57,7 +54,7 @@ Path mod_files_dir(const Path& hub_dir, std::string_view id) {
 }
 
 std::optional<Manifest> read_manifest(const Path& hub_dir, std::string_view id) {
-    return read_record<Manifest>(mod_dir(hub_dir, id) / "manifest.json");
+    return read_record<Manifest>(mod_dir(hub_dir, id) / "manifest.json", FILE_LIST_CAP);
 }
 
 base::Result<void, std::string> write_manifest(const Path& hub_dir, std::string_view id,
@@ -79,7 +76,7 @@ std::vector<std::pair<std::string, Text>> installed_mods(const Path& hub_dir) {
 }
 
 std::optional<std::string> active_mod(const Path& hub_dir) {
-    auto active = read_record<Active>(hub_dir / "active.json");
+    auto active = read_record<Active>(hub_dir / "active.json", base::RECORD_CAP);
     if (!active || !safe_id(active->mod)) return std::nullopt;
     return std::move(active->mod);
 }
@@ -101,7 +98,7 @@ base::Result<void, std::string> write_active(const Path& hub_dir,
 }
 
 std::optional<Stamp> read_stamp(const Path& folder) {
-    return read_record<Stamp>(folder / "stamp.json");
+    return read_record<Stamp>(folder / "stamp.json", FILE_LIST_CAP);
 }
 
 }  // namespace hub::mods

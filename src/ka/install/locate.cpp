@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
-#include <fstream>
 #include <mutex>
-#include <sstream>
 #include <system_error>
 
 #include "base/atomic_file.h"
+#include "base/regular_file.h"
 #include "base/text_case.h"
 #include "base/utf8.h"
 #include "ka/install/lookup.h"
@@ -69,12 +68,9 @@ std::optional<Path> env_folder(const Getenv& env) {
 }
 
 std::optional<Path> read_remembered(const Path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream s;
-    s << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    const std::string text = s.str();
+    const auto read = base::read_regular(file, base::RECORD_CAP);
+    if (!read) return std::nullopt;
+    const std::string& text = *read;
     if (!base::unicode::is_valid(text)) return std::nullopt;
     const std::string_view folder = base::unicode::trim(text);
     // An empty path would name the working folder.

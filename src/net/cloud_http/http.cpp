@@ -15,6 +15,7 @@
 #include <fmt/format.h>
 
 #include "base/atomic_file.h"
+#include "base/regular_file.h"
 #include "base/text_case.h"
 #include "base/utf8.h"
 #include "net/decimal.h"
@@ -232,7 +233,7 @@ base::Result<Response, std::string> Curl::send(std::string_view method, std::str
     // "000" is curl's status when no HTTP reply came: not an answer of the server.
     if (split->status == 0) return base::err(std::string("curl: no HTTP answer"));
     Response response{split->status, Bytes(split->body.begin(), split->body.end()), std::nullopt};
-    if (const auto headers = base::read_whole(dump->path())) {
+    if (const auto headers = base::read_regular(dump->path(), std::uint64_t{1} << 20)) {
         response.retry_after = retry_after_of(base::unicode::replace_invalid(*headers));
     }
     return response;

@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "base/atomic_file.h"
+#include "base/regular_file.h"
 #include "base/text_case.h"
 #include "base/utf8.h"
 #include "net/decimal.h"
@@ -40,9 +41,19 @@ void push_all(Command& command, std::initializer_list<std::string_view> args) {
     for (const auto arg : args) command.args.emplace_back(arg);
 }
 
-// The kept copy at `path` when it is the copy of `address`, validators cleaned.
-std::optional<StoredCopy> kept_copy(const std::filesystem::path& path, std::string_view address) {
-    const auto text = base::read_whole(path);
+// The most a response's header dump is read up to.
+constexpr std::uint64_t DUMP_CAP = std::uint64_t{1} << 20;
+// The most a kept copy is read up to without a bound on its body: the hub's
+// and the release feed's documents are far smaller.
+constexpr std::uint64_t COPY_BODY_CAP = std::uint64_t{16} << 20;
+
+// The kept copy at `path` when it is the copy of `address`, validators
+// cleaned; a body of at most `max_bytes` takes up to six bytes a byte in it
+// (\u escapes) and its validators.
+std::optional<StoredCopy> kept_copy(const std::filesystem::path& path, std::string_view address,
+                                    std::optional<std::uint64_t> max_bytes) {
+    const std::uint64_t body = std::min(max_bytes.value_or(COPY_BODY_CAP), COPY_BODY_CAP * 4);
+    const auto text = base::read_regular(path, body * 6 + 65'536);
     if (!text) return std::nullopt;
     auto copy = record::from_text<StoredCopy>(*text);
     if (!copy || copy->url != address) return std::nullopt;
@@ -248,7 +259,7 @@ base::Result<Bytes, std::string> fetch_cached(std::string_view address, std::uin
                                               const Accept& accept,
                                               std::optional<std::uint64_t> max_bytes) {
     if (!copy) return fetch(address, limit_seconds, max_bytes);
-    const auto kept = kept_copy(*copy, address);
+    const auto kept = kept_copy(*copy, address, max_bytes);
 
     mirror::wait_host(address, never_stop);
     Command command = curl_floored(address, std::nullopt);
@@ -332,7 +343,7 @@ base::Result<cloud::http::Response, std::string> post(std::string_view address,
     if (!ran) return base::err(std::move(ran.error()));
 
     std::optional<std::uint64_t> retry_after;
-    if (const auto headers = base::read_whole(dump->path())) {
+    if (const auto headers = base::read_regular(dump->path(), DUMP_CAP)) {
         retry_after = cloud::http::retry_after_of(base::unicode::replace_invalid(*headers));
     }
     const auto split = cloud::http::split_status(ran->out);

@@ -16,6 +16,7 @@
 
 #include "base/atomic_file.h"
 #include "base/file_name.h"
+#include "base/regular_file.h"
 #include "base/text_case.h"
 #include "base/thread.h"
 #include "base/utf8.h"
@@ -396,7 +397,7 @@ void start() {
     mirror::remove_old_pref();
     std::optional<update::Bytes> cached;
     if (const auto dir = platform::cache_dir()) {
-        if (const auto text = base::read_whole(*dir / CACHE_FILE))
+        if (const auto text = base::read_regular(*dir / CACHE_FILE, base::RECORD_CAP))
             cached = update::Bytes(text->begin(), text->end());
         if (cached) {
             if (auto config = Config::parse(*cached)) {

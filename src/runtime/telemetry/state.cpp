@@ -4,10 +4,10 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <random>
 #include <system_error>
 
+#include "base/regular_file.h"
 #include "base/siphash.h"
 #include "record/record.h"
 #include "runtime/platform.h"
@@ -87,11 +87,9 @@ std::optional<std::filesystem::path> telemetry_dir() {
 }
 
 State load(const std::filesystem::path& folder) {
-    std::ifstream in(folder / FILE_NAME, std::ios::binary);
-    if (!in) return {};
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) return {};
-    auto record = record::from_text<State>(text);
+    const auto text = base::read_regular(folder / FILE_NAME, base::RECORD_CAP);
+    if (!text) return {};
+    auto record = record::from_text<State>(*text);
     return record ? std::move(*record) : State{};
 }
 

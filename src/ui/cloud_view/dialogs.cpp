@@ -2,11 +2,10 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
 #include "base/atomic_file.h"
+#include "base/regular_file.h"
 #include "base/thread.h"
 #include "base/utf8.h"
 #include "cloud/account.h"
@@ -149,12 +148,9 @@ std::string offer_key(const morvek_wire::cloud::HubList& list) {
 }
 
 std::optional<std::string> check_offer(const fs::path& cloud_dir) {
-    std::ifstream in(cloud_dir / OFFER_FILE, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return text.str();
+    auto text = base::read_regular(cloud_dir / OFFER_FILE, base::RECORD_CAP);
+    if (!text) return std::nullopt;
+    return std::move(*text);
 }
 
 void check_list(const morvek_wire::cloud::HubList& list, const std::optional<fs::path>& hub_dir,

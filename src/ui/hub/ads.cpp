@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <exception>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 #include <utility>
 
+#include "base/regular_file.h"
 #include "base/text_case.h"
 #include "base/thread.h"
 #include "base/utf8.h"
@@ -25,20 +24,19 @@ namespace {
 
 constexpr std::string_view AD_BOM = "\xef\xbb\xbf";
 
-std::optional<std::string> ad_file_bytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return bytes;
+// The file's bytes; none when it is missing, not a regular file or past `cap`.
+std::optional<std::string> ad_file_bytes(const fs::path& path, std::uint64_t cap) {
+    auto bytes = base::read_regular(path, cap);
+    if (!bytes) return std::nullopt;
+    return std::move(*bytes);
 }
 
 std::optional<Found> promo_in_folder(const fs::path& folder) {
-    const auto text = ad_file_bytes(folder / "ad.ini");
+    const auto text = ad_file_bytes(folder / "ad.ini", base::RECORD_CAP);
     if (!text || !base::unicode::is_valid(*text)) return std::nullopt;
     AdText ad = parse_ad_ini(*text);
     if (!usable(ad)) return std::nullopt;
-    const auto bytes = ad_file_bytes(folder / *ad.image);
+    const auto bytes = ad_file_bytes(folder / *ad.image, hub::AD_CAP);
     if (!bytes) return std::nullopt;
     auto image =
         gfx::decode_png({reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()});

@@ -1,10 +1,10 @@
 #include "ui/hub/pane.h"
 
-#include <fstream>
-#include <iterator>
 #include <vector>
 
+#include "base/regular_file.h"
 #include "gfx/image.h"
+#include "hub/previews.h"
 #include "runtime/i18n.h"
 #include "ui/kit/widgets/wrap.h"
 #include "ui/text/ka_font.h"
@@ -41,12 +41,9 @@ StatusLine status_line(const hub::Entry& entry) {
 }
 
 std::optional<gfx::Texture> load_texture(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                          std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    auto image = gfx::decode_png(bytes);
+    const auto bytes = base::read_regular<std::vector<std::uint8_t>>(path, hub::PREVIEW_CAP);
+    if (!bytes) return std::nullopt;
+    auto image = gfx::decode_png(*bytes);
     if (!image) return std::nullopt;
     return gfx::Texture::from_image(*image);
 }

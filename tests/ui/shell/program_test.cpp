@@ -350,80 +350,144 @@ TEST(Program, RunsFramesUntilClosed) {
         << ran.log;
 }
 
-// A pipe with no writer as the settings file or as the hub's catalogue
-// cache, and a 3 GiB sparse cache under a 4 GiB address space: the first
-// frame is shown and SIGTERM ends the run; a run that blocks is killed.
-TEST(Program, APipeOrAHugeFileAtStartDoesNotHoldTheFirstFrame) {
-    struct Case {
-        const char* what;
-        std::string file;  // under the run's folder
-        bool pipe;         // else a 3 GiB sparse file
-        std::string logged;
-        std::string kept;  // where the file is kept aside, under the run's folder
+// What becomes of a refused file of the program's own.
+enum class Fate : std::uint8_t {
+    Left,          // as it was
+    Deleted,       // gone
+    LeftOrGone,    // as it was, or deleted
+    LeftOrRecord,  // as it was, or replaced by a small regular record
+    Unchecked,
+};
+
+struct BadFile {
+    const char* what;
+    std::string file;  // under the run's folder (its configuration folder)
+    Fate fate;
+    std::string logged_pipe;  // a log line's part for the pipe, "" for none
+    std::string logged_huge;  // and for the 3 GiB file
+};
+
+std::ostream& operator<<(std::ostream& out, const BadFile& c) {
+    return out << c.what;
+}
+
+// The program's own files, each as a pipe with no writer and as a 3 GiB
+// sparse file, read before or just after the first frame.
+const BadFile BAD_FILES[] = {
+    {"audio_json", "saves/audio.json", Fate::Unchecked,
+     "exists but cannot be read (not a regular file)", "could not be read (the file is too long)"},
+    {"settings_json", "saves/settings.json", Fate::Unchecked, "", ""},
+    {"hub_cache", "hub/cache/index.json", Fate::Unchecked, "", ""},
+    {"telemetry_state", "morvek/telemetry/state.json", Fate::LeftOrRecord, "", ""},
+    {"telemetry_queue_item", "morvek/telemetry/queue/00000000000000000005.item", Fate::Deleted, "",
+     ""},
+    {"telemetry_runs", "morvek/telemetry/runs.json", Fate::LeftOrGone, "", ""},
+    {"hub_active", "hub/active.json", Fate::Left, "", ""},
+    {"hub_installed", "hub/installed.json", Fate::Left, "", ""},
+    {"remote_config_cache", "morvek/cache/remote-config.json", Fate::Left, "", ""},
+    {"remembered_install", "morvek/install", Fate::Left, "", ""},
+    {"desktop_user_dirs", "user-dirs.dirs", Fate::Left, "", ""},
+};
+
+class BadFileAtStart : public ::testing::TestWithParam<std::tuple<BadFile, bool>> {};
+
+// The file as a pipe or a 3 GiB sparse file under a 4 GiB address space,
+// telemetry at its default and pointed at a loopback port that refuses: the
+// first frame is shown, nothing runs out of memory, SIGTERM ends the run (a
+// run that blocks is killed) and the file is left as its reader leaves a
+// damaged one.
+TEST_P(BadFileAtStart, DoesNotHoldTheFirstFrame) {
+    const auto& [c, pipe] = GetParam();
+    TempDir dir;
+    const auto file = dir / c.file;
+    std::filesystem::create_directories(file.parent_path());
+    const auto config_cache = dir / "morvek/cache/remote-config.json";
+    if (file != config_cache) {
+        std::filesystem::create_directories(config_cache.parent_path());
+        testing_support::write_file(
+            config_cache, R"({"schema":1,"api":["https://127.0.0.1:1"],"telemetry":true})");
+    }
+    constexpr std::uintmax_t HUGE_SIZE = std::uintmax_t{3} << 30;
+    if (pipe) {
+        ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    } else {
+        testing_support::write_file(file, "");
+        std::filesystem::resize_file(file, HUGE_SIZE);
+    }
+    const std::map<std::string, std::string> vars = {
+        {"MORVEK_TELEMETRY", ""},
+        {"MORVEK_SAVE_DIR", (dir / "saves").string()},
+        {"MORVEK_HUB", "https://127.0.0.1:1"},
+        {"MORVEK_HUB_DIR", (dir / "hub").string()},
     };
-    const Case cases[] = {
-        {"a pipe as the settings file", "saves/audio.json", true,
-         "exists but cannot be read (not a regular file)", ""},
-        {"a sparse 3 GiB settings file", "saves/audio.json", false,
-         "could not be read (the file is too long)", "saves/audio.json.bad"},
-        {"a sparse 3 GiB language settings file", "saves/settings.json", false, "", ""},
-        {"a pipe as the hub cache", "hub/cache/index.json", true, "", ""},
-        {"a sparse 3 GiB hub cache", "hub/cache/index.json", false, "", ""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        TempDir dir;
-        const auto file = dir / c.file;
-        std::filesystem::create_directories(file.parent_path());
-        if (c.pipe) {
-            ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
-        } else {
-            testing_support::write_file(file, "");
-            std::filesystem::resize_file(file, std::uintmax_t{3} << 30);
-        }
-        const std::map<std::string, std::string> vars = {
-            {"MORVEK_SAVE_DIR", (dir / "saves").string()},
-            {"MORVEK_HUB", "https://127.0.0.1:1"},
-            {"MORVEK_HUB_DIR", (dir / "hub").string()},
-        };
-        const std::vector<std::string> limit =
-            c.pipe ? std::vector<std::string>{}
-                   : std::vector<std::string>{"prlimit", "--as=" + std::to_string(4ull << 30)};
-        const pid_t pid = start_program(dir, {}, vars, limit);
-        bool shown = false;
-        for (int i = 0; i < 600 && !shown; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            std::error_code ec;
-            if (std::filesystem::exists(dir / "morvek.log", ec))
-                shown =
-                    testing_support::read_file(dir / "morvek.log").find("-- first frame shown") !=
+    const pid_t pid =
+        start_program(dir, {}, vars, {"prlimit", "--as=" + std::to_string(4ull << 30)});
+    bool shown = false;
+    for (int i = 0; i < 200 && !shown; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::error_code ec;
+        if (std::filesystem::exists(dir / "morvek.log", ec))
+            shown = testing_support::read_file(dir / "morvek.log").find("-- first frame shown") !=
                     std::string::npos;
-        }
-        ::kill(pid, SIGTERM);
-        bool ended = false;
-        for (int i = 0; i < 200 && !ended; ++i) {
-            siginfo_t info{};
-            ended =
-                ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+    }
+    // A little longer: the readers just after the first frame.
+    if (shown) std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ::kill(pid, SIGTERM);
+    bool ended = false;
+    for (int i = 0; i < 200 && !ended; ++i) {
+        siginfo_t info{};
+        ended = ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
                 info.si_pid == pid;
-            if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        if (!ended) ::kill(pid, SIGKILL);
-        Ran ran = finish_program(dir, pid);
-        EXPECT_TRUE(shown) << ran.log;
-        EXPECT_TRUE(ended) << "SIGTERM did not end the run";
-        EXPECT_EQ(ran.code, 0) << ran.err;
-        if (!c.logged.empty()) {
-            EXPECT_NE(ran.log.find(c.logged), std::string::npos) << ran.log;
-        }
-        EXPECT_EQ(ran.log.find("bad_alloc"), std::string::npos) << ran.log;
-        if (!c.kept.empty()) {
-            std::error_code ec;
-            EXPECT_EQ(std::filesystem::file_size(dir / c.kept, ec), std::uintmax_t{3} << 30)
-                << ec.message();
-        }
+        if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (!ended) ::kill(pid, SIGKILL);
+    Ran ran = finish_program(dir, pid);
+    EXPECT_TRUE(shown) << ran.log;
+    EXPECT_TRUE(ended) << "SIGTERM did not end the run";
+    EXPECT_EQ(ran.code, 0) << ran.err;
+    const std::string& logged = pipe ? c.logged_pipe : c.logged_huge;
+    if (!logged.empty()) {
+        EXPECT_NE(ran.log.find(logged), std::string::npos) << ran.log;
+    }
+    EXPECT_EQ(ran.log.find("bad_alloc"), std::string::npos) << ran.log;
+    EXPECT_EQ(ran.err.find("bad_alloc"), std::string::npos) << ran.err;
+
+    struct stat st {};
+    const bool there = ::lstat(file.c_str(), &st) == 0;
+    const bool as_it_was =
+        there &&
+        (pipe ? S_ISFIFO(st.st_mode)
+              : S_ISREG(st.st_mode) && static_cast<std::uintmax_t>(st.st_size) == HUGE_SIZE);
+    switch (c.fate) {
+        case Fate::Left:
+            EXPECT_TRUE(as_it_was);
+            break;
+        case Fate::Deleted:
+            EXPECT_FALSE(there);
+            break;
+        case Fate::LeftOrGone:
+            EXPECT_TRUE(as_it_was || !there);
+            break;
+        case Fate::LeftOrRecord:
+            EXPECT_TRUE(as_it_was || (there && S_ISREG(st.st_mode) && st.st_size < 65536));
+            break;
+        case Fate::Unchecked:
+            break;
+    }
+    // The 3 GiB settings file is moved aside whole; a pipe stays where it is.
+    if (!pipe && c.file == "saves/audio.json") {
+        std::error_code ec;
+        EXPECT_EQ(std::filesystem::file_size(dir / "saves/audio.json.bad", ec), HUGE_SIZE)
+            << ec.message();
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Program, BadFileAtStart,
+                         ::testing::Combine(::testing::ValuesIn(BAD_FILES), ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<BadFileAtStart::ParamType>& row) {
+                             return std::string(std::get<0>(row.param).what) +
+                                    (std::get<1>(row.param) ? "_AsAPipe" : "_As3GiB");
+                         });
 
 // A pipe as the settings file is named on the main menu's notice as not a
 // regular file, in the player's language.

@@ -1,15 +1,11 @@
 #include "ui/editor/event_tabs/result_2.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <array>
-#include <cerrno>
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "base/regular_file.h"
 #include "base/utf8.h"
 #include "editor/events.h"
 #include "editor/fields.h"
@@ -34,37 +30,6 @@ constexpr std::uint64_t MAX_FILE = 64ull << 20;
 constexpr std::uint32_t MAX_SIDE = 16384;
 constexpr std::uint64_t MAX_RGBA = 256ull << 20;
 
-// The whole file when it is a regular one of at most MAX_FILE bytes; a pipe
-// or a device in its place is never waited on.
-std::optional<std::vector<std::uint8_t>> read_picture_file(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0 ||
-        static_cast<std::uint64_t>(info.st_size) > MAX_FILE) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    std::vector<std::uint8_t> bytes;
-    bytes.reserve(static_cast<std::size_t>(info.st_size));
-    std::array<std::uint8_t, 65536> chunk{};
-    bool ok = true;
-    while (true) {
-        const ssize_t got = ::read(fd, chunk.data(), chunk.size());
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) ok = false;
-        if (got <= 0) break;
-        bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + got);
-        if (bytes.size() > MAX_FILE) {
-            ok = false;
-            break;
-        }
-    }
-    ::close(fd);
-    if (!ok) return std::nullopt;
-    return bytes;
-}
-
 // A PNG whose header's size the editor may decode: each side at most
 // MAX_SIDE and the RGBA pixels at most MAX_RGBA bytes.
 bool decodable_size(const std::vector<std::uint8_t>& png) {
@@ -86,7 +51,7 @@ std::variant<ka::kam::Bytes, std::string> import_picture(std::string_view typed)
     const std::string path(base::unicode::trim(typed));
     const std::string cannot =
         i18n::fill(i18n::tr("Cannot read a picture from \"{path}\"."), {{"path", path}});
-    const auto bytes = read_picture_file(path);
+    const auto bytes = base::read_regular<std::vector<std::uint8_t>>(path, MAX_FILE);
     if (!bytes || !decodable_size(*bytes)) return cannot;
     const auto image = gfx::decode_png(*bytes);
     if (!image) return cannot;
