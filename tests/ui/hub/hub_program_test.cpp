@@ -6,10 +6,14 @@
 // menu saying why it is not played; a map past its bounds refused; and its
 // pictures in English and Russian: a picked campaign, an installed mod, the
 // narrow details view, a catalogue that cannot be read and a staged scene;
-// and an item whose description runs to megabytes shown and scrolled.
+// an item whose description runs to megabytes shown and scrolled; and an
+// installed mod whose manifest is a pipe or a 3 GiB file, the hub opened and
+// left over it.
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -32,6 +36,7 @@
 #include "hub/catalog.h"
 #include "hub/install.h"
 #include "hub/mock.h"
+#include "hub/mods/store.h"
 #include "hub/source.h"
 #include "ka/install/locate.h"
 #include "ka/install/startup.h"
@@ -317,6 +322,77 @@ TEST_F(HubInProgram, AnItemWithAHugeDescriptionScrollsToItsEnd) {
         EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "");
     }
 }
+
+// An installed mod whose manifest is a pipe or a 3 GiB sparse file, in a
+// child whose address space is limited to 4 GiB: the hub opens over it and
+// closes by its own Back, the main menu is drawn after it and its mod button
+// opens the mod list, nothing runs out of memory, and the file is left as it
+// is. A frame that waits on the pipe is ended by the child's alarm.
+class ABadManifest : public HubInProgram, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ABadManifest, LeavesTheHubAndTheMenuAnswering) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const bool pipe = GetParam();
+    {
+        const hub::Hub hub{hub_dir, hub::Source::from_env(), {}, {}};
+        const auto catalog = hub.catalog();
+        ASSERT_TRUE(catalog) << catalog.error();
+        const auto installed = hub.install(*catalog, "varnel-mock", false);
+        ASSERT_TRUE(installed) << installed.error();
+    }
+    const fs::path manifest = hub::mods::mod_dir(hub_dir, "varnel-mock") / "manifest.json";
+    ASSERT_TRUE(fs::is_regular_file(manifest));
+    fs::remove(manifest);
+    constexpr std::uintmax_t HUGE_SIZE = std::uintmax_t{3} << 30;
+    if (pipe) {
+        ASSERT_EQ(::mkfifo(manifest.c_str(), 0600), 0);
+    } else {
+        write_file(manifest, "");
+        fs::resize_file(manifest, HUGE_SIZE);
+    }
+
+    const auto run = [&] {
+        const rlim_t four_gib = rlim_t{4} << 30;
+        const rlimit limit{four_gib, four_gib};
+        if (::setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(2);
+        ::alarm(60);
+        ui::launch::Cells launch;
+        launch.STARTED = true;
+        const ui::launch::Scope scope{launch};
+        std::string wrong;
+        try {
+            start();
+            if (!click_text("Maps and mods")) std::_Exit(3);
+            settle();
+            if (!settled()) wrong += "the hub did not settle\n";
+            if (!click_text("Back")) std::_Exit(4);
+            if (task->app().screen.id() != ui::ScreenId::MainMenu) wrong += "not on the menu\n";
+            if (!drawn("Maps and mods")) wrong += "the menu is not drawn after the hub\n";
+            if (!click_text("Mod: No mod")) std::_Exit(5);
+            if (!drawn("Mod: Varnel (mock)")) wrong += "the mod button did not open the list\n";
+        } catch (const std::exception& e) {
+            wrong += std::string("thrown: ") + e.what() + "\n";
+        }
+        std::fputs(wrong.c_str(), stderr);
+        std::fflush(stderr);
+        std::_Exit(wrong.empty() ? 0 : 1);
+    };
+    EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "");
+
+    struct stat st {};
+    ASSERT_EQ(::lstat(manifest.c_str(), &st), 0);
+    if (pipe) {
+        EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    } else {
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(static_cast<std::uintmax_t>(st.st_size), HUGE_SIZE);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(HubInProgram, ABadManifest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& row) {
+                             return std::string(row.param ? "AsAPipe" : "As3GiB");
+                         });
 
 // Without the game's install the hub installs a map with the mod it needs;
 // picking that mod on the main menu says in the player's language why it
