@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "base/atomic_file.h"
+#include "base/regular_file.h"
 #include "base/text_case.h"
 #include "record/record.h"
 #include "rules/save/files.h"
@@ -197,9 +198,12 @@ Records Records::load() {
     const auto lock = lock_file();
     const auto file = path();
     if (!file) return {};
-    const auto text = save::read_whole(*file);
-    if (!text) return {};
-    if (auto records = parse(*text)) return std::move(*records);
+    std::error_code exists_ec;
+    const auto text = save::read_whole(*file, base::RECORD_CAP);
+    if (!text && fs::symlink_status(*file, exists_ec).type() == fs::file_type::not_found) return {};
+    if (text) {
+        if (auto records = parse(*text)) return std::move(*records);
+    }
     // Keep the unreadable file for the player instead of writing over it.
     const fs::path aside = sibling(*file, BAD_SUFFIX);
     std::error_code ec;

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "base/atomic_file.h"
+#include "base/regular_file.h"
 #include "record/number.h"
 #include "record/record.h"
 #include "record/value.h"
@@ -118,7 +119,7 @@ SyncState SyncState::load() {
     const auto path = synced_path();
     if (!path) return {};
     if (auto kept = unwritten_for(*path)) return std::move(*kept);
-    const auto text = rules::save::read_whole(*path);
+    const auto text = rules::save::read_whole(*path, base::RECORD_CAP);
     if (!text) return {};
     return parse(*text).value_or(SyncState{});
 }

@@ -1,11 +1,13 @@
 #include "rules/world/marks.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "base/regular_file.h"
 #include "record/record.h"
 #include "support/support.h"
 
@@ -358,6 +360,32 @@ TEST_F(MarksFile, UnreadableFileIsSetAside) {
     rules::marks::record_victory("b", mark(Level::Green));
     EXPECT_EQ(read_file(saves / "marks.json.bad"), broken);
     EXPECT_NE(Records::load().get("b"), nullptr);
+}
+
+// A pipe (never waited on) and a file past the records' bound are set aside
+// whole like a damaged file, and the next victory writes a fresh one.
+TEST_F(MarksFile, AFileThatCannotBeReadWholeIsSetAside) {
+    fs::create_directories(saves);
+    const fs::path aside = saves / "marks.json.bad";
+    for (const bool pipe : {true, false}) {
+        if (pipe) {
+            ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+        } else {
+            write_file(file, "{}");
+            fs::resize_file(file, base::RECORD_CAP + 1);
+        }
+        EXPECT_TRUE(Records::load().maps().empty()) << pipe;
+        EXPECT_FALSE(fs::exists(fs::symlink_status(file))) << pipe;
+        if (pipe) {
+            EXPECT_EQ(fs::status(aside).type(), fs::file_type::fifo);
+        } else {
+            EXPECT_EQ(fs::file_size(aside), base::RECORD_CAP + 1);
+        }
+        rules::marks::record_victory("b", mark(Level::Green));
+        EXPECT_NE(Records::load().get("b"), nullptr) << pipe;
+        fs::remove(aside);
+        fs::remove(file);
+    }
 }
 
 TEST_F(MarksFile, WriteFailureKeepsRecordsInMemory) {

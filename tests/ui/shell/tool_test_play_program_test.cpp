@@ -54,6 +54,13 @@ namespace fs = std::filesystem;
 using ui::ScreenId;
 
 enum class Tool : std::uint8_t { Editor, Studio };
+
+// The program's arguments: the editor starts on its own flag, the rest from
+// the main menu.
+std::vector<std::string> arguments(bool editor) {
+    return editor ? std::vector<std::string>{"morvek", "--editor"}
+                  : std::vector<std::string>{"morvek"};
+}
 enum class Way : std::uint8_t { MenuQuit, BattleQuit };
 
 struct Row {
@@ -249,10 +256,7 @@ class QuitFromATestPlay : public ToolTestPlay, public ::testing::WithParamInterf
 TEST_P(QuitFromATestPlay, LeadsBackToTheToolWithItsWork) {
     const Row row = GetParam();
     ui::GfxHost host;
-    ui::Task task(host,
-                  row.tool == Tool::Editor ? std::vector<std::string>{"morvek", "--editor"}
-                                           : std::vector<std::string>{"morvek"},
-                  hooks());
+    ui::Task task(host, arguments(row.tool == Tool::Editor), hooks());
     ui::App& app = task.app();
     if (row.tool == Tool::Editor) {
         open_editor(task);
@@ -383,10 +387,7 @@ class CloseTheWindow : public ToolTestPlay, public ::testing::WithParamInterface
 TEST_P(CloseTheWindow, AsksWhereTheToolsExitAsks) {
     const CloseRow row = GetParam();
     ui::GfxHost host;
-    ui::Task task(host,
-                  row.tool == Tool::Editor ? std::vector<std::string>{"morvek", "--editor"}
-                                           : std::vector<std::string>{"morvek"},
-                  hooks());
+    ui::Task task(host, arguments(row.tool == Tool::Editor), hooks());
     ui::App& app = task.app();
     const ScreenId tool = row.tool == Tool::Editor ? ScreenId::Editor : ScreenId::Studio;
     if (row.tool == Tool::Editor) {
@@ -490,10 +491,7 @@ class DefeatInAPlay : public ToolTestPlay, public ::testing::WithParamInterface<
 TEST_P(DefeatInAPlay, OffersTheLastSaveOutsideAnEditorTestPlay) {
     const DefeatRow row = GetParam();
     ui::GfxHost host;
-    ui::Task task(host,
-                  row.play == Play::Editor ? std::vector<std::string>{"morvek", "--editor"}
-                                           : std::vector<std::string>{"morvek"},
-                  hooks());
+    ui::Task task(host, arguments(row.play == Play::Editor), hooks());
     ui::App& app = task.app();
     std::string painted;
     if (row.play == Play::Editor) {
