@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
 # The whole-file reader check on a copy of the tree: it passes as the tree
-# stands, and fails on a planted file stream, fopen to read or reading open()
-# under src/ui/ and elsewhere, on a stale line of its list and on one without
-# its reason; a write, a folder's open, a comment and src/base/ itself pass.
+# stands, and fails on each form of reading open planted under src/ (a file
+# stream, a wide one, a file buffer's open(), fopen or SDL_RWFromFile to
+# read, SDL_LoadFile, open() or openat() without a write mode, in a .cpp, an
+# .inl or an .inc, also over lines), on a new read in a listed file, on a
+# count above what a file holds, on a stale line of its list and on one
+# without its count or reason; a write, a folder's open, another function
+# named open, a comment and src/base/ itself pass. --counts prints the
+# counts the tree holds.
 set -uo pipefail
 repo=$(cd "$(dirname "$0")/../.." && pwd)
 tmp=$(mktemp -d)
@@ -60,13 +65,61 @@ plant_case "a stream named in a comment" 0 "" src/ui/core/planted.cpp \
 plant_case "a file stream in src/base/" 0 "" src/base/planted.cpp \
   'void f() { std::ifstream in("x"); }'
 
-cp "$tmp/list" "$tmp/tree/scripts/reads-allowed.txt"
-echo 'src/ui/core/clock.cpp  # planted' >>"$tmp/tree/scripts/reads-allowed.txt"
-expect "a stale line of the list" 1 "src/ui/core/clock.cpp no longer opens a file to read"
+plant_case "open() with no access flag, which reads" 1 "src/ui/core/planted.cpp:1:" \
+  src/ui/core/planted.cpp 'int f() { return ::open("x", O_CLOEXEC); }'
+plant_case "open() with its flags in a variable" 1 "src/telemetry/planted.cpp:1:" \
+  src/telemetry/planted.cpp 'int f(int flags) { return ::open("x", flags); }'
+plant_case "openat without O_RDONLY" 1 "src/ka/planted.cpp:1:" src/ka/planted.cpp \
+  'int f(int d) { return ::openat(d, "x", O_NONBLOCK); }'
+plant_case "a file buffer's open() over lines" 1 "src/runtime/planted.cpp:3:" \
+  src/runtime/planted.cpp $'#include <fstream>\nvoid f() { std::filebuf fb;\n  fb\n      .open("x", std::ios::in); }'
+plant_case "a wide file stream" 1 "src/hub/planted.cpp:1:" src/hub/planted.cpp \
+  'void f() { std::wifstream in("x"); }'
+plant_case "fopen with its mode in a variable" 1 "src/net/planted.cpp:1:" src/net/planted.cpp \
+  'void f(const char* mode) { std::FILE* f = std::fopen("x", mode); }'
+plant_case "SDL_RWFromFile to read over lines" 1 "src/gfx/planted.cpp:1:" src/gfx/planted.cpp \
+  $'void f() { auto* rw = SDL_RWFromFile(\n    "x",\n    "rb"); }'
+plant_case "SDL_LoadFile" 1 "src/gfx/planted.cpp:1:" src/gfx/planted.cpp \
+  'void f() { std::size_t n = 0; void* p = SDL_LoadFile("x", &n); }'
+plant_case "a file stream in an .inl" 1 "src/ui/core/planted.inl:1:" src/ui/core/planted.inl \
+  'inline void f() { std::ifstream in("x"); }'
+plant_case "a file stream in an .inc" 1 "src/ui/core/planted.inc:1:" src/ui/core/planted.inc \
+  'std::ifstream in("x");'
+plant_case "writes by each form" 0 "" src/ui/core/planted.cpp \
+  $'int f() { return ::open("x", O_WRONLY | O_CREAT | O_CLOEXEC, 0644); }\nvoid g() { SDL_RWFromFile("x", "wb"); std::ofstream out("x"); }\nvoid h() { std::filebuf fb; fb.open("x", std::ios::out | std::ios::binary); }'
+plant_case "other functions named open" 0 "" src/ui/core/planted.cpp \
+  $'#include <fcntl.h>\nstruct Doc { static Doc open(const char* path, int depth); };\nbool open(int row, int at);\nvoid f(Doc& d) { Doc::open("x", 1); d.open("x", 2); ui::open("x", 3); }'
+
+# The first file of the list, its line and its count.
+first=$(grep -m1 '^src/' "$tmp/list" | awk '{print $1}')
+count=$(grep -m1 '^src/' "$tmp/list" | awk '{print $2}')
+
+cp -r "$tmp/tree/src" "$tmp/src"
+printf '%s\n' 'void planted_read() { std::ifstream in("x"); }' >>"$tmp/tree/$first"
+expect "a new read in a listed file" 1 "$first holds $((count + 1)) reading open"
+out=$(python3 "$tmp/tree/scripts/check-reads" --counts "$tmp/tree" 2>&1)
+total=$((total + 1))
+if grep -qx -- "$first  $((count + 1))  # .*" <<<"$out" && ! grep -q 'not listed' <<<"$out"; then
+  echo "ok   --counts gives the file's new count"
+else
+  echo "FAIL --counts gives the file's new count, output:"
+  echo "$out" | head -20
+  failures=$((failures + 1))
+fi
+rm -rf "$tmp/tree/src" && mv "$tmp/src" "$tmp/tree/src"
+
+sed "s|^$first  *$count |$first  $((count + 1)) |" "$tmp/list" >"$tmp/tree/scripts/reads-allowed.txt"
+expect "a count above what the file holds" 1 "lower the count to $count"
+
+sed "s|^$first  *[0-9]* *#|$first  #|" "$tmp/list" >"$tmp/tree/scripts/reads-allowed.txt"
+expect "a line without its count" 1 "not \`src/FILE  COUNT  # why\`: $first  #"
 
 cp "$tmp/list" "$tmp/tree/scripts/reads-allowed.txt"
-sed -i 's|^src/ka/files.cpp .*|src/ka/files.cpp|' "$tmp/tree/scripts/reads-allowed.txt"
-expect "a line without its reason" 1 "src/ka/files.cpp has no reason"
+echo 'src/ui/core/clock.cpp  1  # planted' >>"$tmp/tree/scripts/reads-allowed.txt"
+expect "a stale line of the list" 1 "src/ui/core/clock.cpp no longer opens a file to read"
+
+sed "s|^\($first[ 0-9]*\)#.*|\1|" "$tmp/list" >"$tmp/tree/scripts/reads-allowed.txt"
+expect "a line without its reason" 1 "$first has no reason"
 
 passed=$((total - failures))
 echo "$passed passed, $failures failed"
