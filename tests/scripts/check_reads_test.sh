@@ -71,7 +71,7 @@ plant_case "open() with its flags in a variable" 1 "src/telemetry/planted.cpp:1:
   src/telemetry/planted.cpp 'int f(int flags) { return ::open("x", flags); }'
 plant_case "openat without O_RDONLY" 1 "src/ka/planted.cpp:1:" src/ka/planted.cpp \
   'int f(int d) { return ::openat(d, "x", O_NONBLOCK); }'
-plant_case "a file buffer's open() over lines" 1 "src/runtime/planted.cpp:3:" \
+plant_case "a file buffer's open() over lines" 1 "src/runtime/planted.cpp:4:" \
   src/runtime/planted.cpp $'#include <fstream>\nvoid f() { std::filebuf fb;\n  fb\n      .open("x", std::ios::in); }'
 plant_case "a wide file stream" 1 "src/hub/planted.cpp:1:" src/hub/planted.cpp \
   'void f() { std::wifstream in("x"); }'
