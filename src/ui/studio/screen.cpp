@@ -362,7 +362,8 @@ Action StudioScreen::play() {
         return {};
     }
     if (ws.any_dirty())
-        report(std::string(i18n::tr("Playing the saved files; unsaved edits are not in the game.")));
+        report(
+            std::string(i18n::tr("Playing the saved files; unsaved edits are not in the game.")));
     return Action{Action::Kind::Play, ws.root, *map.shown()};
 }
 

@@ -281,8 +281,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, AMapsOwnEnd,
 // record being written beside Next, and it opens the watcher over the record,
 // whose Escape leads back to the Summary.
 TEST_F(MapEnd, TheSummaryOffersTheRecordBeingWritten) {
-    set_up(install({{MAP, MAP_TITLE,
-                     [](ka::kam::Scenario& s) { ending_event(s, End::Victory, false); }}}));
+    set_up(install(
+        {{MAP, MAP_TITLE, [](ka::kam::Scenario& s) { ending_event(s, End::Victory, false); }}}));
     ASSERT_FALSE(HasFatalFailure());
     testing_support::write_file(dir / "saves" / "audio.json",
                                 R"({"chronicle_summary":true,"record_game":true})");
