@@ -10,6 +10,7 @@
 #include <memory>
 #include <system_error>
 
+#include "ka/files.h"
 #include "base/atomic_file.h"
 #include "base/fd.h"
 #include "base/text_case.h"
@@ -189,7 +190,7 @@ Report check(const Path& folder, const Manifest& manifest, bool digests) {
         if (!digests) continue;
         std::optional<std::string> digest;
         if (file->compressed) {
-            if (auto bytes = file->read()) digest = update::sha256_hex(*bytes);
+            if (auto bytes = file->read(files::GAME_FILE_CAP)) digest = update::sha256_hex(*bytes);
         } else if (auto d = update::sha256_file(file->path)) {
             digest = std::move(*d);
         }

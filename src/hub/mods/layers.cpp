@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "ka/files.h"
 #include "base/text_case.h"
 #include "base/utf8.h"
 #include "hub/mods/store.h"
@@ -178,7 +179,7 @@ std::optional<std::vector<std::uint8_t>> layer_bytes(const fs::path& hub_dir,
                                                      std::string_view name) {
     const auto read =
         [](const ka::stored::Stored& file) -> std::optional<std::vector<std::uint8_t>> {
-        auto bytes = file.read();
+        auto bytes = file.read(ka::files::GAME_FILE_CAP);
         if (!bytes) return std::nullopt;
         return std::move(*bytes);
     };

@@ -11,6 +11,7 @@
 
 #include <fmt/format.h>
 
+#include "ka/files.h"
 #include "base/atomic_file.h"
 #include "hub/files.h"
 #include "hub/installed.h"
@@ -134,7 +135,8 @@ base::Result<Path, std::string> prepare_mod(const Path& hub_dir, const Path& bas
             if (const auto it = known.find(f.logical); it != known.end()) {
                 sum = it->second;
             } else {
-                const auto bytes = ka::stored::Stored{f.path, f.compressed}.read();
+                const auto bytes =
+                    ka::stored::Stored{f.path, f.compressed}.read(ka::files::GAME_FILE_CAP);
                 if (!bytes) {
                     return base::err(
                         fmt::format("{}: {}: {}", layer, f.logical, bytes.error().text));
