@@ -98,7 +98,8 @@ base::Result<std::vector<std::uint8_t>, KaError> read_bytes(const std::filesyste
                                                             std::uint64_t cap) {
     auto bytes = base::read_regular<std::vector<std::uint8_t>>(path, cap);
     if (!bytes)
-        return base::err(KaError{KaError::Io{text::lossy_utf8(path.native()), bytes.error().text()}});
+        return base::err(
+            KaError{KaError::Io{text::lossy_utf8(path.native()), bytes.error().text()}});
     return std::move(*bytes);
 }
 

@@ -10,10 +10,10 @@
 #include <memory>
 #include <system_error>
 
-#include "ka/files.h"
 #include "base/atomic_file.h"
 #include "base/fd.h"
 #include "base/text_case.h"
+#include "ka/files.h"
 #include "ka/install/lookup.h"
 #include "ka/text.h"
 #include "net/http/sha256.h"

@@ -1,5 +1,5 @@
-#include "ka/files.h"
 #include "ka/stored.h"
+#include "ka/files.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

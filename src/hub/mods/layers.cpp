@@ -6,11 +6,11 @@
 
 #include <fmt/format.h>
 
-#include "ka/files.h"
 #include "base/text_case.h"
 #include "base/utf8.h"
 #include "hub/mods/store.h"
 #include "hub/names.h"
+#include "ka/files.h"
 
 namespace hub::mods {
 namespace {

@@ -11,7 +11,6 @@
 
 #include <fmt/format.h>
 
-#include "ka/files.h"
 #include "base/atomic_file.h"
 #include "hub/files.h"
 #include "hub/installed.h"
@@ -20,6 +19,7 @@
 #include "hub/mods/store.h"
 #include "hub/mods/unpack.h"
 #include "hub/names.h"
+#include "ka/files.h"
 #include "ka/install/lookup.h"
 #include "ka/stored/compress.h"
 #include "net/http/sha256.h"

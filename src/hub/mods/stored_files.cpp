@@ -2,9 +2,9 @@
 
 #include <system_error>
 
-#include "ka/files.h"
 #include "base/text_case.h"
 #include "hub/names.h"
+#include "ka/files.h"
 #include "net/http/sha256.h"
 #include "record/record.h"
 

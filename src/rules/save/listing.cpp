@@ -105,7 +105,8 @@ MapHashes listed_maps(const fs::path& install) {
     auto maps = ka::install::list_maps(install);
     if (!maps) return out;
     for (const auto& map : *maps) {
-        if (auto bytes = ka::kam::read_map_file(map.path)) out.emplace_back(map.name, fnv1a(*bytes));
+        if (auto bytes = ka::kam::read_map_file(map.path))
+            out.emplace_back(map.name, fnv1a(*bytes));
     }
     return out;
 }
