@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 
+#include "base/regular_file.h"
 #include "base/text_case.h"
+#include "ka/files.h"
 #include "ka/text.h"
 #include "runtime/diag.h"
 
@@ -118,18 +119,12 @@ bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
            });
 }
 
-// The whole file, or none when it cannot be read (a folder included).
+// The whole table, or none when it cannot be read, is not a regular file or
+// is longer than a table.
 std::optional<std::string> read_whole(const fs::path& path) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return std::nullopt;
-    std::string bytes;
-    char buf[16384];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
-    const bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    if (failed) return std::nullopt;
-    return bytes;
+    auto bytes = base::read_regular(path, files::TABLE_CAP);
+    if (!bytes) return std::nullopt;
+    return std::move(*bytes);
 }
 
 // Adds the pairs of one table and its twin; false when their sections do not

@@ -1,11 +1,9 @@
 #include "ka/files.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <memory>
 #include <system_error>
 
+#include "base/regular_file.h"
 #include "base/text_case.h"
 #include "ka/text.h"
 
@@ -96,29 +94,13 @@ const Files& plain() {
     return PLAIN;
 }
 
-base::Result<std::vector<std::uint8_t>, KaError> read_bytes(const std::filesystem::path& path) {
-    struct Close {
-        void operator()(std::FILE* f) const { std::fclose(f); }
-    };
-    auto io_error = [&](int code) {
-        return KaError{
-            KaError::Io{text::lossy_utf8(path.native()), std::generic_category().message(code)}};
-    };
-    errno = 0;
-    std::unique_ptr<std::FILE, Close> file(std::fopen(path.c_str(), "rb"));
-    if (!file) return base::err(io_error(errno ? errno : EIO));
-    std::vector<std::uint8_t> bytes;
-    std::uint8_t buffer[64 * 1024];
-    for (;;) {
-        errno = 0;
-        const std::size_t n = std::fread(buffer, 1, sizeof buffer, file.get());
-        bytes.insert(bytes.end(), buffer, buffer + n);
-        if (n < sizeof buffer) {
-            if (std::ferror(file.get())) return base::err(io_error(errno ? errno : EIO));
-            break;
-        }
-    }
-    return bytes;
+base::Result<std::vector<std::uint8_t>, KaError> read_bytes(const std::filesystem::path& path,
+                                                            std::uint64_t cap) {
+    auto bytes = base::read_regular<std::vector<std::uint8_t>>(path, cap);
+    if (!bytes)
+        return base::err(
+            KaError{KaError::Io{text::lossy_utf8(path.native()), bytes.error().text()}});
+    return std::move(*bytes);
 }
 
 }  // namespace ka::files

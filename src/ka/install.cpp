@@ -68,7 +68,7 @@ PlayOptions PlayOptions::read(const fs::path& folder) {
 base::Result<ini::Ini, KaError> read_ini(const fs::path& folder, std::string_view name) {
     auto path = find(folder, name);
     if (!path) return base::err(std::move(path.error()));
-    auto bytes = files::read_bytes(*path);
+    auto bytes = files::read_bytes(*path, files::TABLE_CAP);
     if (!bytes) return base::err(std::move(bytes.error()));
     return ini::Ini::from_cp1251(std::span<const std::uint8_t>(*bytes));
 }
@@ -114,7 +114,7 @@ std::optional<std::uint64_t> pe_file_offset(std::span<const std::uint8_t> bytes,
 
 bool drain_rule(const fs::path& folder, const ini::Ini& global) {
     if (auto exe = find(folder, "KovendarAges.exe")) {
-        if (auto bytes = files::read_bytes(*exe)) {
+        if (auto bytes = files::read_bytes(*exe, files::PROGRAM_CAP)) {
             const auto at = pe_file_offset(*bytes, DRAIN_ADDRESS);
             if (at && *at < bytes->size()) return (*bytes)[*at] != DRAIN_BYTE;
         }

@@ -13,6 +13,7 @@
 #include "base/atomic_file.h"
 #include "base/fd.h"
 #include "base/text_case.h"
+#include "ka/files.h"
 #include "ka/install/lookup.h"
 #include "ka/text.h"
 #include "net/http/sha256.h"
@@ -189,7 +190,7 @@ Report check(const Path& folder, const Manifest& manifest, bool digests) {
         if (!digests) continue;
         std::optional<std::string> digest;
         if (file->compressed) {
-            if (auto bytes = file->read()) digest = update::sha256_hex(*bytes);
+            if (auto bytes = file->read(files::GAME_FILE_CAP)) digest = update::sha256_hex(*bytes);
         } else if (auto d = update::sha256_file(file->path)) {
             digest = std::move(*d);
         }

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "base/panic.h"
+#include "base/regular_file.h"
 #include "base/text_case.h"
 #include "ka/install/lookup.h"
 #include "ka/text.h"
@@ -71,26 +72,16 @@ bool entry_exists(const Path& p) {
     return fs::exists(p, ec);
 }
 
-IoResult<std::vector<std::uint8_t>> read_all(const Path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return base::err(IoError::from(std::error_code(errno, std::generic_category())));
-    std::vector<std::uint8_t> out;
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && st.st_size > 0) out.reserve(static_cast<std::size_t>(st.st_size));
-    std::uint8_t buffer[65536];
-    while (true) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            const std::error_code ec(errno, std::generic_category());
-            ::close(fd);
-            return base::err(IoError::from(ec));
-        }
-        if (got == 0) break;
-        out.insert(out.end(), buffer, buffer + got);
-    }
-    ::close(fd);
-    return out;
+IoError read_error(const base::ReadError& e) {
+    if (e.kind == base::ReadError::Kind::System)
+        return IoError::from(std::error_code(e.code, std::generic_category()));
+    return {IoError::Kind::Other, e.text()};
+}
+
+IoResult<std::vector<std::uint8_t>> read_all(const Path& path, std::uint64_t cap) {
+    auto bytes = base::read_regular<std::vector<std::uint8_t>>(path, cap);
+    if (!bytes) return base::err(read_error(bytes.error()));
+    return std::move(*bytes);
 }
 
 // XXH32 with seed 0 of fewer than 16 bytes (a frame descriptor).
@@ -176,23 +167,19 @@ std::optional<Stored> Stored::converted() const {
 
 IoResult<std::uint64_t> Stored::logical_len() const {
     if (compressed) {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
-            return base::err(IoError::from(std::error_code(errno, std::generic_category())));
+        struct stat st {};
+        auto fd = base::open_regular(path, st);
+        if (!fd) return base::err(read_error(fd.error()));
         std::uint8_t head[14];
         std::size_t have = 0;
         while (have < sizeof head) {
-            const ssize_t got = ::read(fd, head + have, sizeof head - have);
+            const ssize_t got = ::read(fd->fd, head + have, sizeof head - have);
             if (got < 0 && errno == EINTR) continue;
-            if (got < 0) {
-                const std::error_code ec(errno, std::generic_category());
-                ::close(fd);
-                return base::err(IoError::from(ec));
-            }
+            if (got < 0)
+                return base::err(IoError::from(std::error_code(errno, std::generic_category())));
             if (got == 0) break;
             have += static_cast<std::size_t>(got);
         }
-        ::close(fd);
         if (auto size = content_size({head, have})) return *size;
         return base::err(IoError::invalid(shown(path) + ": no content size in the frame header"));
     }
@@ -206,16 +193,16 @@ IoResult<std::uint64_t> Stored::logical_len() const {
     return base::err(first);
 }
 
-IoResult<std::vector<std::uint8_t>> Stored::read() const {
-    auto bytes = read_all(path);
+IoResult<std::vector<std::uint8_t>> Stored::read(std::uint64_t cap) const {
+    auto bytes = read_all(path, cap);
     if (!bytes) {
         if (bytes.error().not_found()) {
-            if (auto copy = converted()) return copy->read();
+            if (auto copy = converted()) return copy->read(cap);
         }
         return bytes;
     }
     if (!compressed) return bytes;
-    auto logical = decode(*bytes);
+    auto logical = decode(*bytes, cap);
     if (!logical)
         return base::err(IoError{logical.error().kind, shown(path) + ": " + logical.error().text});
     return logical;
@@ -379,10 +366,11 @@ Listing list(const Path& folder) {
     return out;
 }
 
-IoResult<std::vector<std::uint8_t>> decode(std::span<const std::uint8_t> bytes) {
+IoResult<std::vector<std::uint8_t>> decode(std::span<const std::uint8_t> bytes, std::uint64_t cap) {
     const auto claimed = content_size(bytes);
     if (!claimed) return base::err(no_content_size());
     const std::uint64_t c = *claimed;
+    if (c > cap) return base::err(read_error(base::ReadError{base::ReadError::Kind::TooLong}));
     const std::uint8_t flg = bytes[4];
     const std::uint64_t length = bytes.size();
     std::uint64_t p = (flg & 0x01) ? 19 : 15;
@@ -413,7 +401,16 @@ IoResult<std::vector<std::uint8_t>> decode(std::span<const std::uint8_t> bytes) 
     std::size_t pos = 0;
     std::optional<IoError> failure;
     while (true) {
-        if (done == out.size()) out.resize(std::max<std::size_t>(out.size() * 2, 65536));
+        if (done == out.size()) {
+            // One byte past the content size tells a frame that holds more.
+            if (done > c) {
+                failure = IoError::invalid(
+                    fmt::format("decoded more than {} bytes, the frame says {}", c, c));
+                break;
+            }
+            out.resize(static_cast<std::size_t>(
+                std::min<std::uint64_t>(std::max<std::size_t>(out.size() * 2, 65536), c + 1)));
+        }
         std::size_t dst = out.size() - done;
         std::size_t src = bytes.size() - pos;
         const std::size_t hint =

@@ -72,8 +72,10 @@ struct Stored {
     // From the copy's frame header, or the plain file's size; a plain file
     // converted meanwhile is measured as its copy.
     IoResult<std::uint64_t> logical_len() const;
-    // The logical bytes; a plain file converted meanwhile is read as its copy.
-    IoResult<std::vector<std::uint8_t>> read() const;
+    // The logical bytes, at most `cap` of them on disk and decoded (a pipe or
+    // a device is refused without waiting); a plain file converted meanwhile
+    // is read as its copy.
+    IoResult<std::vector<std::uint8_t>> read(std::uint64_t cap) const;
 
     bool operator==(const Stored&) const = default;
 };
@@ -115,8 +117,9 @@ class Swapping {
 Listing list(const Path& folder);
 
 // The logical bytes of a compressed copy. The whole frame is checked
-// before anything is decompressed.
-IoResult<std::vector<std::uint8_t>> decode(std::span<const std::uint8_t> bytes);
+// before anything is decompressed; a content size over `cap` is refused.
+IoResult<std::vector<std::uint8_t>> decode(std::span<const std::uint8_t> bytes,
+                                           std::uint64_t cap = std::uint64_t(-1));
 // `bytes` as one LZ4 frame with the stored folder's settings.
 std::vector<std::uint8_t> encode(std::span<const std::uint8_t> bytes);
 

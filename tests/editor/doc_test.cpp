@@ -197,7 +197,7 @@ TEST(DocSave, ARawPayloadSavesAsAContainer) {
     auto doc = EditorDoc::open(path, std::nullopt);
     ASSERT_TRUE(doc);
     ASSERT_TRUE(doc->save_to(path, nullptr, NAMES));
-    auto decoded = ka::container::decode(*ka::files::read_bytes(path));
+    auto decoded = ka::container::decode(*ka::files::read_bytes(path, ka::files::GAME_FILE_CAP));
     ASSERT_TRUE(decoded);
     EXPECT_EQ(decoded->flags, 19);
 }

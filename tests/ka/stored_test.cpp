@@ -1,4 +1,5 @@
 #include "ka/stored.h"
+#include "ka/files.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -187,11 +188,11 @@ TEST(StoredRead, HandleOfAConvertedFileReadsItsCopy) {
     EXPECT_FALSE(handle.converted());
     write_copy(dir / "p.ugs.lz4", "plain bytes");
     fs::remove(dir / "p.ugs");
-    EXPECT_EQ(text_of(*handle.read()), "plain bytes");
+    EXPECT_EQ(text_of(*handle.read(ka::files::PICTURE_CAP)), "plain bytes");
     EXPECT_EQ(*handle.logical_len(), 11u);
     // A plain file that is not a picture has no copy to fall back to.
     const Stored other{dir / "gone.txt", false};
-    EXPECT_TRUE(other.read().error().not_found());
+    EXPECT_TRUE(other.read(ka::files::PICTURE_CAP).error().not_found());
     EXPECT_TRUE(other.logical_len().error().not_found());
 }
 
@@ -239,7 +240,7 @@ TEST(StoredDecode, CopyWithoutContentSizeFailsLengthAndRead) {
     const std::string shown = (dir / "a.ugs.lz4").string();
     EXPECT_EQ(copy.logical_len().error(),
               IoError::invalid(shown + ": no content size in the frame header"));
-    EXPECT_EQ(copy.read().error(),
+    EXPECT_EQ(copy.read(ka::files::PICTURE_CAP).error(),
               IoError::invalid(shown + ": no content size in the frame header"));
 }
 
@@ -265,7 +266,7 @@ TEST(StoredDecode, InteroperatesWithTheLz4Tool) {
               0);
     const Stored tool{dir / "t.ugs.lz4", true};
     EXPECT_EQ(*tool.logical_len(), content.size());
-    EXPECT_EQ(text_of(*tool.read()), content);
+    EXPECT_EQ(text_of(*tool.read(ka::files::PICTURE_CAP)), content);
 }
 
 TEST(StoredFolders, SameDirAndOwnership) {

@@ -10,6 +10,7 @@
 #include "base/utf8.h"
 #include "hub/mods/store.h"
 #include "hub/names.h"
+#include "ka/files.h"
 
 namespace hub::mods {
 namespace {
@@ -178,7 +179,7 @@ std::optional<std::vector<std::uint8_t>> layer_bytes(const fs::path& hub_dir,
                                                      std::string_view name) {
     const auto read =
         [](const ka::stored::Stored& file) -> std::optional<std::vector<std::uint8_t>> {
-        auto bytes = file.read();
+        auto bytes = file.read(ka::files::GAME_FILE_CAP);
         if (!bytes) return std::nullopt;
         return std::move(*bytes);
     };

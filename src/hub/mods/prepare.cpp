@@ -19,6 +19,7 @@
 #include "hub/mods/store.h"
 #include "hub/mods/unpack.h"
 #include "hub/names.h"
+#include "ka/files.h"
 #include "ka/install/lookup.h"
 #include "ka/stored/compress.h"
 #include "net/http/sha256.h"
@@ -134,7 +135,8 @@ base::Result<Path, std::string> prepare_mod(const Path& hub_dir, const Path& bas
             if (const auto it = known.find(f.logical); it != known.end()) {
                 sum = it->second;
             } else {
-                const auto bytes = ka::stored::Stored{f.path, f.compressed}.read();
+                const auto bytes =
+                    ka::stored::Stored{f.path, f.compressed}.read(ka::files::GAME_FILE_CAP);
                 if (!bytes) {
                     return base::err(
                         fmt::format("{}: {}: {}", layer, f.logical, bytes.error().text));

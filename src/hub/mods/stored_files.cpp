@@ -4,6 +4,7 @@
 
 #include "base/text_case.h"
 #include "hub/names.h"
+#include "ka/files.h"
 #include "net/http/sha256.h"
 #include "record/record.h"
 
@@ -35,7 +36,7 @@ bool matches_entry(std::string_view manifest_sha256, std::string_view computed) 
 
 base::Result<std::string, std::string> logical_sha256(const ka::stored::Stored& file) {
     if (file.compressed) {
-        auto bytes = file.read();
+        auto bytes = file.read(ka::files::GAME_FILE_CAP);
         if (!bytes) return base::err(bytes.error().text);
         return update::sha256_hex(*bytes);
     }

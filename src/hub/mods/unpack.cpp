@@ -20,6 +20,7 @@
 #include "hub/mods/store.h"
 #include "hub/names.h"
 #include "ka/archive.h"
+#include "ka/files.h"
 #include "ka/stored/compress.h"
 #include "runtime/diag.h"
 
@@ -206,8 +207,10 @@ base::Result<std::vector<std::string>, std::string> damaged_files(const fs::path
     auto files = mod_files(root);
     if (!files) return base::err(std::move(files.error()));
     for (const auto& f : *files) {
-        const bool sound = f.compressed ? ka::stored::Stored{f.path, true}.read().has_value()
-                                        : readable_to_end(f.path);
+        const bool sound =
+            f.compressed
+                ? ka::stored::Stored{f.path, true}.read(ka::files::GAME_FILE_CAP).has_value()
+                : readable_to_end(f.path);
         if (!sound) out.push_back(f.logical);
     }
     return out;

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "base/text_case.h"
+#include "ka/files.h"
 #include "ka/gfx.h"
 #include "ka/install.h"
 #include "ka/stored.h"
@@ -13,7 +14,7 @@ namespace ka::gfx {
 namespace {
 
 base::Result<std::vector<std::uint8_t>, KaError> read_stored(const stored::Stored& file) {
-    auto bytes = file.read();
+    auto bytes = file.read(files::PICTURE_CAP);
     if (!bytes)
         return base::err(
             KaError(KaError::Io{text::lossy_utf8(file.path.native()), bytes.error().text}));

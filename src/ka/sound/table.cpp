@@ -152,7 +152,7 @@ std::optional<std::string> SoundTable::effect(std::string_view name) const {
 base::Result<SoundTable, KaError> read_table(const fs::path& install) {
     auto path = install::find_path(install, "_Sounds.ini");
     if (!path) return base::err(path.error());
-    auto bytes = files::read_bytes(*path);
+    auto bytes = files::read_bytes(*path, files::TABLE_CAP);
     if (!bytes) return base::err(bytes.error());
     return SoundTable::from_ini(ini::Ini::from_cp1251(std::span<const std::uint8_t>(*bytes)));
 }
@@ -162,13 +162,13 @@ base::Result<Pcm, KaError> read_sound(const fs::path& install, std::string_view 
     std::string stem = fs::path(std::string(file)).stem().string();
     if (!base::unicode::is_valid(stem)) stem = std::string(file);
     if (auto ogg = install::find_path(install, "Sounds/" + stem + ".ogg")) {
-        auto bytes = files::read_bytes(*ogg);
+        auto bytes = files::read_bytes(*ogg, files::SOUND_CAP);
         if (!bytes) return base::err(bytes.error());
         return parse_ogg(*bytes);
     }
     auto path = install::find_path(install, "Sounds/" + std::string(file));
     if (!path) return base::err(path.error());
-    auto bytes = files::read_bytes(*path);
+    auto bytes = files::read_bytes(*path, files::SOUND_CAP);
     if (!bytes) return base::err(bytes.error());
     return decode(file, *bytes, raw_rate);
 }

@@ -258,12 +258,12 @@ base::Result<std::shared_ptr<const Bytes>, std::string> map_file(
         }
         if (!entry) {
             pending = "map " + ref.file + " is not in the install";
-        } else if (auto read = save::read_whole(entry->path); !read) {
-            pending = std::error_code(errno, std::generic_category()).message();
+        } else if (auto read = ka::kam::read_map_file(entry->path); !read) {
+            pending = read.error().message();
         } else if (save::fnv1a(*read) != ref.hash) {
             pending = "map " + ref.file + " has changed since the snapshot";
         } else {
-            bytes = std::make_shared<const Bytes>(read->begin(), read->end());
+            bytes = std::make_shared<const Bytes>(std::move(*read));
         }
     }
     if (pending) {

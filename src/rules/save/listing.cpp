@@ -9,6 +9,7 @@
 #include "base/thread.h"
 #include "base/utf8.h"
 #include "ka/install/maps.h"
+#include "ka/kam.h"
 #include "rules/save/files.h"
 #include "rules/save/folders.h"
 #include "rules/save/writers.h"
@@ -97,13 +98,15 @@ bool belongs(const ScenarioRef& scenario, const MapHashes& maps) {
 }
 
 // The install's map files with the hashes of their bytes; files that cannot
-// be read are skipped, a listing that fails gives none.
+// be read (not a regular file, longer than a map) are skipped, a listing that
+// fails gives none.
 MapHashes listed_maps(const fs::path& install) {
     MapHashes out;
     auto maps = ka::install::list_maps(install);
     if (!maps) return out;
     for (const auto& map : *maps) {
-        if (auto bytes = read_whole(map.path)) out.emplace_back(map.name, fnv1a(*bytes));
+        if (auto bytes = ka::kam::read_map_file(map.path))
+            out.emplace_back(map.name, fnv1a(*bytes));
     }
     return out;
 }

@@ -360,7 +360,7 @@ std::uint8_t draw(const rules::game::Game& game, View& view, std::unique_ptr<Scr
     const gfx::Rect row = lay.buttons;
     bool watch = false;
     bool leave = false;
-    if (game.replay) {
+    if (game.session) {
         const float p = 8.0f * k;
         const float half = (row.w - p) / 2.0f;
         watch = widgets::button(row.x, row.y, half, row.h, i18n::tr("Watch the record"), true);

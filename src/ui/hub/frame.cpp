@@ -19,6 +19,7 @@
 #include "ui/input/focus.h"
 #include "ui/input/input.h"
 #include "ui/input/pointer.h"
+#include "ui/install/launch.h"
 #include "ui/kit/chrome/pill.h"
 #include "ui/kit/chrome/styled_window.h"
 #include "ui/kit/chrome/text_effects.h"
@@ -120,6 +121,8 @@ void poll_fetch(HubView& view) {
         return;
     }
     if (*got) {
+        // Later visits open on it.
+        launch::keep(**got);
         view.offline = false;
         const ::hub::Catalog* shown = view.shown();
         if (!shown || !(*shown == **got)) {

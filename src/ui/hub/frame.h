@@ -16,8 +16,9 @@ namespace ui::hub_view {
 // window's close button, or Escape while the search is not focused).
 bool frame(HubView& view);
 
-// The catalogue download's answer, when it came: an equal catalogue keeps
-// the pick and the scroll; an error keeps a shown catalogue, marked offline.
+// The catalogue download's answer, when it came: a catalogue is kept as the
+// run's newest, for later visits; an equal one keeps the pick and the scroll;
+// an error keeps a shown catalogue, marked offline.
 void poll_fetch(HubView& view);
 // The job's answer, when it came: the notice, the installed items read
 // again and the mods marked changed.

@@ -86,11 +86,11 @@ HubView HubView::make() {
     if (const auto dir = ::hub::local_dir())
         view.hub = ::hub::Hub{*dir, ::hub::Source::from_env(), {}, {}};
     if (view.hub) {
-        if (const auto fresh = launch::fresh()) {
+        if (auto newest = launch::newest()) {
             view.installed = view.hub->installed();
             view.offline = false;
-            view.picked = keep_pick(std::nullopt, *fresh->first);
-            view.show(CatalogResult(*fresh->first));
+            view.picked = keep_pick(std::nullopt, *newest);
+            view.show(CatalogResult(std::move(*newest)));
             view.refresh_updates();
             return view;
         }

@@ -101,8 +101,9 @@ struct HubView {
     enum class Job : std::uint8_t { Install, Update, Remove };
     void start(Job kind);
 
-    // The screen as it opens: this run's fresh catalogue shown at once when
-    // there is one, else `reload`.
+    // The screen as it opens: this run's newest catalogue (the launch's, or
+    // the last one a visit downloaded) shown at once when there is one, else
+    // `reload`.
     static HubView make();
     // The same on the Mods tab.
     static HubView on_mods();

@@ -133,4 +133,30 @@ std::optional<std::pair<const hub::Catalog*, Clock::time_point>> fresh() {
     return fresh(cells());
 }
 
+void keep(Cells& cells, hub::Catalog catalog) {
+    const auto launch = fresh(cells);
+    Kept kept{std::move(catalog), launch ? launch->first : nullptr};
+    const std::lock_guard lock(cells.kept_mutex);
+    cells.kept = std::move(kept);
+}
+
+void keep(hub::Catalog catalog) {
+    keep(cells(), std::move(catalog));
+}
+
+std::optional<hub::Catalog> newest(const Cells& cells) {
+    const auto launch = fresh(cells);
+    const hub::Catalog* later = launch ? launch->first : nullptr;
+    {
+        const std::lock_guard lock(cells.kept_mutex);
+        if (cells.kept && cells.kept->over == later) return cells.kept->catalog;
+    }
+    if (later) return *later;
+    return std::nullopt;
+}
+
+std::optional<hub::Catalog> newest() {
+    return newest(cells());
+}
+
 }  // namespace ui::launch

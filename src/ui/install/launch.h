@@ -1,7 +1,8 @@
 // The hub catalogue fetched once per run in the background, right after the
 // App is built, so that the launch's offers consult it without waiting: a
 // worker "hub-catalog" with a first attempt and up to three delayed retries,
-// and process-wide cells that hold the outcome for the UI thread.
+// and process-wide cells that hold the outcome for the UI thread, with the
+// newest catalogue the hub screen's own downloads brought back since.
 #pragma once
 
 #include <array>
@@ -51,13 +52,24 @@ struct Retried {
     Clock::time_point at;
 };
 
-// The fetch's cells, and the stop flag its sleeps wait on.
+// A catalogue the hub screen downloaded, and the launch catalogue that was
+// this run's freshest when it came (none when there was none).
+struct Kept {
+    hub::Catalog catalog;
+    const hub::Catalog* over = nullptr;
+};
+
+// The fetch's cells, the hub screen's newest catalogue, and the stop flag
+// the fetch's sleeps wait on.
 struct Cells {
     std::atomic<bool> STARTED{false};
     SetOnce<Outcome> CATALOG;
     SetOnce<Clock::time_point> FETCHED_AT;
     SetOnce<Retried> RETRIED;
     std::atomic<bool> SETTLED{false};
+
+    mutable std::mutex kept_mutex;
+    std::optional<Kept> kept;
 
     std::mutex stop_mutex;
     std::condition_variable stop_wake;
@@ -112,5 +124,15 @@ void stop();
 // attempt's when it succeeded, else the retried one; never waits.
 std::optional<std::pair<const hub::Catalog*, Clock::time_point>> fresh(const Cells& cells);
 std::optional<std::pair<const hub::Catalog*, Clock::time_point>> fresh();
+
+// Keeps a catalogue the hub screen downloaded as this run's newest, in place
+// of the one kept before.
+void keep(Cells& cells, hub::Catalog catalog);
+void keep(hub::Catalog catalog);
+// A copy of this run's newest catalogue: the one kept last, unless `fresh`
+// gave another since it was kept (the retry read it later), else `fresh`'s;
+// never waits.
+std::optional<hub::Catalog> newest(const Cells& cells);
+std::optional<hub::Catalog> newest();
 
 }  // namespace ui::launch

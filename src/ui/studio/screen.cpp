@@ -358,11 +358,12 @@ void StudioScreen::before_show(const ka::install::KaInstall* given, const ka_art
 
 Action StudioScreen::play() {
     if (!map.shown()) {
-        log.emplace_back(i18n::tr("Pick a map to play first"));
+        report(std::string(i18n::tr("Pick a map to play first")));
         return {};
     }
     if (ws.any_dirty())
-        log.emplace_back(i18n::tr("Playing the saved files; unsaved edits are not in the game."));
+        report(
+            std::string(i18n::tr("Playing the saved files; unsaved edits are not in the game.")));
     return Action{Action::Kind::Play, ws.root, *map.shown()};
 }
 

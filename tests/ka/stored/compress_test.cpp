@@ -1,4 +1,5 @@
 #include "ka/stored/compress.h"
+#include "ka/files.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -140,7 +141,7 @@ TEST(StoredConvert, CompressFileRefusesOtherNamesAndNeverWritesThroughALink) {
     EXPECT_EQ(read_file(dir / "victim"), "keep");
     EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "p.lit.lz4.part")));
     EXPECT_FALSE(fs::exists(dir / "p.lit"));
-    EXPECT_EQ(text_of(*ka::stored::Stored{*copy, true}.read()), "picture");
+    EXPECT_EQ(text_of(*ka::stored::Stored{*copy, true}.read(ka::files::PICTURE_CAP)), "picture");
 }
 
 TEST(StoredConvert, CrashLeftoversReadCorrectlyAndTheNextRunCleansThem) {

@@ -2,7 +2,8 @@
 // program's seams in an offscreen window, over a fixture install of the
 // older game's tables and two maps of the project's own making, the program
 // folder and saves in folders of the test's own): run from the options as a
-// player does and saved; the middle and end pictures of an automated run;
+// player does and saved; a run on a map its own event wins at the start,
+// which ends nothing; the middle and end pictures of an automated run;
 // and the window's three pages, staged, on a desktop and a touch screen in
 // English and Russian.
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@
 #include "gfx/gl_fixture.h"
 #include "gfx/input.h"
 #include "gfx/window.h"
+#include "ka/kam.h"
 #include "ka/text.h"
 #include "rules/save/folders.h"
 #include "rules/save/writers.h"
@@ -252,6 +254,59 @@ TEST_F(BenchProgram, MySettingsFromTheOptionsRunsShowsAndSaves) {
     ASSERT_TRUE(click_text("Close"));
     EXPECT_FALSE(bench::window_open());
     EXPECT_TRUE(app.screen.is<ui::screens::Options>());
+}
+
+// A run on a map whose victory event fires at the start: the map is what
+// is measured, the game's end is not taken (no Summary over the map, no end
+// screen), and nothing marks the map completed.
+TEST_F(BenchProgram, AMapsOwnVictoryDoesNotEndTheRunsGame) {
+    test_install::Install in = install();
+    in.maps = {{"Crown", "The Crown", [](ka::kam::Scenario& s) {
+                    s.header.clock_start = 1000;  // past the hour an event waits
+                    ka::kam::Event e;
+                    e.kind = 1;
+                    e.title = "Crown taken";
+                    e.message = "The crown is yours.";
+                    s.events.push_back(e);
+                    s.header.victory_event = static_cast<std::uint16_t>(s.events.size());
+                }}};
+    fs::remove_all(dir / "Kovendar");
+    test_install::write(dir / "Kovendar", in);
+    testing_support::write_file(dir / "saves" / "audio.json", R"({"chronicle_summary":true})");
+    start(1280, 800);
+    ui::App& app = task->app();
+    bench::CLOCK.slot() = &fast_now;
+    const gfx::Rect item = mm::oval_rect(2);
+    click({item.x + item.w / 2, item.y + item.h / 2});
+    ASSERT_TRUE(click_text("Other"));
+    ASSERT_TRUE(frame());
+    ASSERT_TRUE(click_row("Performance test"));
+    ASSERT_TRUE(frame());
+    ASSERT_TRUE(click_text("My settings"));
+    ASSERT_EQ(bench::PHASE.slot(), bench::Phase::Running);
+    int frames = 0;
+    while (bench::running()) {
+        FAST_NOW += std::chrono::milliseconds(250);
+        ASSERT_TRUE(frame());
+        ASSERT_LT(++frames, 400);
+        if (!bench::running()) break;
+        ASSERT_TRUE(app.screen.is<ui::screens::WorldMap>()) << app.screen.label();
+        ASSERT_TRUE(app.game);
+        ASSERT_FALSE(text_at("Summary")) << "frame " << frames;
+        ASSERT_FALSE(text_at("Totals")) << "frame " << frames;
+    }
+    ASSERT_EQ(bench::PHASE.slot(), bench::Phase::Done);
+    EXPECT_TRUE(app.screen.is<ui::screens::Options>());
+    EXPECT_FALSE(app.game);
+    const auto report = bench::shown_report();
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->map_name, "Crown");
+    rules::save::finish_pending_writes();
+    const fs::path marks = dir / "saves" / "marks.json";
+    EXPECT_FALSE(fs::exists(marks)) << testing_support::read_file(marks);
+    const std::string settings = testing_support::read_file(dir / "saves" / "settings.json");
+    EXPECT_EQ(settings.find("Crown"), std::string::npos) << settings;
+    EXPECT_EQ(settings.find("completed"), std::string::npos) << settings;
 }
 
 TEST_F(BenchProgram, AnAutomatedRunTakesTheMiddleAndEndPicturesAndEnds) {

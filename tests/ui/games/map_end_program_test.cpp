@@ -6,7 +6,7 @@
 // mark and New game lists it among the completed with its tick and hint. A
 // campaign's first map won hands the hero over to its second map; the
 // editor's test play of a won map shows the victory screen, marks nothing and
-// leads back to the editor.
+// leads back to the editor. A recorded game's Summary offers its record.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -276,6 +276,38 @@ INSTANTIATE_TEST_SUITE_P(Rows, AMapsOwnEnd,
                              return std::string(std::get<0>(run.param).name) +
                                     (std::get<1>(run.param) ? "SummaryOn" : "SummaryOff");
                          });
+
+// A map won by its event while the game is recorded: the Summary offers the
+// record being written beside Next, and it opens the watcher over the record,
+// whose Escape leads back to the Summary.
+TEST_F(MapEnd, TheSummaryOffersTheRecordBeingWritten) {
+    set_up(install(
+        {{MAP, MAP_TITLE, [](ka::kam::Scenario& s) { ending_event(s, End::Victory, false); }}}));
+    ASSERT_FALSE(HasFatalFailure());
+    testing_support::write_file(dir / "saves" / "audio.json",
+                                R"({"chronicle_summary":true,"record_game":true})");
+    ui::GfxHost host;
+    ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
+    task.startup();
+    ui::App& app = task.app();
+    start(task, MAP_TITLE);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(app.game->session) << "the game is recorded";
+    frames_on(task, ScreenId::WorldMap);
+    ASSERT_EQ(app.screen.id(), ScreenId::Summary) << app.screen.label();
+    ASSERT_TRUE(wait_drawn(task, i18n::tr("Summary"), 5)) << texts();
+    EXPECT_TRUE(drawn(i18n::tr("Next"))) << texts();
+    press(task, i18n::tr("Watch the record"));
+    ASSERT_FALSE(HasFatalFailure());
+    frames(task, 2);
+    ASSERT_EQ(app.screen.id(), ScreenId::Watch) << app.screen.label() << "; drawn: " << texts();
+    EXPECT_TRUE(app.dialogs.empty()) << app.dialogs.front().lines.front();
+    EXPECT_TRUE(drawn(i18n::tr("Follow the hero"))) << "the watcher's bar; drawn: " << texts();
+    tap(task, SDLK_ESCAPE);
+    frames(task, 2);
+    EXPECT_EQ(app.screen.id(), ScreenId::Summary) << app.screen.label();
+    EXPECT_TRUE(drawn(i18n::tr("Watch the record"))) << texts();
+}
 
 // A campaign of two maps whose first names the second as its next: the
 // first won by its event, the Summary's Next plays the second on the world

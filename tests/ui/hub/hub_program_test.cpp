@@ -3,8 +3,9 @@
 // the main menu to the Mods tab, "Varnel (mock)" installed and back to a
 // menu whose mod list holds it, "Get mods…" opening the Mods tab; without
 // the game's install, a map installed with its mod and the mod's pick on the
-// menu saying why it is not played; a map past its bounds refused; and its
-// pictures in English and Russian: a picked campaign, an installed mod, the
+// menu saying why it is not played; a map past its bounds refused; later
+// visits opening on the newest list a Refresh read; and its pictures in
+// English and Russian: a picked campaign, an installed mod, the
 // narrow details view, a catalogue that cannot be read and a staged scene;
 // an item whose description runs to megabytes shown and scrolled; and an
 // installed mod whose manifest is a pipe or a 3 GiB file, the hub opened and
@@ -244,6 +245,105 @@ TEST_F(HubInProgram, AMapPastItsBoundsIsNotInstalled) {
         << view()->notice->text;
     EXPECT_FALSE(view()->installed.has("ford-outpost"));
     EXPECT_FALSE(fs::exists(hub_dir / "maps") && !fs::is_empty(hub_dir / "maps"));
+    ui::launch::stop(launch);
+}
+
+// A folder hub changed after the launch read it (Meadow Run 1.0 to 1.1, Big
+// Load gone) and read again by a Refresh: every later visit opens on the new
+// list without a download, and its Meadow Run installs; a Refresh that fails
+// keeps that list, on its visit and the next, with no update offered over
+// the installed 1.1.
+TEST_F(HubInProgram, LaterVisitsOpenOnTheNewestList) {
+    const fs::path served = tmp / "served";
+    const auto publish = [&](const std::string& version, bool big_load) {
+        hub::mock::Out out(served);
+        if (big_load) {
+            ASSERT_TRUE(out.maps("big-load", hub::Kind::Map, {"Большой обоз", "Big Load"}, "Милена",
+                                 {"Обоз.", "A cart."}, {"ru", "en"}, {}, "2026-09-02",
+                                 {{"Big_Load", {"Большой обоз", "Big Load"}, {}, 40, 6}}));
+        }
+        // Another size in each version: the files differ.
+        const std::uint32_t size = version == "1.0" ? 40 : 50;
+        ASSERT_TRUE(out.maps("meadow-run", hub::Kind::Map, {"Бег по лугу", "Meadow Run"}, "Ярослав",
+                             {"Луг.", "A meadow."}, {"ru", "en"}, {}, "2026-09-03",
+                             {{"Meadow_Run", {"Бег по лугу", "Meadow Run"}, {}, size, 7}}));
+        out.entries().back().version = version;
+        hub::Catalog catalog;
+        catalog.format = 1;
+        catalog.entries = std::move(out.entries());
+        write_file(served / "index.json", record::to_text(catalog, {.pretty = true}));
+    };
+    const auto drawn_containing = [](std::string_view text) {
+        for (const ui::text_probe::Drawn& d : ui::text_probe::LOG.slot())
+            if (d.text.find(text) != std::string::npos) return true;
+        return false;
+    };
+    const auto new_list_drawn = [&] {
+        EXPECT_TRUE(drawn("Meadow Run"));
+        EXPECT_FALSE(drawn("Big Load")) << "the list the launch read";
+    };
+    const auto open_hub = [&] {
+        ASSERT_TRUE(click_text("Maps and mods"));
+        ASSERT_EQ(task->app().screen.id(), ui::ScreenId::Hub);
+        EXPECT_FALSE(view()->fetch) << "opening the hub downloads nothing";
+        settle();
+    };
+    publish("1.0", true);
+    const EnvVar from{"MORVEK_HUB", served.string()};
+    // The run's own launch read of this hub.
+    ui::launch::Cells launch;
+    const ui::launch::Scope scope{launch};
+
+    start();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!launch.SETTLED && std::chrono::steady_clock::now() < until) {
+        frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_TRUE(ui::launch::fresh(launch)) << "the launch read the hub";
+
+    open_hub();
+    EXPECT_TRUE(drawn("Big Load"));
+    ASSERT_TRUE(click_text("Meadow Run"));
+    EXPECT_TRUE(drawn_containing("version 1.0"));
+
+    publish("1.1", false);
+    ASSERT_TRUE(click_text("Refresh"));
+    settle();
+    new_list_drawn();
+    ASSERT_TRUE(click_text("Back"));
+    ASSERT_EQ(task->app().screen.id(), ui::ScreenId::MainMenu);
+    frame();
+
+    open_hub();
+    new_list_drawn();
+    ASSERT_TRUE(click_text("Meadow Run"));
+    EXPECT_TRUE(drawn_containing("version 1.1"));
+    ASSERT_TRUE(click_text("Install"));
+    settle();
+    ASSERT_TRUE(view()->notice);
+    EXPECT_FALSE(view()->notice->error) << view()->notice->text;
+    EXPECT_TRUE(drawn("Installed: Meadow Run"));
+    EXPECT_TRUE(view()->installed.has("meadow-run"));
+    ASSERT_TRUE(click_text("Back"));
+    frame();
+
+    open_hub();
+    new_list_drawn();
+    EXPECT_TRUE(drawn("Installed"));
+    EXPECT_FALSE(drawn("Update available")) << "1.0 offered over the installed 1.1";
+    // The hub can no longer be read.
+    fs::remove(served / "index.json");
+    ASSERT_TRUE(click_text("Refresh"));
+    settle();
+    EXPECT_TRUE(drawn("No connection: showing the saved list."));
+    new_list_drawn();
+    ASSERT_TRUE(click_text("Back"));
+    frame();
+
+    open_hub();
+    new_list_drawn();
+    EXPECT_FALSE(drawn("Update available"));
     ui::launch::stop(launch);
 }
 

@@ -1,6 +1,7 @@
 // The launch's catalogue fetch: once per run and never in a snapshot run,
 // the first attempt and its retries against the loopback HTTPS server, no
-// hub folder, a stop during a wait, and the freshest catalogue.
+// hub folder, a stop during a wait, the freshest catalogue, and the newest
+// one with the hub screen's downloads.
 #include "ui/install/launch.h"
 
 #include <gtest/gtest.h>
@@ -154,6 +155,44 @@ TEST(LaunchFetch, FreshWithoutAnyCatalog) {
     EXPECT_FALSE(launch::fresh(cells));
     EXPECT_FALSE(cells.CATALOG.set(hub::Catalog{}));
     EXPECT_FALSE(*cells.CATALOG.get());
+}
+
+// The hub screen's downloads against the launch's: the one that came last
+// is the newest, whichever wrote it.
+TEST(LaunchFetch, TheNewestIsTheLastCatalogueRead) {
+    const auto named = [](std::string id) {
+        hub::Catalog c;
+        c.format = 1;
+        c.entries.emplace_back().id = std::move(id);
+        return c;
+    };
+    const auto newest_id = [](const launch::Cells& cells) -> std::string {
+        const auto got = launch::newest(cells);
+        return got ? got->entries.at(0).id : "none";
+    };
+    {
+        launch::Cells cells;
+        EXPECT_EQ(newest_id(cells), "none");
+        cells.CATALOG.set(named("launch"));
+        cells.FETCHED_AT.set(T0);
+        EXPECT_EQ(newest_id(cells), "launch");
+        launch::keep(cells, named("refresh-1"));
+        launch::keep(cells, named("refresh-2"));
+        EXPECT_EQ(newest_id(cells), "refresh-2");
+        EXPECT_EQ(launch::fresh(cells)->first->entries.at(0).id, "launch")
+            << "the launch's offers keep the launch's own";
+    }
+    {
+        // The first launch read failed; the screen read one, then a retry.
+        launch::Cells cells;
+        cells.CATALOG.set(base::err(std::string("offline")));
+        launch::keep(cells, named("screen"));
+        EXPECT_EQ(newest_id(cells), "screen");
+        cells.RETRIED.set(launch::Retried{named("retry"), T0});
+        EXPECT_EQ(newest_id(cells), "retry");
+        launch::keep(cells, named("refresh"));
+        EXPECT_EQ(newest_id(cells), "refresh");
+    }
 }
 
 }  // namespace launch_tests

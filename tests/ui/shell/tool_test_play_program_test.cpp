@@ -1,7 +1,8 @@
 // A map test-played from the map editor or the studio, in the app's real task
 // in an offscreen window over the fixture install, driven by pushed SDL
 // events: left by the in-game menu's "Quit the game" or by a battle's quit,
-// the play leads back to the tool with its unsaved work on screen, the
+// the play leads back to the tool with its unsaved work on screen (the
+// studio's notice that the saved files played, open in its Output tab), the
 // process runs on and the tool's Exit asks about the work. A map the editor
 // saved into the game's maps folder is listed and picked by New game once
 // the editor is left, with or without a test play between. The window's
@@ -289,6 +290,13 @@ TEST_P(QuitFromATestPlay, LeadsBackToTheToolWithItsWork) {
         frames(task, 3);
         EXPECT_TRUE(drawn("zWelcome")) << "the edited title";
         EXPECT_TRUE(drawn(i18n::tr("Unsaved changes")));
+        // The play's notice, in the Output tab the bottom panel opened on.
+        const auto output = drawn(i18n::tr("Output"));
+        const auto notice =
+            drawn(i18n::tr("Playing the saved files; unsaved edits are not in the game."));
+        ASSERT_TRUE(output);
+        ASSERT_TRUE(notice) << "the notice drawn";
+        EXPECT_GT(notice->y, output->y) << "under the panel's tabs";
         ASSERT_TRUE(studio(task).drawn.contains("exit"));
         const auto [x, y] = studio(task).drawn.at("exit");
         click(task, {x, y});

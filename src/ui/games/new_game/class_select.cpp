@@ -52,6 +52,7 @@ constexpr gfx::Color OUTLINE{0.8f, 0.8f, 0.84f, 1.0f};
 constexpr gfx::Color NAME{1.0f, 1.0f, 0.6078f, 1.0f};
 constexpr gfx::Color DESCRIPTION{1.0f, 0.86f, 0.55f, 1.0f};
 constexpr gfx::Color BONUS{0.45f, 0.70f, 1.0f, 1.0f};
+constexpr gfx::Color PLACEHOLDER{0.65f, 0.62f, 0.55f, 1.0f};
 
 struct ClassText {
     std::string_view picture;
@@ -74,10 +75,18 @@ constexpr std::array<ClassText, 3> CLASSES = {{
      "day."},
 }};
 
+// The older game's own text, used in Russian only; none when it is missing
+// or empty.
+std::optional<std::string> own_text(std::string_view section, std::string_view key) {
+    if (i18n::lang() != i18n::Lang::Ru) return std::nullopt;
+    std::optional<std::string> t = chrome::window_text(section, key);
+    if (!t || t->empty()) return std::nullopt;
+    return t;
+}
+
 // The older game's own text in Russian, else the translated English.
 std::string own_or(std::string_view section, std::string_view key, std::string_view english) {
-    if (i18n::lang() == i18n::Lang::Ru)
-        if (auto t = chrome::window_text(section, key); t && !t->empty()) return *t;
+    if (std::optional<std::string> t = own_text(section, key)) return std::move(*t);
     return std::string(i18n::tr(english));
 }
 
@@ -156,9 +165,13 @@ std::optional<Screen> class_select(std::optional<rules::game::Game>& game,
 
     if (!HERO_OPEN.slot()) {
         HERO_OPEN.slot() = true;
-        screens::HERO_NAME.slot() = own_or("NewHero", "PrivateHeroName", "(no name)");
-        screens::HERO_EDIT.slot() = text_edit::TextEdit{std::numeric_limits<std::size_t>::max(),
-                                                        std::numeric_limits<std::size_t>::max()};
+        // The install's default name starts selected whole, so the first key
+        // typed replaces it; without one the name starts empty and the box
+        // shows "(no name)" in its place.
+        std::optional<std::string> own = own_text("NewHero", "PrivateHeroName");
+        constexpr std::size_t END = std::numeric_limits<std::size_t>::max();
+        screens::HERO_EDIT.slot() = text_edit::TextEdit{END, own ? 0 : END};
+        screens::HERO_NAME.slot() = std::move(own).value_or(std::string());
         screens::HERO_TYPING.slot() = false;
         // The map's name is what its saves record as the file.
         HERO_SLOT.slot() = map_slot_of(entry->name);
@@ -236,8 +249,11 @@ std::optional<Screen> class_select(std::optional<rules::game::Game>& game,
     const std::string name = ka_font::with_face(ka_font::Face::Body, [&] {
         const float size = ka_font::native_size(ka_font::Face::Body, 16.0f * k);
         const gfx::Rect field{name_box.x + 4.0f * k, name_box.y, name_box.w - 8.0f * k, name_box.h};
-        return screens::hero_name_field(field, name_box.y + name_box.h / 2.0f + 0.36f * size,
-                                        {NAME, size});
+        const float baseline = name_box.y + name_box.h / 2.0f + 0.36f * size;
+        std::string typed = screens::hero_name_field(field, baseline, {NAME, size});
+        if (typed.empty())
+            widgets::text(i18n::tr("(no name)"), field.x + 3.0f * k, baseline, size, PLACEHOLDER);
+        return typed;
     });
 
     // The paper with the class's story and characteristics.

@@ -61,7 +61,7 @@ std::optional<std::string> stored_text(std::string_view section, std::string_vie
 std::optional<ka::ini::Ini> read_texts(const std::filesystem::path& root) {
     auto found = ka::install::find_path(root, TEXTS_FILE);
     if (!found) return std::nullopt;
-    auto bytes = ka::files::read_bytes(*found);
+    auto bytes = ka::files::read_bytes(*found, ka::files::TABLE_CAP);
     if (!bytes) return std::nullopt;
     return ka::ini::Ini::from_cp1251(std::span<const std::uint8_t>(*bytes));
 }

@@ -18,6 +18,7 @@
 #include "ui/audio/cue.h"
 #include "ui/battle/screen.h"
 #include "ui/battle/tree/state.h"
+#include "ui/core/bench_phase.h"
 #include "ui/core/play_line.h"
 #include "ui/games/entry_map.h"
 #include "ui/games/game_ends.h"
@@ -122,6 +123,8 @@ void App::game_events(std::optional<Screen>& next) {
     if (id == ScreenId::Summary || id == ScreenId::Watch || id == ScreenId::CustomBattleSetup ||
         id == ScreenId::CustomBattle)
         return;
+    // A performance test's game is only drawn: its end is never taken.
+    if (bench::PHASE.slot() == bench::Phase::Running) return;
     const std::uint8_t end = games::story_end(*this);
     if (end == 1 && id != ScreenId::Victory) {
         const auto* map = game->origin ? std::get_if<rules::save::MapRef>(&*game->origin) : nullptr;

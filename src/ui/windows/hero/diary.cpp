@@ -408,7 +408,7 @@ std::optional<Screen> diary_page(const rules::game::Game& game, screens::Hero& p
     const float T = std::max(display::TEXT_SIZE.load(), 1.0f);
     const float sz = 13.5f * k * T;
     const bool portrait = sh > sw;
-    const bool recording = game.replay.has_value();
+    const bool recording = game.session != nullptr;
     const auto areas_now = [&] {
         return phone_diary_areas(styled.content, k, T, portrait, recording,
                                  page.tab == DiaryTab::Chronicle);

@@ -5,6 +5,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -98,7 +100,7 @@ TEST_F(NewGameProgram, FromTheMainMenuToTheWorldMap) {
     const auto* origin = std::get_if<rules::save::MapRef>(&*app.game->origin);
     ASSERT_TRUE(origin);
     EXPECT_EQ(origin->file, "Valley");
-    EXPECT_EQ(app.game->hero_name, std::optional<std::string>("(no name)"));
+    EXPECT_FALSE(app.game->hero_name) << "nothing typed: no name of his own";
     EXPECT_EQ(rules::content::HeroClass::of_unit(rules::game::hero(*app.game).def),
               rules::content::HeroClass(rules::content::HeroClass::Value(1)));
 
@@ -165,6 +167,160 @@ TEST_F(NewGameProgram, StartOnAClassWhoseHeroUnitIsMissingIsRefused) {
     ASSERT_EQ(app.screen.id(), ScreenId::WorldMap);
     ASSERT_TRUE(app.game);
 }
+
+// The class window's name box over an install without and with its own
+// default hero name, in English and Russian, with "Bram" typed (each letter
+// held for a frame, or pressed and let go within one) or nothing typed: the
+// box draws "(no name)" dim while it is empty, the install's name selected
+// whole, or the typed name alone; after Start the game and the Army window's
+// hero line hold that name, or none of his own.
+enum class Typing { Nothing, Held, QuickTaps };
+
+struct NameCase {
+    bool russian;
+    bool own_name;  // the install's window texts give a default hero name
+    Typing typing;
+};
+
+std::string name_case(const testing::TestParamInfo<NameCase>& info) {
+    const NameCase& c = info.param;
+    static constexpr const char* TYPED[] = {"Nothing", "Held", "QuickTaps"};
+    return std::string(c.russian ? "Ru" : "En") + (c.own_name ? "OwnName" : "NoText") +
+           TYPED[int(c.typing)];
+}
+
+constexpr const char* OWN_NAME = "Безымянный";
+
+class HeroNameBox : public NewGameProgram, public testing::WithParamInterface<NameCase> {
+  public:
+    void SetUp() override {
+        test_install::Install in = test_install::with_tutorial();
+        if (GetParam().own_name)
+            in.game_ini += "[NewHero]\r\nPrivateHeroName=" + std::string(OWN_NAME);
+        set_up(in);
+        if (GetParam().russian)
+            testing_support::write_file(dir / "saves" / "settings.json", R"({"language":"ru"})");
+    }
+
+    // Over the text's box in the last frame drawn: the most red of a pixel,
+    // and how many pixels are the selection's blue.
+    struct Ink {
+        int reddest = 0;
+        int selected = 0;
+    };
+    static Ink ink(const ui::text_probe::Drawn& d) {
+        const gfx::Image shot = gfx::read_screen();
+        Ink out;
+        // Right of the caret, which stands at the box's left end.
+        for (int y = int(d.y - d.ascent); y < int(d.y); ++y)
+            for (int x = int(d.x) + 2; x < int(d.x + d.width); ++x) {
+                if (x < 0 || y < 0 || x >= int(shot.width) || y >= int(shot.height)) continue;
+                const std::uint32_t p = shot.pixel(std::uint32_t(x), std::uint32_t(y));
+                const int r = int(p >> 24), g = int((p >> 16) & 0xff), b = int((p >> 8) & 0xff);
+                out.reddest = std::max(out.reddest, r);
+                out.selected += b > 100 && b > r + 50 && b > g + 30;
+            }
+        return out;
+    }
+    static std::string texts() {
+        std::string out;
+        for (const auto& d : ui::text_probe::LOG.slot()) out += "«" + d.text + "» ";
+        return out;
+    }
+};
+
+TEST_P(HeroNameBox, StartsEmptyOrWithTheInstallsNameSelected) {
+    const NameCase c = GetParam();
+    ui::GfxHost host;
+    ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
+    task.startup();
+    ui::App& app = task.app();
+    ASSERT_TRUE(app.install_present());
+    ASSERT_EQ(i18n::lang(), c.russian ? i18n::Lang::Ru : i18n::Lang::En);
+    ASSERT_TRUE(task.frame());
+    click(task, oval(0));
+    tap(task, SDLK_n);
+    ASSERT_EQ(app.screen.id(), ScreenId::ScenarioSelect);
+    ASSERT_TRUE(task.frame());
+    const auto row = drawn("The Valley");
+    ASSERT_TRUE(row) << texts();
+    click(task, *row);
+    click(task, *row);
+    ASSERT_EQ(app.screen.id(), ScreenId::ClassSelect);
+    ASSERT_TRUE(task.frame());
+
+    // The install's name is used in Russian only, as the window's other texts.
+    const bool own = c.own_name && c.russian;
+    const std::string placeholder(i18n::tr("(no name)"));
+    const std::string shown = c.typing != Typing::Nothing ? "Bram" : own ? OWN_NAME : placeholder;
+    for (const char ch : std::string_view("Bram")) {
+        if (c.typing == Typing::Nothing) break;
+        const SDL_Keycode code = SDL_Keycode(std::tolower(ch));
+        key(code, true);
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        e.text.text[0] = ch;
+        push(e);
+        if (c.typing == Typing::Held) ASSERT_TRUE(task.frame());
+        key(code, false);
+        ASSERT_TRUE(task.frame());
+    }
+    ASSERT_TRUE(task.frame());
+    const ui::text_probe::Drawn* box = nullptr;
+    for (const auto& d : ui::text_probe::LOG.slot()) {
+        EXPECT_EQ(d.text.find(c.typing == Typing::Nothing ? "Bram" : placeholder.c_str()),
+                  std::string::npos)
+            << d.text;
+        if (d.text == shown) box = &d;
+    }
+    ASSERT_TRUE(box) << "the box draws «" << shown << "»; drawn: " << texts();
+    const Ink in = ink(*box);
+    if (c.typing == Typing::Nothing && !own) {
+        EXPECT_LT(in.reddest, 200) << "the placeholder is dim";
+    } else {
+        EXPECT_GT(in.reddest, 230) << "the name is drawn bright";
+    }
+    if (c.typing == Typing::Nothing && own)
+        EXPECT_GT(in.selected, 40) << "the install's name is selected";
+    else
+        EXPECT_EQ(in.selected, 0) << "nothing is selected";
+
+    const auto start = drawn(i18n::tr("Start"));
+    ASSERT_TRUE(start) << texts();
+    click(task, *start);
+    ASSERT_EQ(app.screen.id(), ScreenId::WorldMap);
+    ASSERT_TRUE(app.game);
+    std::optional<std::string> name;
+    if (c.typing != Typing::Nothing)
+        name = "Bram";
+    else if (own)
+        name = OWN_NAME;
+    EXPECT_EQ(app.game->hero_name, name);
+    EXPECT_EQ(rules::game::hero_name(*app.game), name.value_or("Рыцарь"))
+        << "an unnamed hero goes by his class";
+
+    // The Army window's hero line: the class, then the name or the label of
+    // a hero without one.
+    tap(task, SDLK_a);
+    const std::string line = "Рыцарь " + name.value_or(placeholder);
+    bool named = false;
+    for (int i = 0; i < 10 && !named; ++i) {
+        ASSERT_TRUE(task.frame());
+        for (const auto& d : ui::text_probe::LOG.slot()) named = named || d.text == line;
+    }
+    EXPECT_TRUE(named) << "«" << line << "»; " << app.screen.label() << "; drawn: " << texts();
+}
+
+std::vector<NameCase> name_cases() {
+    std::vector<NameCase> out;
+    for (const bool russian : {false, true})
+        for (const bool own_name : {false, true})
+            for (const Typing typing : {Typing::Nothing, Typing::Held, Typing::QuickTaps})
+                out.push_back({russian, own_name, typing});
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, HeroNameBox, testing::ValuesIn(name_cases()), name_case);
 
 // The demo's class choice on small windows, from the main menu without an
 // install: every text of the screen lies on it, the name typed lands in the

@@ -2,6 +2,7 @@
 // record", and turning the device.
 #include <gtest/gtest.h>
 
+#include "rules/recording/session.h"
 #include "ui/windows/hero/diary_fixture.h"
 
 namespace diary_test {
@@ -181,10 +182,16 @@ TEST_F(DiaryPage, TurningTheDeviceKeepsTabAndSelection) {
 
 TEST_F(DiaryPage, ARefusedRecordKeepsThePage) {
     rules::game::Game g = diary_game(1, 3, 0);
-    g.replay = rules::recording::file::ReplayRef{"game.mvreplay", 0, std::nullopt};
     Hero page;
     page.tab = DiaryTab::Rumours;
     page.selected = 2;
+    // A loaded save's place in its record, not yet taken by a recording.
+    g.replay = rules::recording::file::ReplayRef{"game.mvreplay", 0, std::nullopt};
+    input(away());
+    run(g, page);
+    EXPECT_FALSE(drew("Watch the record")) << "no recording yet";
+    g.replay.reset();
+    g.session = std::make_shared<rules::recording::session::Shared>();
     input(away());
     run(g, page);
     ASSERT_TRUE(drew("Watch the record"));
