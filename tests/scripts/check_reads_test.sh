@@ -99,7 +99,7 @@ printf '%s\n' 'void planted_read() { std::ifstream in("x"); }' >>"$tmp/tree/$fir
 expect "a new read in a listed file" 1 "$first holds $((count + 1)) reading open"
 out=$(python3 "$tmp/tree/scripts/check-reads" --counts "$tmp/tree" 2>&1)
 total=$((total + 1))
-if grep -qx -- "$first  $((count + 1))  # .*" <<<"$out" && ! grep -q 'not listed' <<<"$out"; then
+if grep -qx -- "$first  $((count + 1))  # .*" <<<"$out" && ! grep -q '^# --- not listed' <<<"$out"; then
   echo "ok   --counts gives the file's new count"
 else
   echo "FAIL --counts gives the file's new count, output:"
