@@ -101,7 +101,7 @@ TEST(StoredFind, PlainBeatsCopyAndCopiesAreFoundInAnyCase) {
     const auto plain = find(dir.path(), "X.ugs");
     ASSERT_TRUE(plain);
     EXPECT_EQ(*plain, (Stored{dir / "X.ugs", false}));
-    EXPECT_EQ(text_of(*plain->read()), "plain");
+    EXPECT_EQ(text_of(*plain->read(ka::files::GAME_FILE_CAP)), "plain");
 
     fs::remove(dir / "X.ugs");
     fs::remove(dir / "X.ugs.lz4");
@@ -109,7 +109,7 @@ TEST(StoredFind, PlainBeatsCopyAndCopiesAreFoundInAnyCase) {
     ASSERT_TRUE(lone);
     EXPECT_EQ(*lone, (Stored{dir / "x.UGS.LZ4", true}));
     EXPECT_EQ(lone->logical_name(), "x.UGS");
-    EXPECT_EQ(text_of(*lone->read()), "lone");
+    EXPECT_EQ(text_of(*lone->read(ka::files::GAME_FILE_CAP)), "lone");
     EXPECT_EQ(*lone->logical_len(), 4u);
 
     EXPECT_FALSE(find(dir.path(), "Y.lit"));
@@ -146,8 +146,10 @@ TEST(StoredFind, OverlayFallsBackToTheBaseGame) {
     write_file(dir / "base/Graphics/Both.ugs", "base");
     write_file(dir / "mod/Graphics/Both.ugs", "mod");
     ka::install::set_overlay(dir / "mod", dir / "base");
-    EXPECT_EQ(text_of(*find(dir / "mod/Graphics", "Pic.ugs")->read()), "base");
-    EXPECT_EQ(text_of(*find(dir / "mod/Graphics", "Both.ugs")->read()), "mod");
+    EXPECT_EQ(text_of(*find(dir / "mod/Graphics", "Pic.ugs")->read(ka::files::GAME_FILE_CAP)),
+              "base");
+    EXPECT_EQ(text_of(*find(dir / "mod/Graphics", "Both.ugs")->read(ka::files::GAME_FILE_CAP)),
+              "mod");
     const auto listed = ka::stored::list(dir / "mod/Graphics");
     ASSERT_EQ(listed.size(), 2u);
     EXPECT_EQ(listed[0].second.path, dir / "mod/Graphics/Both.ugs");

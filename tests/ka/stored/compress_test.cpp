@@ -83,7 +83,8 @@ TEST(StoredConvert, CleansLeftoversAndReplacesStaleCopies) {
     EXPECT_EQ(stats->plain_bytes, 7u);
     EXPECT_EQ(stats->stored_bytes, fs::file_size(dir / "a.ugs.lz4"));
     EXPECT_THAT(names_in(dir.path()), testing::ElementsAre("a.ugs.lz4", "notes.txt"));
-    EXPECT_EQ(text_of(*ka::stored::find(dir.path(), "a.ugs")->read()), "plain a");
+    EXPECT_EQ(text_of(*ka::stored::find(dir.path(), "a.ugs")->read(ka::files::GAME_FILE_CAP)),
+              "plain a");
 
     testing::internal::CaptureStderr();
     ka::stored::log_conversion(dir.path(), stats);
@@ -156,7 +157,7 @@ TEST(StoredConvert, CrashLeftoversReadCorrectlyAndTheNextRunCleansThem) {
     for (const std::string name : {"one.ugs", "two.ugs", "three.ugs"}) {
         const auto found = ka::stored::find_path(dir.path(), name);
         ASSERT_TRUE(found) << name;
-        EXPECT_EQ(text_of(*found->read()), name.substr(0, name.size() - 4));
+        EXPECT_EQ(text_of(*found->read(ka::files::GAME_FILE_CAP)), name.substr(0, name.size() - 4));
     }
     EXPECT_EQ(ka::stored::list_here(dir.path()).size(), 3u);
     const auto stats = convert_tree(dir.path());
@@ -228,8 +229,8 @@ TEST(StoredConvert, ReadersRacingTheConverterAlwaysFindWholeFiles) {
         while (!done) {
             for (const auto& [rel, content] : files) {
                 const auto found = ka::stored::find_path(dir.path(), rel);
-                const auto bytes =
-                    found ? found->read() : ka::stored::IoResult<std::vector<std::uint8_t>>();
+                const auto bytes = found ? found->read(ka::files::GAME_FILE_CAP)
+                                         : ka::stored::IoResult<std::vector<std::uint8_t>>();
                 const auto len =
                     found ? found->logical_len() : ka::stored::IoResult<std::uint64_t>();
                 if (!found || !bytes || text_of(*bytes) != content || !len ||

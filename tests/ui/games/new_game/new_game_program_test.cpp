@@ -261,7 +261,9 @@ TEST_P(HeroNameBox, StartsEmptyOrWithTheInstallsNameSelected) {
         e.type = SDL_TEXTINPUT;
         e.text.text[0] = ch;
         push(e);
-        if (c.typing == Typing::Held) ASSERT_TRUE(task.frame());
+        if (c.typing == Typing::Held) {
+            ASSERT_TRUE(task.frame());
+        }
         key(code, false);
         ASSERT_TRUE(task.frame());
     }
