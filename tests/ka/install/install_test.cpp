@@ -3,10 +3,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdint>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "ka/files.h"
 #include "ka/text.h"
 #include "support/support.h"
 
@@ -123,12 +127,22 @@ TEST(InstallLoad, AMissingTableFailsTheLoad) {
     ASSERT_FALSE(in);
     EXPECT_EQ(in.error().message(),
               "cannot read " + (dir / "Maps_Rus").string() + ": No such file or directory");
-    // A table that is a folder cannot be read.
+    // A table that is a folder or a pipe is refused unread; one past its bound too.
     fs::create_directories(dir / "Maps_Rus");
-    fs::remove(dir / "Rus_Spells.ini");
-    fs::create_directories(dir / "Rus_Spells.ini");
+    const auto spells = dir / "Rus_Spells.ini";
+    fs::remove(spells);
+    fs::create_directories(spells);
     EXPECT_EQ(KaInstall::load(dir.path()).error().message(),
-              "cannot read " + (dir / "Rus_Spells.ini").string() + ": Is a directory");
+              "cannot read " + spells.string() + ": not a regular file");
+    fs::remove(spells);
+    ASSERT_EQ(::mkfifo(spells.c_str(), 0600), 0);
+    EXPECT_EQ(KaInstall::load(dir.path()).error().message(),
+              "cannot read " + spells.string() + ": not a regular file");
+    fs::remove(spells);
+    { std::ofstream(spells.string()) << "x"; }
+    fs::resize_file(spells, ka::files::TABLE_CAP + 1);
+    EXPECT_EQ(KaInstall::load(dir.path()).error().message(),
+              "cannot read " + spells.string() + ": the file is too long");
 }
 
 TEST(InstallLoad, PlayOptionsFromTheSettingsFile) {

@@ -292,9 +292,10 @@ TEST_F(MapEnd, TheSummaryOffersTheRecordBeingWritten) {
     ui::App& app = task.app();
     start(task, MAP_TITLE);
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_TRUE(app.game->session) << "the game is recorded";
     frames_on(task, ScreenId::WorldMap);
     ASSERT_EQ(app.screen.id(), ScreenId::Summary) << app.screen.label();
+    ASSERT_TRUE(app.game && app.game->session) << "the game is recorded";
+    ASSERT_FALSE(app.game->replay) << "no loaded save's link";
     ASSERT_TRUE(wait_drawn(task, i18n::tr("Summary"), 5)) << texts();
     EXPECT_TRUE(drawn(i18n::tr("Next"))) << texts();
     press(task, i18n::tr("Watch the record"));
