@@ -650,7 +650,6 @@ INSTANTIATE_TEST_SUITE_P(Rows, SavedToTheGameFolder, ::testing::Bool(), [](const
     return std::string(run.param ? "ATestPlayBetween" : "Straight");
 });
 
-
 // Typing left in its field, without Return, when the window is closed or
 // the tool's Exit pressed: the Events window's Gold and a castle's X in the
 // map editor, a dialog's Title in the studio, over a tool otherwise saved
@@ -734,10 +733,10 @@ TEST_P(TypedAtTheClose, CountsAsUnsavedWorkAndIsKept) {
         ui::editor::EditorScreen& shown = *app.editor_screen;
         if (!row.saved) (void)paint_lava(task);
         if (row.field == Field::CastleX) {
-            shown.apply(editor::command::PlaceBuilding{
-                            33, 20, 2, 2, static_cast<std::uint8_t>(ka::kam::BuildingType::Castle),
-                            0, 0},
-                        std::nullopt);
+            shown.apply(
+                editor::command::PlaceBuilding{
+                    33, 20, 2, 2, static_cast<std::uint8_t>(ka::kam::BuildingType::Castle), 0, 0},
+                std::nullopt);
             ASSERT_EQ(shown.doc.scenario.buildings.size(), 1u);
             shown.tools.selection = editor::doc::placed::Building{1};
         } else {
@@ -815,8 +814,8 @@ TEST_P(TypedAtTheClose, CountsAsUnsavedWorkAndIsKept) {
     shot(row, "question");
 
     // Cancel: the tool as it was, with the typed value.
-    const auto cancel = tool == Tool::Editor ? answer(task, tool, false)
-                                             : studio_button(task, "cancel");
+    const auto cancel =
+        tool == Tool::Editor ? answer(task, tool, false) : studio_button(task, "cancel");
     ASSERT_TRUE(cancel);
     ASSERT_FALSE(click_ends(task, *cancel)) << exits.front();
     frames(task, 2);
@@ -842,8 +841,8 @@ TEST_P(TypedAtTheClose, CountsAsUnsavedWorkAndIsKept) {
     ask();
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(asks(task, tool)) << "the question again";
-    const auto leave = tool == Tool::Editor ? answer(task, tool, true)
-                                            : studio_button(task, "save-all");
+    const auto leave =
+        tool == Tool::Editor ? answer(task, tool, true) : studio_button(task, "save-all");
     ASSERT_TRUE(leave);
     const bool ended = click_ends(task, *leave);
     if (row.leave == Leave::WindowClose) {

@@ -286,8 +286,8 @@ void App::editor_arm() {
         editor_notice = false;
     if (taking) {
         // The typing is in the map now: it counts as unsaved work.
-        const bool leave = answer.kind == editor::Answer::Kind::Close ||
-                           !editor_screen || editor_screen->ask_to_close();
+        const bool leave = answer.kind == editor::Answer::Kind::Close || !editor_screen ||
+                           editor_screen->ask_to_close();
         window_close = leave ? WindowClose::Granted : WindowClose::Asked;
     } else if (window_close == WindowClose::Asked) {
         const auto* confirm = editor_screen && editor_screen->modal
@@ -330,10 +330,9 @@ void App::studio_arm(Host& host) {
             audio->save_now();
         }
         if (taking) {
-            const bool leave =
-                answer.kind == Kind::Close || !studio_state.screen ||
-                studio_state.screen->leave(studio::Action::Kind::Exit).kind !=
-                    studio::Action::Kind::None;
+            const bool leave = answer.kind == Kind::Close || !studio_state.screen ||
+                               studio_state.screen->leave(studio::Action::Kind::Exit).kind !=
+                                   studio::Action::Kind::None;
             window_close = leave ? WindowClose::Granted : WindowClose::Asked;
         } else if (window_close == WindowClose::Asked) {
             if (answer.kind == Kind::Close) {
