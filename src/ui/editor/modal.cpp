@@ -258,10 +258,16 @@ struct Frame {
         if (foot(r, 1, i18n::tr_ctx("button", "Yes"))) {
             const Then then = m.then;
             keep = false;
+            screen.asked_over.reset();
             if (screen.run(then)) out = action::Exit{};
         } else if (foot(r, 0, i18n::tr_ctx("button", "Cancel")) || escape()) {
             keep = false;
             screen.status = std::string(i18n::tr("Cancelled."));
+            // The window the question stood over comes back as it was.
+            if (screen.asked_over) {
+                screen.modal = std::move(*screen.asked_over);
+                screen.asked_over.reset();
+            }
         }
     }
 

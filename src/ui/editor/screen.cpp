@@ -316,6 +316,18 @@ bool EditorScreen::guarded(Then then) {
     return false;
 }
 
+bool EditorScreen::ask_to_close() {
+    if (modal) {
+        const auto* open = std::get_if<modal::Confirm>(&*modal);
+        if (open && std::holds_alternative<then::Exit>(open->then)) return false;
+    }
+    std::optional<Modal> over = std::move(modal);
+    modal.reset();
+    if (guarded(then::Exit{})) return true;
+    asked_over = std::move(over);
+    return false;
+}
+
 void EditorScreen::go_to(const ::editor::validate::Place& where) {
     const auto& s = doc.scenario;
     std::optional<std::array<std::uint32_t, 2>> target;

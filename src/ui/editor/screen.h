@@ -174,6 +174,9 @@ class EditorScreen {
     bool run(const Then& then);
     // Runs at once on a saved map, else asks first; what `run` answered.
     bool guarded(Then then);
+    // The window's close: Exit as `guarded` runs it, its question over the
+    // open window, which the question's Cancel brings back.
+    bool ask_to_close();
     void apply(::editor::command::Command command, std::optional<std::string> key);
     void set_doc(::editor::doc::EditorDoc doc);
     void go_to(const ::editor::validate::Place& place);
@@ -221,6 +224,8 @@ class EditorScreen {
     events::EventsState events_state;
     std::vector<::editor::validate::Issue> issues;
     std::optional<Modal> modal;
+    // The window the window close's question stands over.
+    std::optional<Modal> asked_over;
     std::optional<std::string> status;
     std::optional<std::size_t> find_bar;
     std::string find_query;

@@ -79,6 +79,10 @@ struct Focus {
     bool operator==(const Focus&) const = default;
 };
 inline constinit local::Local<std::optional<Focus>> FOCUS{[] { return std::optional<Focus>{}; }};
+// Set by the app for one frame before it decides on what the fields hold
+// (the window's close): the focused number field commits its typing then,
+// as a press off its box does.
+inline constinit local::Local<bool> COMMIT_TYPING{[] { return false; }};
 inline constinit local::Local<bool> KEYBOARD_WANTED{[] { return false; }};
 inline constinit local::Local<bool> KEYBOARD_SHOWN{[] { return false; }};
 inline constinit local::Local<std::pair<std::string, std::uint64_t>> KEYBOARD_TEXT{

@@ -232,6 +232,9 @@ class StudioScreen {
     bool marks_wanted = true;
     bool confirm_exit = false;
     Action::Kind leaving = Action::Kind::Exit;  // where the unsaved question leads
+    // For one frame (the window's close): the field being typed in lets go
+    // of the keyboard and commits, as for a save.
+    bool take_typing = false;
     bool side_panels = false;
     std::optional<workspaces::Workspace> switch_to;
     std::optional<Tab> focus_tab;

@@ -487,6 +487,7 @@ Action StudioScreen::show(audio::StudioPrefs& prefs) {
     // A save waits for the tabs: the field being typed in lets go of the
     // keyboard and commits in this frame, so the save holds its text.
     saves_due.clear();
+    if (take_typing) gfx::gui::leave_text_field();
     if (!keys_off)
         for (std::string_view id : begun.commands.ids) {
             if (id == "save" || id == "save-all") {

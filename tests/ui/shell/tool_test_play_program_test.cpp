@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -27,9 +29,11 @@
 #include "../shell/task_fixture.h"
 #include "../windows/town/town_program.h"
 #include "editor/command.h"
+#include "editor/doc.h"
 #include "gfx/gl_fixture.h"
 #include "gfx/image.h"
 #include "gfx/window.h"
+#include "ka/kam.h"
 #include "rules/battle/battle.h"
 #include "rules/content/content.h"
 #include "rules/game/start.h"
@@ -63,6 +67,8 @@ std::vector<std::string> arguments(bool editor) {
                   : std::vector<std::string>{"morvek"};
 }
 enum class Way : std::uint8_t { MenuQuit, BattleQuit };
+// The window's close and a quit request, as SDL sends them.
+enum class Ask : std::uint8_t { WindowClose, Quit };
 
 struct Row {
     const char* name;
@@ -245,6 +251,53 @@ class ToolTestPlay : public install_task::InstallTask {
         ASSERT_EQ(app.screen.id(), tool);
     }
 
+    static void push(Ask ask) {
+        SDL_Event e{};
+        if (ask == Ask::WindowClose) {
+            e.type = SDL_WINDOWEVENT;
+            e.window.event = SDL_WINDOWEVENT_CLOSE;
+        } else {
+            e.type = SDL_QUIT;
+        }
+        sdl_events::push(e);
+    }
+    // Frames until the program ends, at most `n`; whether it ended.
+    static bool ends_within(ui::Task& task, int n) {
+        for (int i = 0; i < n; ++i)
+            if (!task.frame()) return true;
+        return false;
+    }
+    // A click at `at` that may end the program; whether it did.
+    static bool click_ends(ui::Task& task, gfx::Vec2 at) {
+        sdl_events::mouse(at, std::nullopt);
+        if (!task.frame()) return true;
+        sdl_events::mouse(at, true);
+        if (!task.frame()) return true;
+        sdl_events::mouse(at, false);
+        return ends_within(task, 3);
+    }
+    static std::string_view question(Tool tool) {
+        return tool == Tool::Editor ? i18n::tr("The map has unsaved changes. Discard them?")
+                                    : i18n::tr("Save the changed files before leaving?");
+    }
+    // Frames until the tool's question is drawn, at most ten; whether it was.
+    static bool asks(ui::Task& task, Tool tool) {
+        for (int i = 0; i < 10; ++i) {
+            if (!task.frame()) return false;
+            if (drawn(question(tool))) return true;
+        }
+        return false;
+    }
+    // The place of the question's button: the editor's Cancel or Yes, the
+    // studio's Cancel or Discard.
+    std::optional<gfx::Vec2> answer(ui::Task& task, Tool tool, bool leave) {
+        if (tool == Tool::Editor) return drawn(i18n::tr_ctx("button", leave ? "Yes" : "Cancel"));
+        const auto& at = studio(task).drawn;
+        const auto it = at.find(leave ? "discard" : "cancel");
+        if (it == at.end()) return std::nullopt;
+        return gfx::Vec2{it->second.first, it->second.second};
+    }
+
     std::vector<std::string> exits;
     bool shot_ = false;
     double step_ = 1.0 / 60;
@@ -319,8 +372,6 @@ INSTANTIATE_TEST_SUITE_P(Rows, QuitFromATestPlay,
 // The window's close and a quit request (what a signal or the session's end
 // gives), pushed as SDL sends them, over a tool with or without unsaved
 // work, in the tool or in its test play.
-enum class Ask : std::uint8_t { WindowClose, Quit };
-
 struct CloseRow {
     const char* name;
     Tool tool;
@@ -331,31 +382,6 @@ struct CloseRow {
 
 class CloseTheWindow : public ToolTestPlay, public ::testing::WithParamInterface<CloseRow> {
   public:
-    static void push(Ask ask) {
-        SDL_Event e{};
-        if (ask == Ask::WindowClose) {
-            e.type = SDL_WINDOWEVENT;
-            e.window.event = SDL_WINDOWEVENT_CLOSE;
-        } else {
-            e.type = SDL_QUIT;
-        }
-        sdl_events::push(e);
-    }
-    // Frames until the program ends, at most `n`; whether it ended.
-    static bool ends_within(ui::Task& task, int n) {
-        for (int i = 0; i < n; ++i)
-            if (!task.frame()) return true;
-        return false;
-    }
-    // A click at `at` that may end the program; whether it did.
-    static bool click_ends(ui::Task& task, gfx::Vec2 at) {
-        sdl_events::mouse(at, std::nullopt);
-        if (!task.frame()) return true;
-        sdl_events::mouse(at, true);
-        if (!task.frame()) return true;
-        sdl_events::mouse(at, false);
-        return ends_within(task, 3);
-    }
     // The tool's unsaved work as drawn: the painted cell and the title's
     // mark, or the edited title and the studio's mark.
     void expect_work_drawn(ui::Task& task, Tool tool) {
@@ -368,27 +394,6 @@ class CloseTheWindow : public ToolTestPlay, public ::testing::WithParamInterface
             EXPECT_TRUE(drawn("zWelcome")) << "the edited title";
             EXPECT_TRUE(drawn(i18n::tr("Unsaved changes")));
         }
-    }
-    static std::string_view question(Tool tool) {
-        return tool == Tool::Editor ? i18n::tr("The map has unsaved changes. Discard them?")
-                                    : i18n::tr("Save the changed files before leaving?");
-    }
-    // Frames until the tool's question is drawn, at most ten; whether it was.
-    static bool asks(ui::Task& task, Tool tool) {
-        for (int i = 0; i < 10; ++i) {
-            if (!task.frame()) return false;
-            if (drawn(question(tool))) return true;
-        }
-        return false;
-    }
-    // The place of the question's button: the editor's Cancel or Yes, the
-    // studio's Cancel or Discard.
-    std::optional<gfx::Vec2> answer(ui::Task& task, Tool tool, bool leave) {
-        if (tool == Tool::Editor) return drawn(i18n::tr_ctx("button", leave ? "Yes" : "Cancel"));
-        const auto& at = studio(task).drawn;
-        const auto it = at.find(leave ? "discard" : "cancel");
-        if (it == at.end()) return std::nullopt;
-        return gfx::Vec2{it->second.first, it->second.second};
     }
 };
 
@@ -652,6 +657,231 @@ TEST_P(SavedToTheGameFolder, IsListedAndPickedByNewGame) {
 INSTANTIATE_TEST_SUITE_P(Rows, SavedToTheGameFolder, ::testing::Bool(), [](const auto& run) {
     return std::string(run.param ? "ATestPlayBetween" : "Straight");
 });
+
+// Typing left in its field, without Return, when the window is closed or
+// the tool's Exit pressed: the Events window's Gold and a castle's X in the
+// map editor, a dialog's Title in the studio, over a tool otherwise saved
+// or not. The typing counts as unsaved work and brings the question;
+// Cancel gives back the tool as it was, the Events window and the typed
+// value drawn; the editor's Yes leaves, the studio's Save all writes the
+// typed text.
+enum class Field : std::uint8_t { EventsGold, CastleX, StudioTitle };
+enum class Leave : std::uint8_t { WindowClose, Exit };
+
+struct TypedRow {
+    const char* name;
+    Field field;
+    bool saved;
+    Leave leave;
+};
+
+class TypedAtTheClose : public ToolTestPlay, public ::testing::WithParamInterface<TypedRow> {
+  public:
+    // The text drawn on the row of a label, right of it: the number between
+    // its field's buttons.
+    static std::optional<ui::text_probe::Drawn> beside_drawn(std::string_view label) {
+        const auto& log = ui::text_probe::LOG.slot();
+        for (const auto& l : log) {
+            if (l.text != label) continue;
+            for (const auto& d : log)
+                if (std::fabs(d.y - l.y) < 1.0f && d.x > l.x + l.width && d.text != "-" &&
+                    d.text != "+")
+                    return d;
+        }
+        return std::nullopt;
+    }
+    static std::string beside(std::string_view label) {
+        const auto d = beside_drawn(label);
+        return d ? d->text : std::string("nothing beside ") + std::string(label);
+    }
+    static void type(ui::Task& task, const char* text) {
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        std::snprintf(e.text.text, sizeof e.text.text, "%s", text);
+        sdl_events::push(e);
+        frames(task, 3);
+    }
+    std::optional<gfx::Vec2> studio_button(ui::Task& task, std::string_view id) {
+        const auto& at = studio(task).drawn;
+        const auto it = at.find(std::string(id));
+        if (it == at.end()) return std::nullopt;
+        return gfx::Vec2{it->second.first, it->second.second};
+    }
+    void shot(const TypedRow& row, std::string_view step) {
+        if (const char* shots = std::getenv("MORVEK_TEST_SHOTS"))
+            (void)gfx::write_png(fs::path(shots) / ("typed_" + std::string(row.name) + "_" +
+                                                    std::string(step) + ".png"),
+                                 gfx_test::screen_top_left(1280, 800));
+    }
+    static constexpr const char* GOLD = "Gold";
+    static constexpr const char* X = "X (bottom-right)";
+    // What the row types and where it is drawn once typed.
+    static const char* typed(Field field) {
+        return field == Field::EventsGold ? "1234" : field == Field::CastleX ? "20" : "Hi ";
+    }
+    // The typed value drawn: beside its label in the editor, the title in
+    // the studio.
+    static bool typed_drawn(Field field, std::string_view title) {
+        if (field == Field::EventsGold) return beside(GOLD) == "1234";
+        if (field == Field::CastleX) return beside(X) == "20";
+        return drawn(title).has_value();
+    }
+};
+
+TEST_P(TypedAtTheClose, CountsAsUnsavedWorkAndIsKept) {
+    const TypedRow row = GetParam();
+    const Tool tool = row.field == Field::StudioTitle ? Tool::Studio : Tool::Editor;
+    ui::GfxHost host;
+    ui::Task task(host, arguments(tool == Tool::Editor), hooks());
+    ui::App& app = task.app();
+    std::string title;
+    if (tool == Tool::Editor) {
+        open_editor(task);
+        ASSERT_FALSE(HasFatalFailure());
+        ui::editor::EditorScreen& shown = *app.editor_screen;
+        if (!row.saved) (void)paint_lava(task);
+        if (row.field == Field::CastleX) {
+            shown.apply(
+                editor::command::PlaceBuilding{
+                    33, 20, 2, 2, static_cast<std::uint8_t>(ka::kam::BuildingType::Castle), 0, 0},
+                std::nullopt);
+            ASSERT_EQ(shown.doc.scenario.buildings.size(), 1u);
+            shown.tools.selection = editor::doc::placed::Building{1};
+        } else {
+            shown.apply(editor::command::NewEvent{1}, std::nullopt);
+            ASSERT_EQ(shown.doc.scenario.events.size(), 1u);
+        }
+        if (row.saved) {
+            press(task, i18n::tr_ctx("button", "Save to game folder"));
+            press(task, i18n::tr_ctx("button", "Yes"));
+        }
+        frames(task, 2);
+        ASSERT_EQ(drawn_starting("* ").has_value(), !row.saved) << "the unsaved mark";
+        const char* label = row.field == Field::CastleX ? X : GOLD;
+        if (row.field == Field::EventsGold) {
+            press(task, i18n::tr_ctx("button", "Events"));
+            press(task, "   1 G");
+            press(task, "Result 1");
+            frames(task, 1);
+            ASSERT_EQ(beside(GOLD), "0");
+        } else {
+            ASSERT_EQ(beside(X), "33");
+        }
+        // The number's box, focused with its text selected, typed over.
+        const auto box = beside_drawn(label);
+        ASSERT_TRUE(box);
+        click(task, {box->x + box->width / 2, box->y - box->ascent / 2});
+    } else {
+        if (row.saved) {
+            open_studio(task);
+        } else {
+            open_studio_with_an_edited_title(task);
+        }
+        ASSERT_FALSE(HasFatalFailure());
+        title = row.saved ? "Welcome" : "zWelcome";
+        ASSERT_EQ(drawn(i18n::tr("Unsaved changes")).has_value(), !row.saved);
+        if (row.saved) {
+            sdl_events::chord(SDLK_2, {SDLK_LALT}, [&](int n) { frames(task, n); });
+            press(task, i18n::tr("Dialogs"));
+            frames(task, 3);
+        }
+        // The caret before the title's first letter.
+        const auto at = start_of(title);
+        ASSERT_TRUE(at);
+        click(task, *at);
+        title = "Hi " + title;
+    }
+    type(task, typed(row.field));
+    ASSERT_TRUE(typed_drawn(row.field, title)) << "typed";
+    if (tool == Tool::Studio) ASSERT_EQ(drawn(i18n::tr("Unsaved changes")).has_value(), !row.saved);
+    shot(row, "typed");
+    ASSERT_TRUE(exits.empty()) << exits.front();
+
+    // The question, asked by the window's close or the tool's Exit (the
+    // Events window closed first: the editor's toolbar waits for it).
+    const auto ask = [&] {
+        if (row.leave == Leave::WindowClose) {
+            push(Ask::WindowClose);
+            return;
+        }
+        if (tool == Tool::Studio) {
+            const auto exit = studio_button(task, "exit");
+            ASSERT_TRUE(exit);
+            click(task, *exit);
+            return;
+        }
+        if (row.field == Field::EventsGold &&
+            !drawn(i18n::tr("The map has unsaved changes. Discard them?")))
+            press(task, i18n::tr_ctx("button", "Close"));
+        press(task, i18n::tr_ctx("button", "Exit"));
+    };
+    ask();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_FALSE(ends_within(task, 2)) << exits.front();
+    ASSERT_TRUE(asks(task, tool)) << "the question";
+    shot(row, "question");
+
+    // Cancel: the tool as it was, with the typed value.
+    const auto cancel =
+        tool == Tool::Editor ? answer(task, tool, false) : studio_button(task, "cancel");
+    ASSERT_TRUE(cancel);
+    ASSERT_FALSE(click_ends(task, *cancel)) << exits.front();
+    frames(task, 2);
+    EXPECT_FALSE(drawn(question(tool)));
+    EXPECT_EQ(app.screen.id(), tool == Tool::Editor ? ScreenId::Editor : ScreenId::Studio);
+    if (row.field == Field::EventsGold) {
+        if (row.leave == Leave::Exit) press(task, i18n::tr_ctx("button", "Events"));
+        EXPECT_TRUE(drawn("Event 1")) << "the Events window";
+        ASSERT_TRUE(app.editor_screen->modal);
+        EXPECT_TRUE(std::holds_alternative<ui::editor::modal::Events>(*app.editor_screen->modal));
+    }
+    EXPECT_TRUE(typed_drawn(row.field, title)) << "the typed value";
+    if (tool == Tool::Editor) {
+        EXPECT_TRUE(drawn_starting("* ")) << "the unsaved mark";
+    } else {
+        EXPECT_TRUE(drawn(i18n::tr("Unsaved changes")));
+    }
+    shot(row, "cancelled");
+    EXPECT_TRUE(exits.empty()) << exits.front();
+
+    // Asked again and left: the editor's Yes, the studio's Save all, which
+    // writes the typed title.
+    ask();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(asks(task, tool)) << "the question again";
+    const auto leave =
+        tool == Tool::Editor ? answer(task, tool, true) : studio_button(task, "save-all");
+    ASSERT_TRUE(leave);
+    const bool ended = click_ends(task, *leave);
+    if (row.leave == Leave::WindowClose) {
+        EXPECT_TRUE(ended);
+        EXPECT_EQ(exits, std::vector<std::string>{"window closed or quit requested"});
+    } else {
+        EXPECT_FALSE(ended);
+        EXPECT_EQ(app.screen.id(), ScreenId::MainMenu);
+    }
+    if (tool == Tool::Studio) {
+        const auto texts = testing_support::read_file(dir / "pack" / "texts" / "en.toml");
+        EXPECT_NE(texts.find("title = \"" + title + "\""), std::string::npos) << texts;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, TypedAtTheClose,
+    ::testing::Values(
+        TypedRow{"EventsGoldSavedClose", Field::EventsGold, true, Leave::WindowClose},
+        TypedRow{"EventsGoldUnsavedClose", Field::EventsGold, false, Leave::WindowClose},
+        TypedRow{"CastleXSavedClose", Field::CastleX, true, Leave::WindowClose},
+        TypedRow{"CastleXUnsavedClose", Field::CastleX, false, Leave::WindowClose},
+        TypedRow{"StudioTitleSavedClose", Field::StudioTitle, true, Leave::WindowClose},
+        TypedRow{"StudioTitleUnsavedClose", Field::StudioTitle, false, Leave::WindowClose},
+        TypedRow{"EventsGoldSavedExit", Field::EventsGold, true, Leave::Exit},
+        TypedRow{"EventsGoldUnsavedExit", Field::EventsGold, false, Leave::Exit},
+        TypedRow{"CastleXSavedExit", Field::CastleX, true, Leave::Exit},
+        TypedRow{"CastleXUnsavedExit", Field::CastleX, false, Leave::Exit},
+        TypedRow{"StudioTitleSavedExit", Field::StudioTitle, true, Leave::Exit},
+        TypedRow{"StudioTitleUnsavedExit", Field::StudioTitle, false, Leave::Exit}),
+    [](const auto& run) { return std::string(run.param.name); });
 
 }  // namespace tool_test_play_program_tests
 }  // namespace

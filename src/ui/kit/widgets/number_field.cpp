@@ -100,7 +100,7 @@ NumberAnswer number_field(std::string_view label, float x, float y, float w, std
         const EditAnswer a = edit_keys(copy, edit, typed, number_rules(min < 0));
         f.caret = edit.cursor;
         f.anchor = edit.anchor;
-        if (a.enter || (clicked() && !inside(pointer(), box))) {
+        if (a.enter || COMMIT_TYPING.slot() || (clicked() && !inside(pointer(), box))) {
             if (const std::optional<std::int64_t> n = read_number(copy))
                 out = clamp_to(*n, min, max);
             clear_focus();

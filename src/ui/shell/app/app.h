@@ -160,9 +160,11 @@ class App {
     bool help_open = false;
     bool help_opened_now = false;
     bool quit_requested = false;
-    // The window's close while a tool holds unsaved work: the tool asks
-    // (Asked) until its answer leaves (Granted) or stays (back to None).
-    enum class WindowClose : std::uint8_t { None, Asked, Granted };
+    // The window's close over a tool: a frame of the tool first, in which
+    // the field being typed in commits (Taking); then, with unsaved work,
+    // the tool asks (Asked) until its answer leaves (Granted) or stays
+    // (back to None), and without, the run ends (Granted).
+    enum class WindowClose : std::uint8_t { None, Taking, Asked, Granted };
     WindowClose window_close = WindowClose::None;
     bool continue_checked = false;
     std::optional<gfx::Vec2> pending_tap;
@@ -249,9 +251,9 @@ class App {
     void play_log();
     void start_test_play(rules::game::Game game, std::optional<std::string> studio_folder);
 
-    // The window's close: true when it ends the run now; else a running
-    // test play goes back to its tool, whose own question about the unsaved
-    // work comes up.
+    // The window's close: true when it ends the run now (no tool open);
+    // else a running test play goes back to its tool, whose next frame
+    // takes the typing before the unsaved work is counted.
     bool close_window();
     // The editor and studio arms.
     void editor_arm();

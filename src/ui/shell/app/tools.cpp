@@ -247,21 +247,17 @@ base::Result<void, std::string> App::studio_preselect(const StudioPreselection& 
 }
 
 bool App::close_window() {
-    const bool editor_work = editor && editor_screen && editor_screen->doc.dirty();
-    const bool studio_work = studio && studio_state.screen && studio_state.screen->ws.any_dirty();
-    if (!editor_work && !studio_work) return true;
+    const bool editor_open = editor && editor_screen;
+    const bool studio_open = studio && studio_state.screen;
+    if (!editor_open && !studio_open) return true;
     if (test_play || studio_play) {
         std::optional<Screen> back = Screen(screens::MainMenu{});
         (void)test_play_return(back);
     }
-    if (editor_work && screen.is<screens::Editor>()) {
-        (void)editor_screen->guarded(editor::then::Exit{});
-    } else if (studio_work && screen.is<screens::Studio>()) {
-        (void)studio_state.screen->leave(studio::Action::Kind::Exit);
-    } else {
+    if (!(editor_open && screen.is<screens::Editor>()) &&
+        !(studio_open && screen.is<screens::Studio>()))
         return true;
-    }
-    window_close = WindowClose::Asked;
+    window_close = WindowClose::Taking;
     return false;
 }
 
@@ -276,8 +272,11 @@ void App::editor_arm() {
         return;
     }
     input::HELD.slot() = editor_notice;
+    const bool taking = window_close == WindowClose::Taking;
+    widgets::COMMIT_TYPING.slot() = taking;
     FrameContext ctx;
     editor::Answer answer = table.editor(context(), ctx, *screen.get<screens::Editor>());
+    widgets::COMMIT_TYPING.slot() = false;
     input::HELD.slot() = false;
     if (editor_notice &&
         table.editor_notice(
@@ -285,7 +284,12 @@ void App::editor_arm() {
             i18n::tr("Morvek's map editor is abandoned and no longer updated. It may have bugs. "
                      "To make maps, use the original editor, KAMapEdit.")))
         editor_notice = false;
-    if (window_close == WindowClose::Asked) {
+    if (taking) {
+        // The typing is in the map now: it counts as unsaved work.
+        const bool leave = answer.kind == editor::Answer::Kind::Close || !editor_screen ||
+                           editor_screen->ask_to_close();
+        window_close = leave ? WindowClose::Granted : WindowClose::Asked;
+    } else if (window_close == WindowClose::Asked) {
         const auto* confirm = editor_screen && editor_screen->modal
                                   ? std::get_if<editor::modal::Confirm>(&*editor_screen->modal)
                                   : nullptr;
@@ -315,12 +319,22 @@ void App::studio_arm(Host& host) {
     FrameContext ctx;
     screens::Studio& shown = *screen.get<screens::Studio>();
     if (studio) {
+        // The window's close: the field being typed in commits in this
+        // frame, as for a save, before the changed files are counted.
+        const bool taking = window_close == WindowClose::Taking;
+        if (taking && studio_state.screen) studio_state.screen->take_typing = true;
         studio::Answer answer = table.studio(context(), ctx, shown);
+        if (studio_state.screen) studio_state.screen->take_typing = false;
         if (audio) {
             audio->settings = settings;
             audio->save_now();
         }
-        if (window_close == WindowClose::Asked) {
+        if (taking) {
+            const bool leave = answer.kind == Kind::Close || !studio_state.screen ||
+                               studio_state.screen->leave(studio::Action::Kind::Exit).kind !=
+                                   studio::Action::Kind::None;
+            window_close = leave ? WindowClose::Granted : WindowClose::Asked;
+        } else if (window_close == WindowClose::Asked) {
             if (answer.kind == Kind::Close) {
                 window_close = WindowClose::Granted;
             } else if (!studio_state.screen || !studio_state.screen->confirm_exit) {
