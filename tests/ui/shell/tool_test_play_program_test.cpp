@@ -793,7 +793,9 @@ TEST_P(TypedAtTheClose, CountsAsUnsavedWorkAndIsKept) {
     }
     type(task, typed(row.field));
     ASSERT_TRUE(typed_drawn(row.field, title)) << "typed";
-    if (tool == Tool::Studio) ASSERT_EQ(drawn(i18n::tr("Unsaved changes")).has_value(), !row.saved);
+    if (tool == Tool::Studio) {
+        ASSERT_EQ(drawn(i18n::tr("Unsaved changes")).has_value(), !row.saved);
+    }
     shot(row, "typed");
     ASSERT_TRUE(exits.empty()) << exits.front();
 
