@@ -760,7 +760,10 @@ TEST_P(TypedAtTheClose, CountsAsUnsavedWorkAndIsKept) {
         const char* label = row.field == Field::CastleX ? X : GOLD;
         if (row.field == Field::EventsGold) {
             press(task, i18n::tr_ctx("button", "Events"));
-            press(task, "   1 G");
+            frames(task, 1);
+            const std::optional<std::string> first_row = drawn_starting("   1 G");
+            ASSERT_TRUE(first_row) << "the event's row";
+            press(task, *first_row);
             press(task, "Result 1");
             frames(task, 1);
             ASSERT_EQ(beside(GOLD), "0");
