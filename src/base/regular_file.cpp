@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace base {
@@ -64,6 +65,12 @@ Result<Bytes, ReadError> read_regular(const std::filesystem::path& path, std::ui
     const auto size = static_cast<std::uint64_t>(st.st_size);
     if (size > cap) return err(ReadError{ReadError::Kind::TooLong});
     return read_capped<Bytes>(fd->fd, size, cap);
+}
+
+std::optional<std::string> read_whole(const std::filesystem::path& path, std::uint64_t cap) {
+    auto text = read_regular(path, cap);
+    if (!text) return std::nullopt;
+    return std::move(*text);
 }
 
 template Result<std::string, ReadError> read_capped(int, std::uint64_t, std::uint64_t);

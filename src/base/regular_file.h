@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "base/fd.h"
@@ -46,6 +47,12 @@ Result<Bytes, ReadError> read_capped(int fd, std::uint64_t hint, std::uint64_t c
 // read, when its metadata gives it more, and when it grows past `cap`.
 template <class Bytes = std::string>
 Result<Bytes, ReadError> read_regular(const std::filesystem::path& path,
+                                      std::uint64_t cap = NO_CAP);
+
+// The whole regular file as read_regular gives it, or none when it cannot be
+// read, is not a regular file or holds more than `cap`: for a file whose
+// absence and damage mean the same to its reader.
+std::optional<std::string> read_whole(const std::filesystem::path& path,
                                       std::uint64_t cap = NO_CAP);
 
 }  // namespace base

@@ -69,12 +69,6 @@ constexpr auto ENTRY_IN = record::table<EntryIn>(
 // The most an entry is read up to: the cards of one picture, far below it.
 constexpr std::uint64_t ENTRY_CAP = std::uint64_t{64} << 20;
 
-std::optional<std::string> read_whole(const fs::path& path) {
-    auto text = base::read_regular(path, ENTRY_CAP);
-    if (!text) return std::nullopt;
-    return std::move(*text);
-}
-
 }  // namespace
 
 std::string file_name(std::uint64_t key) {
@@ -98,7 +92,7 @@ std::string entry_text(std::uint32_t w, std::uint32_t h, std::span<const ka::car
 
 std::optional<std::vector<ka::cards::Card>> read(const fs::path& folder, std::uint64_t key,
                                                  std::uint32_t w, std::uint32_t h) {
-    const auto text = read_whole(folder / file_name(key));
+    const auto text = base::read_whole(folder / file_name(key), ENTRY_CAP);
     if (!text) return std::nullopt;
     auto entry = record::from_text<EntryIn>(*text);
     if (!entry || entry->model != MODEL_TAG || entry->w != w || entry->h != h) return std::nullopt;

@@ -1,5 +1,6 @@
 #include "hub/installed.h"
 
+#include <cerrno>
 #include <optional>
 #include <system_error>
 
@@ -57,18 +58,18 @@ base::Result<void, std::string> Hub::save_installed(const fs::path& hub_dir,
                                                     const Installed& installed) {
     const fs::path path = record_path(hub_dir);
     // A record that no longer reads is kept aside, so that what it held is
-    // not lost when this one replaces it.
-    std::error_code ec;
-    if (fs::exists(path, ec)) {
-        const auto text = base::read_regular(path, CATALOG_CAP);
-        if (!text) {
-            return base::err("installed.json: " +
-                             std::make_error_code(std::errc::io_error).message());
-        }
-        if (!record::from_text<Installed>(*text)) {
-            if (auto kept = write_file(hub_dir / "installed.json.bad", *text); !kept) {
-                return base::err("installed.json.bad: " + kept.error());
-            }
+    // not lost when this one replaces it: a damaged one copied, a pipe or a
+    // file past the bound moved whole, never read.
+    const auto text = base::read_regular(path, CATALOG_CAP);
+    if (!text && text.error().kind == base::ReadError::Kind::System) {
+        if (text.error().code != ENOENT) return base::err("installed.json: " + text.error().text());
+    } else if (!text) {
+        std::error_code moved;
+        fs::rename(path, hub_dir / "installed.json.bad", moved);
+        if (moved) return base::err("installed.json.bad: " + moved.message());
+    } else if (!record::from_text<Installed>(*text)) {
+        if (auto kept = write_file(hub_dir / "installed.json.bad", *text); !kept) {
+            return base::err("installed.json.bad: " + kept.error());
         }
     }
     if (auto written = write_file(path, record::to_text(installed, {.pretty = true})); !written) {

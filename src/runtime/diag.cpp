@@ -116,14 +116,6 @@ void make_folders(const fs::path& folder) {
     }
 }
 
-// A small file (the profile marker, the process's arguments); none when it
-// is not a regular file (a pipe is refused without waiting) or past the cap.
-std::optional<std::string> read_text(const fs::path& path) {
-    auto text = base::read_regular(path, base::RECORD_CAP);
-    if (!text) return std::nullopt;
-    return std::move(*text);
-}
-
 std::optional<fs::path> profile_marker() {
     auto app = ::platform::app_dir();
     if (!app) return std::nullopt;
@@ -138,7 +130,7 @@ std::string system_text() {
 
 std::vector<std::string> arguments() {
     std::vector<std::string> args;
-    auto text = read_text("/proc/self/cmdline");
+    auto text = base::read_whole("/proc/self/cmdline", base::RECORD_CAP);
     if (!text) return args;
     std::size_t pos = 0;
     while (pos < text->size()) {
@@ -331,7 +323,7 @@ std::uint64_t slow_frame_ms() {
         if (const char* env = std::getenv("MORVEK_PROFILE"))
             if (auto v = format::threshold_from(env)) return *v;
         if (auto marker = profile_marker())
-            if (auto text = read_text(*marker))
+            if (auto text = base::read_whole(*marker, base::RECORD_CAP))
                 if (auto v = format::threshold_from(*text)) return *v;
         return 100;
     }();

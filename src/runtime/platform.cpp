@@ -44,14 +44,6 @@ std::optional<std::string> passwd_home() {
     return cached->home;
 }
 
-// A small file of the desktop's; none when it is not a regular file (a pipe
-// is refused without waiting for a writer) or past any real one's size.
-std::optional<std::string> read_text(const Path& path) {
-    auto text = base::read_regular(path, base::RECORD_CAP);
-    if (!text) return std::nullopt;
-    return std::move(*text);
-}
-
 std::optional<Path> program_path() {
     std::error_code ec;
     Path p = std::filesystem::read_symlink("/proc/self/exe", ec);
@@ -155,7 +147,7 @@ System System::folders() {
 System System::current() {
     System sys = folders();
     if (sys.config) {
-        if (auto text = read_text(*sys.config / "user-dirs.dirs"))
+        if (auto text = base::read_whole(*sys.config / "user-dirs.dirs", base::RECORD_CAP))
             sys.downloads = downloads_from(*text, sys.home);
     }
     return sys;

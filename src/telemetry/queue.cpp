@@ -21,14 +21,6 @@ constexpr auto META = record::table<Meta>(
     record::key("tries", &Meta::tries).or_default(),
     record::key("not_before", &Meta::not_before).or_default());
 
-// An item's whole file, at most `cap` bytes (no item is pushed past the
-// queue's cap); a pipe or a folder at its name is refused without waiting.
-base::Result<std::string, std::string> read_whole(const fs::path& file, std::uint64_t cap) {
-    auto bytes = base::read_regular(file, cap);
-    if (!bytes) return base::err(file.string() + ": " + bytes.error().text());
-    return std::move(*bytes);
-}
-
 void delete_quietly(const fs::path& file) {
     std::error_code ignored;
     fs::remove(file, ignored);
@@ -68,7 +60,9 @@ base::Result<Queue, std::string> Queue::open(const fs::path& folder, std::uint64
         if (error) break;
         const fs::path file = entries->path();
         if (file.extension() != ".item") continue;
-        auto bytes = read_whole(file, cap);
+        // No item is pushed past the queue's cap; a pipe or a folder at its
+        // name is refused without waiting.
+        auto bytes = base::read_whole(file, cap);
         if (!bytes) {
             delete_quietly(file);
             continue;
@@ -144,8 +138,9 @@ base::Result<std::uint64_t, PushError> Queue::push(Meta meta, std::span<const st
 }
 
 base::Result<Bytes, std::string> Queue::body(std::uint64_t seq) const {
-    auto bytes = read_whole(folder_ / file_name(seq), cap_);
-    if (!bytes) return base::err(bytes.error());
+    const fs::path file = folder_ / file_name(seq);
+    auto bytes = base::read_regular(file, cap_);
+    if (!bytes) return base::err(file.string() + ": " + bytes.error().text());
     const auto line_end = bytes->find('\n');
     if (line_end == std::string::npos) return base::err(std::string("no header"));
     return Bytes(bytes->begin() + static_cast<std::ptrdiff_t>(line_end) + 1, bytes->end());

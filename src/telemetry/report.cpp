@@ -31,14 +31,6 @@ namespace fs = std::filesystem;
 // The most the previous run's log is read up to, for its last lines.
 constexpr std::uint64_t LOG_CAP = std::uint64_t{64} << 20;
 
-// The whole file; none when it is missing, not a regular file (a pipe is
-// refused without waiting for a writer) or longer than `cap`.
-std::optional<std::string> read_whole(const fs::path& file, std::uint64_t cap) {
-    auto bytes = base::read_regular(file, cap);
-    if (!bytes) return std::nullopt;
-    return std::move(*bytes);
-}
-
 // The first `n` characters of a UTF-8 text.
 std::string first_chars(std::string_view text, std::size_t n) {
     std::size_t at = 0;
@@ -54,7 +46,7 @@ std::vector<std::string> log_tail(const std::optional<fs::path>& log,
                                   const sanitize::Paths& paths) {
     std::vector<std::string> lines;
     if (!log) return lines;
-    const auto text = read_whole(*log, LOG_CAP);
+    const auto text = base::read_whole(*log, LOG_CAP);
     if (!text || !base::unicode::is_valid(*text)) return lines;
     std::size_t at = 0;
     while (at < text->size()) {
@@ -87,7 +79,7 @@ std::optional<Ask> collect(Hub& hub, const std::optional<fs::path>& previous_log
                            const std::map<std::string, std::string>& settings,
                            const std::optional<fs::path>& save) {
     const fs::path file = hub.folder() / PENDING_FILE;
-    const auto bytes = read_whole(file, base::RECORD_CAP);
+    const auto bytes = base::read_whole(file, base::RECORD_CAP);
     if (!bytes) return std::nullopt;
     const Consent consent = hub.consent();
     if (consent == Consent::Unknown) return std::nullopt;
@@ -154,6 +146,12 @@ void collect_saves(const fs::path& folder, int depth, std::vector<Found>& out) {
             continue;
         }
         if (path.extension() != ".mvsave") continue;
+        // Only a save that Send can read is offered: a pipe, a device or a
+        // file past the save bound is skipped like one that cannot be read.
+        std::error_code size_error;
+        if (!entries->is_regular_file(kind_error) ||
+            entries->file_size(size_error) > rules::save::SAVE_FILE_CAP || size_error)
+            continue;
         std::error_code time_error;
         const auto changed = fs::last_write_time(path, time_error);
         if (!time_error) out.emplace_back(changed, path);
@@ -189,7 +187,7 @@ std::vector<fs::path> package_folders(const std::optional<fs::path>& root,
                                       const std::optional<fs::path>& save) {
     std::vector<fs::path> out;
     if (root) {
-        if (const auto text = read_whole(*root / ui::audio::FILE_NAME, rules::save::SETTINGS_CAP)) {
+        if (const auto text = base::read_whole(*root / ui::audio::FILE_NAME, rules::save::SETTINGS_CAP)) {
             if (const auto settings = ui::audio::Settings::read(*text)) {
                 if (settings->studio_package) out.emplace_back(*settings->studio_package);
                 for (const auto& recent : settings->studio.recent) out.emplace_back(recent.path);

@@ -52,7 +52,8 @@ std::vector<std::filesystem::path> package_folders(
     const std::optional<std::filesystem::path>& save);
 
 using Found = std::pair<std::filesystem::file_time_type, std::filesystem::path>;
-// The most recently changed ".mvsave" in the folder and three levels below.
+// The most recently changed ".mvsave" in the folder and three levels below,
+// of those that are regular files within the save bound.
 std::optional<Found> newest_save(const std::filesystem::path& folder);
 void collect_saves(const std::filesystem::path& folder, int depth, std::vector<Found>& out);
 

@@ -4,9 +4,13 @@
 #include "hub/installed.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cerrno>
+#include <cstdint>
 #include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "hub/fetch.h"
 #include "hub/mock.h"
@@ -129,6 +133,57 @@ TEST(HubInstalled, OneBadEntryEmptiesTheRecordWhichIsKeptAside) {
         ASSERT_TRUE(Hub::save_installed(dir.path(), next));
         EXPECT_EQ(read_file(dir / "installed.json.bad"), text);
         EXPECT_EQ(hub::read_installed(dir.path()), next);
+    }
+}
+
+// A record that is not a regular file or is past its bound is moved aside
+// whole, never read, and a fresh one written; one that the system refuses to
+// open fails with the system's own text and is left where it is.
+TEST(HubInstalled, ARecordThatCannotBeReadWholeIsSetAsideOrFails) {
+    enum class Form : std::uint8_t { Pipe, Folder, PastTheBound, LinkLoop };
+    for (const Form form : {Form::Pipe, Form::Folder, Form::PastTheBound, Form::LinkLoop}) {
+        SCOPED_TRACE(static_cast<int>(form));
+        TempDir dir;
+        const fs::path file = dir / "installed.json";
+        const fs::path aside = dir / "installed.json.bad";
+        switch (form) {
+            case Form::Pipe:
+                ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+                break;
+            case Form::Folder:
+                fs::create_directories(file / "inside");
+                break;
+            case Form::PastTheBound:
+                write_file(file, "{}");
+                fs::resize_file(file, hub::CATALOG_CAP + 1);
+                break;
+            case Form::LinkLoop:
+                fs::create_symlink(file.filename(), file);
+                break;
+        }
+        Installed next;
+        next.entries["new"] = map_entry();
+        const auto saved = Hub::save_installed(dir.path(), next);
+        if (form == Form::LinkLoop) {
+            ASSERT_FALSE(saved);
+            EXPECT_EQ(saved.error(), "installed.json: " + std::generic_category().message(ELOOP));
+            EXPECT_TRUE(fs::is_symlink(file));
+            EXPECT_FALSE(fs::exists(fs::symlink_status(aside)));
+            continue;
+        }
+        ASSERT_TRUE(saved) << saved.error();
+        EXPECT_EQ(hub::read_installed(dir.path()), next);
+        switch (form) {
+            case Form::Pipe:
+                EXPECT_TRUE(fs::is_fifo(aside));
+                break;
+            case Form::Folder:
+                EXPECT_TRUE(fs::is_directory(aside / "inside"));
+                break;
+            default:
+                EXPECT_EQ(fs::file_size(aside), hub::CATALOG_CAP + 1);
+                break;
+        }
     }
 }
 

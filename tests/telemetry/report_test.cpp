@@ -1,11 +1,16 @@
 #include "telemetry/report.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdint>
 
 #include <thread>
 
 #include "net/http/sha256.h"
 #include "record/record.h"
+#include "rules/save/files.h"
 #include "rules/save/format.h"
 #include "runtime/telemetry/crash.h"
 #include "settings/settings.h"
@@ -350,6 +355,35 @@ TEST(CrashReport, TheNewestSave) {
     }
     EXPECT_EQ(found->second, last);
     EXPECT_EQ(all.size() + 1, twins.size());
+}
+
+// A newer entry that Send could not read (a pipe, a file past the save
+// bound) is passed over for the newest save that it can.
+TEST(CrashReport, TheNewestSaveIsOneSendCanRead) {
+    enum class Form : std::uint8_t { Pipe, PastTheBound };
+    for (const Form form : {Form::Pipe, Form::PastTheBound}) {
+        SCOPED_TRACE(static_cast<int>(form));
+        TempDir dir;
+        const auto at = fs::file_time_type::clock::now();
+        const fs::path refused = dir / "manual" / "refused.mvsave";
+        fs::create_directories(refused.parent_path());
+        switch (form) {
+            case Form::Pipe:
+                ASSERT_EQ(::mkfifo(refused.c_str(), 0600), 0);
+                break;
+            case Form::PastTheBound:
+                write_file(refused, "s");
+                fs::resize_file(refused, rules::save::SAVE_FILE_CAP + 1);
+                break;
+        }
+        fs::last_write_time(refused, at + std::chrono::hours(1));
+        EXPECT_FALSE(newest_save(dir.path())) << "the refused entry alone";
+        write_file(dir / "older.mvsave", "s");
+        fs::last_write_time(dir / "older.mvsave", at);
+        const auto found = newest_save(dir.path());
+        ASSERT_TRUE(found);
+        EXPECT_EQ(found->second, dir / "older.mvsave");
+    }
 }
 
 TEST(PathCleaning, PlaceholdersLongestFirst) {

@@ -1,6 +1,7 @@
 #include "rules/recording/file.h"
 
 #include "base/atomic_file.h"
+#include "base/regular_file.h"
 #include "record/record.h"
 #include "rules/save/format.h"
 #include "runtime/i18n.h"
@@ -11,7 +12,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 #include <system_error>
 
@@ -378,11 +378,19 @@ base::Result<ReplayFile, std::string> read_bytes(std::span<const std::uint8_t> b
 }
 
 base::Result<ReplayFile, std::string> read(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return base::err(os_error(errno ? errno : ENOENT));
-    Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return base::err(os_error(errno ? errno : EIO));
-    return read_bytes(bytes);
+    auto bytes = base::read_regular<Bytes>(path, READ_CAP);
+    if (!bytes) {
+        switch (bytes.error().kind) {
+            case base::ReadError::Kind::NotRegular:
+                return base::err(std::string(i18n::tr("not a regular file")));
+            case base::ReadError::Kind::TooLong:
+                return base::err(std::string(i18n::tr("the file is too long")));
+            case base::ReadError::Kind::System:
+                break;
+        }
+        return base::err(os_error(bytes.error().code));
+    }
+    return read_bytes(*bytes);
 }
 
 base::Result<std::uint64_t, std::string> tag_in(int fd, std::uint64_t pos) {

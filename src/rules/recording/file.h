@@ -44,6 +44,13 @@ inline constexpr std::size_t RECORD_HEAD = 5;  // kind and payload length
 inline constexpr std::size_t STATE_HEAD = 28;  // stretch, ask, day, hash
 inline constexpr int STATE_LEVEL = 2;          // bzip2 level of snapshots
 inline constexpr std::size_t TAG_SPAN = 64;    // bytes hashed by tag_in
+// The most `read` takes. A replay holds a packed snapshot at each segment
+// start and checkpoint (one per ten game days and thirty seconds of play, and
+// one after a battle) with the entries between: a long game on a large map
+// comes to tens of megabytes. 1 GiB is far above that, so only a damaged file
+// or what is no replay reaches it, and the file and its parsed copy still fit
+// in memory.
+inline constexpr std::uint64_t READ_CAP = std::uint64_t{1} << 30;
 
 enum Kind : std::uint8_t {
     HEAD = 1,
@@ -139,6 +146,9 @@ Bytes state_head(Stamp stamp, std::uint64_t day, std::uint64_t hash);
 
 // Parses a whole file's bytes.
 base::Result<ReplayFile, std::string> read_bytes(std::span<const std::uint8_t> bytes);
+// Reads and parses a whole file, up to READ_CAP, without waiting: a pipe, a
+// folder or a device is "not a regular file" and a longer file "the file is
+// too long".
 base::Result<ReplayFile, std::string> read(const std::filesystem::path& path);
 
 // FNV-1a 64 of the (up to 64) bytes before `pos` of an open file.

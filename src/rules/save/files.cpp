@@ -21,12 +21,6 @@ std::optional<fs::path> default_dir() {
     return *config / "morvek" / "saves";
 }
 
-std::optional<std::string> read_whole(const fs::path& file, std::uint64_t cap) {
-    auto text = base::read_regular(file, cap);
-    if (!text) return std::nullopt;
-    return std::move(*text);
-}
-
 base::Result<std::string, base::ReadError> read_save(const fs::path& file) {
     return base::read_regular(file, SAVE_FILE_CAP);
 }

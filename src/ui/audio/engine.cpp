@@ -7,11 +7,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <exception>
-#include <fstream>
-#include <iterator>
 
 #include "base/panic.h"
+#include "base/regular_file.h"
 #include "base/text_case.h"
+#include "hub/holiday.h"
 #include "ka/text.h"
 #include "runtime/diag.h"
 #include "ui/audio/inputs.h"
@@ -97,16 +97,13 @@ std::optional<fs::path> holiday_menu_file(std::string_view name) {
     return candidate;
 }
 
-base::Result<ka::sound::Pcm, ka::KaError> read_ogg_pcm(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::vector<std::uint8_t> bytes;
-    if (file) bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    if (!file && !file.eof()) {
-        const int code = errno ? errno : EIO;
-        return base::err(ka::KaError{ka::KaError::Io{ka::text::lossy_utf8(path.native()),
-                                                     std::generic_category().message(code)}});
+base::Result<ka::sound::Pcm, ka::KaError> read_ogg_pcm(const fs::path& path, std::uint64_t cap) {
+    auto bytes = base::read_regular<std::vector<std::uint8_t>>(path, cap);
+    if (!bytes) {
+        return base::err(ka::KaError{
+            ka::KaError::Io{ka::text::lossy_utf8(path.native()), bytes.error().text()}});
     }
-    return ka::sound::parse_ogg(bytes);
+    return ka::sound::parse_ogg(*bytes);
 }
 
 // --- tracks -----------------------------------------------------------------
@@ -222,7 +219,7 @@ void Backend::music_step(const jukebox::Mood& mood, const Settings& settings, bo
                 const auto holiday_path = holiday_menu_file(name);
                 std::optional<base::Result<ka::sound::Pcm, ka::KaError>> decoded;
                 if (holiday_path) {
-                    auto h = read_ogg_pcm(*holiday_path);
+                    auto h = read_ogg_pcm(*holiday_path, hub::HOLIDAY_MUSIC_CAP);
                     if (h)
                         decoded = std::move(h);
                     else if (!holiday_logged) {
@@ -414,7 +411,7 @@ void Audio::play_effects(const std::vector<Cue>& cues) {
                 std::error_code ec;
                 if (path && fs::is_regular_file(*path, ec)) {
                     std::string error;
-                    auto pcm = read_ogg_pcm(*path);
+                    auto pcm = read_ogg_pcm(*path, hub::HOLIDAY_FILE_CAP);
                     if (pcm) {
                         if (auto s = load_pcm(*pcm))
                             b.hover = std::move(*s);

@@ -88,7 +88,9 @@ class Audio {
 
 // The holiday replacement of the menu music, when it applies.
 std::optional<std::filesystem::path> holiday_menu_file(std::string_view name);
-// An Ogg Vorbis file from any path.
-base::Result<ka::sound::Pcm, ka::KaError> read_ogg_pcm(const std::filesystem::path& path);
+// An Ogg Vorbis file from any path, read whole up to `cap` bytes; a pipe, a
+// folder or a longer file is an Io error.
+base::Result<ka::sound::Pcm, ka::KaError> read_ogg_pcm(const std::filesystem::path& path,
+                                                       std::uint64_t cap);
 
 }  // namespace ui::audio

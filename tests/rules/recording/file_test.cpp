@@ -9,7 +9,12 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <unistd.h>
+
 #include <csignal>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <cstring>
 #include <string>
 
@@ -161,6 +166,46 @@ TEST(ReplayFile, ReadStopsQuietlyOrFails) {
         EXPECT_EQ(file->end, c.bytes.size() - c.end_less);
         ASSERT_EQ(file->segments.size(), 1u);
         EXPECT_EQ(file->segments[0].entries.size(), c.entries);
+    }
+}
+
+// What is not a replay the program wrote is refused before it is read, and
+// a pipe without waiting for a writer: under a 4 GiB address space, where
+// reading the 3 GiB file whole ran out of memory.
+TEST(ReplayFile, ReadRefusesAPipeAFolderAndAFilePastItsBound) {
+    struct Case {
+        const char* name;
+        std::uintmax_t size;  // 0: a pipe; 1: a folder
+        const char* error;
+    };
+    const Case cases[] = {
+        {"a pipe", 0, "not a regular file"},
+        {"a folder", 1, "not a regular file"},
+        {"one byte past the bound", READ_CAP + 1, "the file is too long"},
+        {"3 GiB", std::uintmax_t{3} << 30, "the file is too long"},
+    };
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const auto path = dir / "replay-1.mvreplay";
+        if (c.size == 0) {
+            ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+        } else if (c.size == 1) {
+            std::filesystem::create_directories(path);
+        } else {
+            write_file(path, file_start() + rec(HEAD, HEAD_JSON));
+            std::filesystem::resize_file(path, c.size);
+        }
+        const auto run = [&] {
+            const rlim_t four_gib = rlim_t{4} << 30;
+            const rlimit limit{four_gib, four_gib};
+            if (::setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(2);
+            ::alarm(20);
+            const auto file = read(path);
+            std::_Exit(!file && file.error() == c.error ? 0 : 1);
+        };
+        EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "");
     }
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "gfx/audio.h"
+#include "hub/holiday.h"
 #include "ka/sound.h"
 #include "ui/audio/engine.h"
 #include "ui/audio/output.h"
@@ -175,7 +176,7 @@ void BM_DecodeOgg3Min(benchmark::State& state) {
     static Track track;
     if (!track.ok) return state.SkipWithError("oggenc failed");
     for (auto _ : state) {
-        auto pcm = ui::audio::read_ogg_pcm(track.ogg);
+        auto pcm = ui::audio::read_ogg_pcm(track.ogg, hub::HOLIDAY_MUSIC_CAP);
         if (!pcm) return state.SkipWithError("decode failed");
         benchmark::DoNotOptimize(pcm->bytes.data());
     }
@@ -189,7 +190,7 @@ void BM_StartOgg3Min(benchmark::State& state) {
     imp::set_facility(std::make_shared<NullFacility>());
     imp::open();
     for (auto _ : state) {
-        auto pcm = ui::audio::read_ogg_pcm(track.ogg);
+        auto pcm = ui::audio::read_ogg_pcm(track.ogg, hub::HOLIDAY_MUSIC_CAP);
         if (!pcm) return state.SkipWithError("decode failed");
         benchmark::DoNotOptimize(imp::load(pcm->to_wav()));
     }
