@@ -46,8 +46,10 @@ using ui::ScreenId;
 
 struct Case {
     const char* name;
-    bool pipe;           // else a 3 GiB sparse file
-    const char* logged;  // what the crash report's offer of it logs
+    bool pipe;  // else a 3 GiB sparse file
+    // What the crash report would log had it offered this save: the good one
+    // beside it is offered instead.
+    const char* refused;
 };
 
 void PrintTo(const Case& c, std::ostream* out) {
@@ -120,12 +122,14 @@ TEST_P(RefusedSave, IsCountedAsDamagedAndLeavesTheGamePlaying) {
             if (GetParam().pipe ? !fs::is_fifo(bad) : fs::file_size(bad) != std::uintmax_t{3} << 30)
                 wrong += "the refused file was changed\n";
             const std::string log = ::testing::internal::GetCapturedStderr();
-            for (const std::string& want :
-                 {"saves: " + bad.string() + " is damaged and not listed: " +
-                      (GetParam().pipe ? ""
-                                       : "cannot read or write the save: the file is too long"),
-                  std::string("telemetry: ") + GetParam().logged})
-                if (log.find(want) == std::string::npos) wrong += "not logged: " + want + "\n";
+            const std::string damaged =
+                "saves: " + bad.string() + " is damaged and not listed: " +
+                (GetParam().pipe ? "" : "cannot read or write the save: the file is too long");
+            if (log.find(damaged) == std::string::npos) wrong += "not logged: " + damaged + "\n";
+            for (const std::string& refused :
+                 {std::string("telemetry: ") + GetParam().refused,
+                  std::string("telemetry: the crash save is not queued")})
+                if (log.find(refused) != std::string::npos) wrong += "logged: " + refused + "\n";
             std::fputs((wrong + log).c_str(), stderr);
             std::fflush(stderr);
             std::_Exit(wrong.empty() ? 0 : 1);
