@@ -187,7 +187,8 @@ std::vector<fs::path> package_folders(const std::optional<fs::path>& root,
                                       const std::optional<fs::path>& save) {
     std::vector<fs::path> out;
     if (root) {
-        if (const auto text = base::read_whole(*root / ui::audio::FILE_NAME, rules::save::SETTINGS_CAP)) {
+        if (const auto text =
+                base::read_whole(*root / ui::audio::FILE_NAME, rules::save::SETTINGS_CAP)) {
             if (const auto settings = ui::audio::Settings::read(*text)) {
                 if (settings->studio_package) out.emplace_back(*settings->studio_package);
                 for (const auto& recent : settings->studio.recent) out.emplace_back(recent.path);
