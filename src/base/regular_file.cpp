@@ -67,7 +67,7 @@ Result<Bytes, ReadError> read_regular(const std::filesystem::path& path, std::ui
     return read_capped<Bytes>(fd->fd, size, cap);
 }
 
-std::optional<std::string> read_whole(const std::filesystem::path& path, std::uint64_t cap) {
+std::optional<std::string> read_text(const std::filesystem::path& path, std::uint64_t cap) {
     auto text = read_regular(path, cap);
     if (!text) return std::nullopt;
     return std::move(*text);

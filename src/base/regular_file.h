@@ -52,7 +52,6 @@ Result<Bytes, ReadError> read_regular(const std::filesystem::path& path,
 // The whole regular file as read_regular gives it, or none when it cannot be
 // read, is not a regular file or holds more than `cap`: for a file whose
 // absence and damage mean the same to its reader.
-std::optional<std::string> read_whole(const std::filesystem::path& path,
-                                      std::uint64_t cap = NO_CAP);
+std::optional<std::string> read_text(const std::filesystem::path& path, std::uint64_t cap = NO_CAP);
 
 }  // namespace base

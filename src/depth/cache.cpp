@@ -92,7 +92,7 @@ std::string entry_text(std::uint32_t w, std::uint32_t h, std::span<const ka::car
 
 std::optional<std::vector<ka::cards::Card>> read(const fs::path& folder, std::uint64_t key,
                                                  std::uint32_t w, std::uint32_t h) {
-    const auto text = base::read_whole(folder / file_name(key), ENTRY_CAP);
+    const auto text = base::read_text(folder / file_name(key), ENTRY_CAP);
     if (!text) return std::nullopt;
     auto entry = record::from_text<EntryIn>(*text);
     if (!entry || entry->model != MODEL_TAG || entry->w != w || entry->h != h) return std::nullopt;

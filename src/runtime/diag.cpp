@@ -130,7 +130,7 @@ std::string system_text() {
 
 std::vector<std::string> arguments() {
     std::vector<std::string> args;
-    auto text = base::read_whole("/proc/self/cmdline", base::RECORD_CAP);
+    auto text = base::read_text("/proc/self/cmdline", base::RECORD_CAP);
     if (!text) return args;
     std::size_t pos = 0;
     while (pos < text->size()) {
@@ -323,7 +323,7 @@ std::uint64_t slow_frame_ms() {
         if (const char* env = std::getenv("MORVEK_PROFILE"))
             if (auto v = format::threshold_from(env)) return *v;
         if (auto marker = profile_marker())
-            if (auto text = base::read_whole(*marker, base::RECORD_CAP))
+            if (auto text = base::read_text(*marker, base::RECORD_CAP))
                 if (auto v = format::threshold_from(*text)) return *v;
         return 100;
     }();

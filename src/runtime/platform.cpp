@@ -147,7 +147,7 @@ System System::folders() {
 System System::current() {
     System sys = folders();
     if (sys.config) {
-        if (auto text = base::read_whole(*sys.config / "user-dirs.dirs", base::RECORD_CAP))
+        if (auto text = base::read_text(*sys.config / "user-dirs.dirs", base::RECORD_CAP))
             sys.downloads = downloads_from(*text, sys.home);
     }
     return sys;

@@ -62,7 +62,7 @@ base::Result<Queue, std::string> Queue::open(const fs::path& folder, std::uint64
         if (file.extension() != ".item") continue;
         // No item is pushed past the queue's cap; a pipe or a folder at its
         // name is refused without waiting.
-        auto bytes = base::read_whole(file, cap);
+        auto bytes = base::read_text(file, cap);
         if (!bytes) {
             delete_quietly(file);
             continue;

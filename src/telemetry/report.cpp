@@ -46,7 +46,7 @@ std::vector<std::string> log_tail(const std::optional<fs::path>& log,
                                   const sanitize::Paths& paths) {
     std::vector<std::string> lines;
     if (!log) return lines;
-    const auto text = base::read_whole(*log, LOG_CAP);
+    const auto text = base::read_text(*log, LOG_CAP);
     if (!text || !base::unicode::is_valid(*text)) return lines;
     std::size_t at = 0;
     while (at < text->size()) {
@@ -79,7 +79,7 @@ std::optional<Ask> collect(Hub& hub, const std::optional<fs::path>& previous_log
                            const std::map<std::string, std::string>& settings,
                            const std::optional<fs::path>& save) {
     const fs::path file = hub.folder() / PENDING_FILE;
-    const auto bytes = base::read_whole(file, base::RECORD_CAP);
+    const auto bytes = base::read_text(file, base::RECORD_CAP);
     if (!bytes) return std::nullopt;
     const Consent consent = hub.consent();
     if (consent == Consent::Unknown) return std::nullopt;
@@ -188,7 +188,7 @@ std::vector<fs::path> package_folders(const std::optional<fs::path>& root,
     std::vector<fs::path> out;
     if (root) {
         if (const auto text =
-                base::read_whole(*root / ui::audio::FILE_NAME, rules::save::SETTINGS_CAP)) {
+                base::read_text(*root / ui::audio::FILE_NAME, rules::save::SETTINGS_CAP)) {
             if (const auto settings = ui::audio::Settings::read(*text)) {
                 if (settings->studio_package) out.emplace_back(*settings->studio_package);
                 for (const auto& recent : settings->studio.recent) out.emplace_back(recent.path);

@@ -149,7 +149,7 @@ CheckResult check_save(const fs::path& home, const SaveLine& line) {
         }
     }
     if (!file) return failed(fmt::format("{}: no such save under {}", line.file, home.string()));
-    const auto bytes = rules::save::read_whole(*file);
+    const auto bytes = base::read_text(*file);
     if (!bytes) return failed(fmt::format("{}: cannot be read", file->string()));
     auto decoded = rules::save::decode(*bytes);
     if (!decoded) {
@@ -271,7 +271,7 @@ CheckResult check_play_log(const std::vector<std::string>& texts) {
 AfterRun check_after_run(const fs::path& home, const fs::path& logs) {
     AfterRun out;
     const fs::path log_file = logs / "morvek-play.log";
-    const auto log = rules::save::read_whole(log_file);
+    const auto log = base::read_text(log_file);
     if (!log) {
         out.play_log = failed(fmt::format("{}: cannot be read", log_file.string()));
         out.save = failed("no play log to name the saves");

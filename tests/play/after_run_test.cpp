@@ -146,7 +146,7 @@ std::vector<fs::path> files_with(const fs::path& root, std::string_view ext) {
 enum class Which { Last, FirstCheckpoint, FirstStart };
 
 void change_checkpoint(const fs::path& replay, Which which) {
-    auto bytes = rules::save::read_whole(replay);
+    auto bytes = base::read_text(replay);
     ASSERT_TRUE(bytes);
     namespace rf = rules::recording::file;
     std::optional<std::size_t> hash_at;
@@ -279,7 +279,7 @@ TEST_F(AfterRunProgram, AShortDemoGamePassesAndEachFaultFailsItsCheck) {
              const auto saves = files_with(h / "", ".mvsave");
              for (const fs::path& f : saves) {
                  if (f.filename() != "After_the_camp.mvsave") continue;
-                 auto bytes = rules::save::read_whole(f);
+                 auto bytes = base::read_text(f);
                  ASSERT_TRUE(bytes && bytes->size() > 64);
                  for (std::size_t i = bytes->size() / 2; i < bytes->size() / 2 + 16; ++i)
                      (*bytes)[i] = char((*bytes)[i] ^ 0x5a);
@@ -310,7 +310,7 @@ TEST_F(AfterRunProgram, AShortDemoGamePassesAndEachFaultFailsItsCheck) {
          true, false, true},
         {"the battle's end lost from the log",
          [](const fs::path&, const fs::path& l) {
-             auto text = rules::save::read_whole(l / "morvek-play.log");
+             auto text = base::read_text(l / "morvek-play.log");
              ASSERT_TRUE(text);
              std::string kept;
              std::size_t at = 0;

@@ -47,8 +47,4 @@ inline constexpr std::uint64_t SAVE_FILE_CAP = 2 * ka::container::MIN_PAYLOAD_LI
 // refused without waiting.
 base::Result<std::string, base::ReadError> read_save(const std::filesystem::path& file);
 
-// The whole file, or none when it cannot be read, is not a regular file (a
-// pipe is refused without waiting for a writer) or holds more than its cap.
-using base::read_whole;
-
 }  // namespace rules::save

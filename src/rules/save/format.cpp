@@ -237,7 +237,7 @@ void set_played_mod(std::optional<SaveMod> mod) {
 
 base::Result<std::pair<ScenarioRef, std::vector<std::uint8_t>>, std::string> of_map(
     const fs::path& file, std::string_view name) {
-    auto text = read_whole(file);
+    auto text = base::read_text(file);
     if (!text) return base::err(std::string(std::strerror(errno)));
     std::vector<std::uint8_t> bytes(text->begin(), text->end());
     const std::uint64_t hash = fnv1a(*text);

@@ -242,7 +242,7 @@ void sort_listed(std::vector<ListedSave>& rows) {
 
 std::set<std::string> pins(const fs::path& folder) {
     std::set<std::string> out;
-    const auto text = read_whole(folder / "pinned.txt", SETTINGS_CAP);
+    const auto text = base::read_text(folder / "pinned.txt", SETTINGS_CAP);
     if (!text) return out;
     std::string_view rest = *text;
     while (!rest.empty()) {
@@ -396,7 +396,7 @@ void adopt_moved(const fs::path& root, const fs::path& games, const fs::path& in
 
 std::vector<std::string> waiting_folders(const fs::path& root) {
     std::vector<std::string> lines;
-    const auto text = read_whole(root / "moved.txt", SETTINGS_CAP);
+    const auto text = base::read_text(root / "moved.txt", SETTINGS_CAP);
     if (!text || text->empty()) return lines;
     std::string_view rest = *text;
     for (;;) {

@@ -106,7 +106,7 @@ SaveResult<Rebuilt> from_map_scenario(const SaveMeta& meta, const ka::kam::Scena
 
 // Reads a whole file, or the system's error text.
 base::Result<std::string, std::string> read_file(const std::filesystem::path& path) {
-    auto bytes = read_whole(path);
+    auto bytes = base::read_text(path);
     if (!bytes) return base::err(std::error_code(errno, std::generic_category()).message());
     return std::move(*bytes);
 }

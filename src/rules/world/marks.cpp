@@ -199,7 +199,7 @@ Records Records::load() {
     const auto file = path();
     if (!file) return {};
     std::error_code exists_ec;
-    const auto text = save::read_whole(*file, base::RECORD_CAP);
+    const auto text = base::read_text(*file, base::RECORD_CAP);
     if (!text && fs::symlink_status(*file, exists_ec).type() == fs::file_type::not_found) return {};
     if (text) {
         if (auto records = parse(*text)) return std::move(*records);

@@ -388,7 +388,7 @@ Path side_path(const Path& save) {
 }
 
 Side side_of(const Path& save) {
-    const auto text = rules::save::read_whole(side_path(save), base::RECORD_CAP);
+    const auto text = base::read_text(side_path(save), base::RECORD_CAP);
     if (!text) return {};
     return parse_side(*text).value_or(Side{});
 }
@@ -587,7 +587,7 @@ std::vector<wire::BenchReport> Store::bench_pending() {
     }
     std::sort(files.begin(), files.end());
     for (const Path& file : files) {
-        const auto text = rules::save::read_whole(file, base::RECORD_CAP);
+        const auto text = base::read_text(file, base::RECORD_CAP);
         if (!text) continue;
         if (auto report = record::from_text<wire::BenchReport>(*text))
             out.push_back(std::move(*report));

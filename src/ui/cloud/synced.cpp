@@ -119,7 +119,7 @@ SyncState SyncState::load() {
     const auto path = synced_path();
     if (!path) return {};
     if (auto kept = unwritten_for(*path)) return std::move(*kept);
-    const auto text = rules::save::read_whole(*path, base::RECORD_CAP);
+    const auto text = base::read_text(*path, base::RECORD_CAP);
     if (!text) return {};
     return parse(*text).value_or(SyncState{});
 }

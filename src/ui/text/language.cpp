@@ -106,7 +106,7 @@ Settings Settings::load() {
     Settings s;
     std::optional<record::Value> raw;
     if (const auto path = file_path()) {
-        if (const auto bytes = rules::save::read_whole(*path, rules::save::SETTINGS_CAP)) {
+        if (const auto bytes = base::read_text(*path, rules::save::SETTINGS_CAP)) {
             if (auto parsed = record::parse(*bytes)) raw = std::move(*parsed);
             if (auto read = record::from_text<Settings>(*bytes)) s = std::move(*read);
         }

@@ -259,7 +259,7 @@ TEST_F(SettingsFile, ConcurrentSavesNeverLeaveABrokenFile) {
     std::atomic<int> bad_reads{0};
     std::thread reader([&] {
         while (!done) {
-            if (auto bytes = rules::save::read_whole(file())) {
+            if (auto bytes = base::read_text(file())) {
                 if (!Settings::read(*bytes)) ++bad_reads;
             }
         }
