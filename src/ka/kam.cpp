@@ -580,6 +580,22 @@ void append_text(Bytes& out, const std::string& text) {
     out.push_back(0);
 }
 
+// Where a payload's texts stand by its header, each up to a NUL from the
+// text offset on: the title, the description, the campaign's name and the
+// next map's; the name, owner's name and description of each building, the
+// name, leader's name and description of each army, the title, question and
+// message of each event; then each named character's name.
+struct TextLayout {
+    std::uint64_t at = 0;
+    std::uint64_t count = 0;
+};
+
+TextLayout text_layout(std::span<const std::uint8_t> header) {
+    const std::uint64_t records = u32_at(header, 36) / BUILDING_SIZE +
+                                  u32_at(header, 40) / ARMY_SIZE + u32_at(header, 48) / EVENT_SIZE;
+    return {u32_at(header, 24), 4 + 3 * records + header[238]};
+}
+
 // Checks a payload's 303-byte header before the rest is unpacked, and gives
 // the most bytes the payload can need by the header's own lengths: the
 // sections (or the text offset, when later), the texts, the scenario picture
@@ -602,9 +618,7 @@ base::Result<std::uint64_t, KaError> payload_limit(std::span<const std::uint8_t>
     std::uint64_t sections = HEADER_SIZE;
     for (std::size_t i = 0; i < 6; ++i) sections += u32_at(header, 28 + 4 * i);
     const std::uint64_t events = u32_at(header, 48) / EVENT_SIZE;
-    const std::uint64_t texts =
-        4 + named_count +
-        3 * (u32_at(header, 36) / BUILDING_SIZE + u32_at(header, 40) / ARMY_SIZE + events);
+    const std::uint64_t texts = text_layout(header).count;
     const std::uint64_t need = std::max<std::uint64_t>(sections, u32_at(header, 24)) + TEXTS_OVER +
                                texts * TEXT_ALLOWANCE + picture + events * MAX_EVENT_PICTURE;
     return std::min(need, container::MIN_PAYLOAD_LIMIT);
@@ -735,7 +749,8 @@ base::Result<Scenario, KaError> parse(std::span<const std::uint8_t> payload, boo
         picture_lengths[i] = len;
     }
 
-    cur.seek(u32_at(payload, 24));
+    // The texts in the order of text_layout, as many as it counts.
+    cur.seek(text_layout(payload.first(HEADER_SIZE)).at);
     s.title = cur.cstr();
     s.description = cur.cstr();
     s.campaign_name = cur.cstr();
@@ -794,11 +809,9 @@ class PictureHead {
         if (!started_) {
             started_ = true;
             picture_ = u32_at(payload, 284);
-            at_ = u32_at(payload, 24);
-            const std::uint64_t events = u32_at(payload, 48) / EVENT_SIZE;
-            texts_ = 4 + payload[238] +
-                     3 * (u32_at(payload, 36) / BUILDING_SIZE + u32_at(payload, 40) / ARMY_SIZE +
-                          events);
+            const TextLayout texts = text_layout(payload.first(HEADER_SIZE));
+            at_ = texts.at;
+            texts_ = texts.count;
         }
         if (picture_ <= MAX_EVENT_PICTURE) return false;
         while (texts_ > 0 && at_ < payload.size()) {

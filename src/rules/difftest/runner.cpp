@@ -266,7 +266,10 @@ base::Result<void, std::string> Runner::new_game(const NewGame& action) {
             return base::unexpected(
                 fmt::format("map {}: not in the install (or not one map)", action.map));
         }
-        auto scenario = ka::kam::Scenario::load(entry->path);
+        // The file read once: the game is parsed from the bytes it keeps.
+        auto ref = rules::save::of_map(entry->path, entry->name);
+        if (!ref) return base::unexpected(fmt::format("map {}: {}", action.map, ref.error()));
+        auto scenario = ka::kam::Scenario::from_file_bytes(ref->second);
         if (!scenario) {
             return base::unexpected(
                 fmt::format("map {}: {}", action.map, scenario.error().message()));
@@ -285,8 +288,6 @@ base::Result<void, std::string> Runner::new_game(const NewGame& action) {
         }
         // The rule variant, copied in without recording.
         fresh->improved_ai = install->options.drain_rule_a;
-        auto ref = rules::save::of_map(entry->path, entry->name);
-        if (!ref) return base::unexpected(fmt::format("map {}: {}", action.map, ref.error()));
         rules::game::set_map(
             *fresh, std::move(ref->first),
             std::make_shared<const std::vector<std::uint8_t>>(std::move(ref->second)));

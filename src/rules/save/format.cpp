@@ -11,6 +11,7 @@
 #include <fstream>
 #include <mutex>
 
+#include "ka/kam.h"
 #include "record/record.h"
 #include "rules/content/content.h"
 #include "rules/game/game.h"
@@ -237,12 +238,11 @@ void set_played_mod(std::optional<SaveMod> mod) {
 
 base::Result<std::pair<ScenarioRef, std::vector<std::uint8_t>>, std::string> of_map(
     const fs::path& file, std::string_view name) {
-    auto text = base::read_text(file);
-    if (!text) return base::err(std::string(std::strerror(errno)));
-    std::vector<std::uint8_t> bytes(text->begin(), text->end());
-    const std::uint64_t hash = fnv1a(*text);
+    auto bytes = ka::kam::read_map_file(file);
+    if (!bytes) return base::err(bytes.error().message());
+    const std::uint64_t hash = fnv1a(*bytes);
     return std::pair<ScenarioRef, std::vector<std::uint8_t>>{MapRef{std::string(name), hash},
-                                                             std::move(bytes)};
+                                                             std::move(*bytes)};
 }
 
 std::optional<std::string> campaign_of(const game::Game& game) {

@@ -121,8 +121,9 @@ bool replay_name_ok(std::string_view name);
 std::optional<SaveMod> played_mod();
 void set_played_mod(std::optional<SaveMod> mod);
 
-// A map file's reference under its listed name, with the file's bytes; the
-// system's error text when it cannot be read.
+// A map file's reference under its listed name, with the file's bytes read
+// once under the map bound (ka::kam::read_map_file: a pipe is refused without
+// waiting); the reader's own reason when it cannot be read.
 base::Result<std::pair<ScenarioRef, std::vector<std::uint8_t>>, std::string> of_map(
     const std::filesystem::path& file, std::string_view name);
 

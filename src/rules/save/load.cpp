@@ -104,11 +104,14 @@ SaveResult<Rebuilt> from_map_scenario(const SaveMeta& meta, const ka::kam::Scena
     return r;
 }
 
-// Reads a whole file, or the system's error text.
-base::Result<std::string, std::string> read_file(const std::filesystem::path& path) {
-    auto bytes = base::read_text(path);
-    if (!bytes) return base::err(std::error_code(errno, std::generic_category()).message());
-    return std::move(*bytes);
+// A map file's bytes under the map bound, never waiting on a pipe, or the
+// reader's reason.
+base::Result<Bytes, std::string> read_file(const std::filesystem::path& path) {
+    auto bytes = ka::kam::read_map_file(path);
+    if (bytes) return std::move(*bytes);
+    if (const auto* io = std::get_if<ka::KaError::Io>(&bytes.error().detail()))
+        return base::err(io->error);
+    return base::err(bytes.error().message());
 }
 
 SaveResult<Rebuilt> rebuild_map(const SaveMeta& meta, const MapRef& ref,
@@ -125,8 +128,7 @@ SaveResult<Rebuilt> rebuild_map(const SaveMeta& meta, const MapRef& ref,
     if (entry) {
         auto read = read_file(entry->path);
         if (!read) return base::err(SaveError::io(std::move(read.error())));
-        if (fnv1a(*read) == ref.hash)
-            bytes = std::make_shared<const Bytes>(read->begin(), read->end());
+        if (fnv1a(*read) == ref.hash) bytes = std::make_shared<const Bytes>(std::move(*read));
     }
     if (!bytes && embedded && fnv1a(*embedded) == ref.hash) {
         bytes = std::make_shared<const Bytes>(*embedded);
@@ -156,7 +158,7 @@ SaveResult<Rebuilt> rebuild_listed(const SaveMeta& meta, const MapRef& ref,
     if (it != listed.end()) {
         // An unreadable file leaves the embedded copy.
         if (auto read = read_file(it->path); read && fnv1a(*read) == ref.hash)
-            bytes = std::make_shared<const Bytes>(read->begin(), read->end());
+            bytes = std::make_shared<const Bytes>(std::move(*read));
     }
     if (!bytes && embedded && fnv1a(*embedded) == ref.hash) {
         bytes = std::make_shared<const Bytes>(*embedded);

@@ -37,16 +37,18 @@ void apply_look(audio::Settings& s, const Slot& slot) {
     s.record_game = false;
 }
 
-void open_cell(Port& app, Run& run) {
+// False, logged, when the map's file no longer reads as a map.
+bool open_cell(Port& app, Run& run) {
     const Instant opened = now();
     const Slot& slot = run.cells[run.cell];
     apply_look(app.settings(), slot);
     world_view::BENCH_FIT.store(slot.kind == Kind::WholeMap);
     auto base = app.content();
-    const auto& entry = app.scenarios()[run.map];
+    const auto map = read_game_map(app.scenarios()[run.map]);
+    if (!map) return false;
     auto content = std::make_shared<const rules::content::Content>(
         base->with_experimental(new_game::EXPERIMENTAL.slot()));
-    rules::game::Game game = rules::game::from_scenario(content, *playable_map(entry), 0);
+    rules::game::Game game = rules::game::from_scenario(content, *map->scenario, 0);
     game.event_rng = EVENT_SEED;
     for (std::int32_t y = 0; y < game.fog.height; ++y)
         for (std::int32_t x = 0; x < game.fog.width; ++x) game.fog.mark(x, y);
@@ -56,6 +58,7 @@ void open_cell(Port& app, Run& run) {
     app.notice().reset();
     app.screen() = Screen(screens::WorldMap{});
     run.stage = StageLoading{opened};
+    return true;
 }
 
 // No dialog or map-event window shows during a run.
@@ -110,8 +113,11 @@ void before_frame(Port& app) {
     const bool has_cell = run->cell < run->cells.size();
     if (std::holds_alternative<StageOpen>(run->stage)) {
         if (has_cell && app.install() && app.content() && run->map < app.scenarios().size() &&
-            app.scenarios()[run->map].scenario)
-            open_cell(app, *run);
+            app.scenarios()[run->map].scenario && !open_cell(app, *run)) {
+            put_run(std::move(run));
+            abort(app);
+            return;
+        }
     } else {
         keep_windows_away(app);
     }

@@ -15,6 +15,9 @@
 
 #include "ui/core/building_view.h"
 
+namespace ui {
+struct GameMap;
+}
 namespace ui::summary {
 struct View;
 }
@@ -88,6 +91,8 @@ struct ScenarioSelect {};
 struct TutorialOffer {};
 struct ClassSelect {
     std::optional<std::size_t> scenario;  // into the scenario list
+    // Its map as read for the game, on the screen's first frame.
+    std::shared_ptr<const GameMap> map;
 };
 struct WorldMap {};
 struct Building {

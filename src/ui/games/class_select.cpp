@@ -106,11 +106,11 @@ std::string army_line(const ka::kam::HeroClass& block, const rules::content::Con
 }
 
 std::optional<Screen> class_select(std::optional<rules::game::Game>& slot,
-                                   const ContentRef& builtin, const ScenarioEntry* entry,
+                                   const ContentRef& builtin, const GameMap* game_map,
                                    const ContentRef& install, const assets::Assets& assets) {
     // A scenario needs content (the install's, else the built-in one); the
     // caller has refused a map naming units or items that content lacks.
-    if (entry && (!entry->scenario || !install)) return Screen(screens::ScenarioSelect{});
+    if (game_map && (!game_map->scenario || !install)) return Screen(screens::ScenarioSelect{});
     const float t = std::max(display::TEXT_SIZE.load(), 1.0f);
     // A window too small for the layout gets all of it scaled down by f, so
     // every card and control stays on screen; sw and sh are the window in
@@ -121,8 +121,9 @@ std::optional<Screen> class_select(std::optional<rules::game::Game>& slot,
     const float sh = frame_state::screen_h() / f;
     gfx::clear_background({24 / 255.0f, 22 / 255.0f, 20 / 255.0f, 1});
     const auto& rules = new_game::EXPERIMENTAL.slot();
-    const rules::content::Content content = (entry ? *install : *builtin).with_experimental(rules);
-    const ka::kam::Scenario* map = entry ? entry->scenario.get() : nullptr;
+    const rules::content::Content content =
+        (game_map ? *install : *builtin).with_experimental(rules);
+    const ka::kam::Scenario* map = game_map ? game_map->scenario.get() : nullptr;
 
     widgets::text_centered(map ? std::string_view(map->title) : i18n::tr("An age of Kovendar"),
                            sw / 2 * f, 100 * f, 44 * f, GOLD);
@@ -177,10 +178,10 @@ std::optional<Screen> class_select(std::optional<rules::game::Game>& slot,
             diag::log("saves move: the start waits until the folder is read");
             continue;
         }
-        if (map && map_import::hero_refused(entry->name, map->title, unit, content)) continue;
+        if (map && map_import::hero_refused(game_map->name, map->title, unit, content)) continue;
         audio::cue(audio::Cue::Kind::MenuPress);
         items_view::reset_pack_view();
-        auto game = start_game_with_rules(builtin, entry, install, c, name, rules);
+        auto game = start_game_with_rules(builtin, game_map, install, c, name, rules);
         slot.reset();
         slot = std::move(game);
         return Screen(screens::WorldMap{});

@@ -49,11 +49,11 @@ std::string hero_name_field(gfx::Rect rect, float baseline, const FieldStyle& st
 // and a count whose unit the content has, joined with ", ", else "alone".
 std::string army_line(const ka::kam::HeroClass& block, const rules::content::Content& content);
 
-// One frame of the class choice for the entry (none: the demo); a started
+// One frame of the class choice for the map read for an entry (none: the demo); a started
 // game goes into `slot`. The caller has refused a map naming units or items
 // that `install` lacks.
 std::optional<Screen> class_select(std::optional<rules::game::Game>& slot,
-                                   const ContentRef& builtin, const ScenarioEntry* entry,
+                                   const ContentRef& builtin, const GameMap* game_map,
                                    const ContentRef& install, const assets::Assets& assets);
 
 }  // namespace ui::screens

@@ -1,16 +1,19 @@
 // The map a game starts on from an entry of the scenario list.
 #pragma once
 
-#include <memory>
+#include <string>
 
+#include "base/result.h"
 #include "ui/core/scenario_entry.h"
 
 namespace ui {
 
-// The entry's map read again from its file without its picture, when it has
-// one: the list read it no further than that picture, whose event pictures
-// follow it. The listed map when it has none, or when the file no longer
-// reads (logged).
-std::shared_ptr<const ka::kam::Scenario> playable_map(const ScenarioEntry& entry);
+// The entry's map file read once under the map bound, never waiting on a
+// pipe, and parsed whole from those bytes (its picture dropped: the list and
+// the card read it). Bytes that do not parse start no game: their error,
+// logged as "{name}: {error}". A file that cannot be read plays the listed
+// map without a reference, logged "{name}: {error}; this game cannot be
+// saved".
+base::Result<GameMap, std::string> read_game_map(const ScenarioEntry& entry);
 
 }  // namespace ui

@@ -18,16 +18,10 @@ namespace ui::screens {
 
 namespace {
 
-// The scenario reference of the entry's map file recorded in the game; a
-// map that cannot be referenced still plays, unsaveable.
-void record_map(rules::game::Game& game, const ScenarioEntry& entry) {
-    auto ref = rules::save::of_map(entry.path, entry.name);
-    if (!ref) {
-        diag::log(entry.name + ": " + ref.error() + "; this game cannot be saved");
-        return;
-    }
-    rules::game::set_map(game, std::move(ref->first),
-                         std::make_shared<const std::vector<std::uint8_t>>(std::move(ref->second)));
+// The reference and bytes of the map read for the game; a map whose file
+// could not be read has none and plays unsaveable.
+void record_map(rules::game::Game& game, const GameMap& map) {
+    if (map.ref && map.bytes) rules::game::set_map(game, *map.ref, map.bytes);
 }
 
 void log_play(const rules::game::Game& game, std::string_view event) {
@@ -41,17 +35,17 @@ void log_play(const rules::game::Game& game, std::string_view event) {
 
 }  // namespace
 
-rules::game::Game start_game_with_rules(const ContentRef& builtin, const ScenarioEntry* entry,
+rules::game::Game start_game_with_rules(const ContentRef& builtin, const GameMap* map,
                                         const ContentRef& install, std::uint8_t hero_class,
                                         std::string_view hero_name,
                                         const rules::content::ExperimentalRules& rules) {
     std::optional<rules::game::Game> game;
-    if (entry && entry->scenario && install) {
+    if (map && map->scenario && install) {
         auto content =
             std::make_shared<const rules::content::Content>(install->with_experimental(rules));
-        game = rules::game::from_scenario(content, *playable_map(*entry), hero_class);
-        record_map(*game, *entry);
-        game->campaign = entry->name;
+        game = rules::game::from_scenario(content, *map->scenario, hero_class);
+        record_map(*game, *map);
+        game->campaign = map->name;
     } else {
         auto content =
             std::make_shared<const rules::content::Content>(builtin->with_experimental(rules));
@@ -63,10 +57,10 @@ rules::game::Game start_game_with_rules(const ContentRef& builtin, const Scenari
     return std::move(*game);
 }
 
-rules::game::Game start_game(const ContentRef& builtin, const ScenarioEntry* entry,
+rules::game::Game start_game(const ContentRef& builtin, const GameMap* map,
                              const ContentRef& install, std::uint8_t hero_class,
                              std::string_view hero_name) {
-    return start_game_with_rules(builtin, entry, install, hero_class, hero_name,
+    return start_game_with_rules(builtin, map, install, hero_class, hero_name,
                                  new_game::EXPERIMENTAL.slot());
 }
 
@@ -84,9 +78,9 @@ std::optional<std::pair<rules::script::NextMap, ScenarioEntry>> next_campaign_ma
 }
 
 rules::game::Game campaign_game(const ContentRef& content, const rules::script::NextMap& next,
-                                const ScenarioEntry& entry, std::optional<std::string> campaign) {
-    auto game = rules::script::from_campaign(content, *playable_map(entry), next);
-    record_map(game, entry);
+                                const GameMap& map, std::optional<std::string> campaign) {
+    auto game = rules::script::from_campaign(content, *map.scenario, next);
+    record_map(game, map);
     game.campaign = std::move(campaign);
     log_play(game, "next campaign map");
     return game;

@@ -42,16 +42,17 @@ using ContentRef = std::shared_ptr<const rules::content::Content>;
 inline constinit local::Local<std::function<void(std::string_view, std::string_view)>> PLAY{
     [] { return std::function<void(std::string_view, std::string_view)>{}; }};
 
-// A new game: of the scenario entry with `install` (the content maps play
-// on: the install's, else the built-in one), else of the built-in demo, with
-// `rules` applied, for class 0 to 2 and the name (empty: the class's name).
-// Logs its play line.
-rules::game::Game start_game_with_rules(const ContentRef& builtin, const ScenarioEntry* entry,
+// A new game: on the map read for it (read_game_map) with `install` (the
+// content maps play on: the install's, else the built-in one), recording the
+// map's reference and bytes when it has them, else of the built-in demo,
+// with `rules` applied, for class 0 to 2 and the name (empty: the class's
+// name). Logs its play line.
+rules::game::Game start_game_with_rules(const ContentRef& builtin, const GameMap* map,
                                         const ContentRef& install, std::uint8_t hero_class,
                                         std::string_view hero_name,
                                         const rules::content::ExperimentalRules& rules);
 // The same with the rules of new_game::EXPERIMENTAL.
-rules::game::Game start_game(const ContentRef& builtin, const ScenarioEntry* entry,
+rules::game::Game start_game(const ContentRef& builtin, const GameMap* map,
                              const ContentRef& install, std::uint8_t hero_class,
                              std::string_view hero_name);
 
@@ -59,8 +60,9 @@ rules::game::Game start_game(const ContentRef& builtin, const ScenarioEntry* ent
 // name equals the lower-cased stem of the next map's name.
 std::optional<std::pair<rules::script::NextMap, ScenarioEntry>> next_campaign_map(
     const std::optional<rules::game::Game>& game, const std::vector<ScenarioEntry>& scenarios);
-// The next map's game, keeping the campaign's name. Logs its play line.
+// The next map's game on its map read for it (read_game_map), keeping the
+// campaign's name. Logs its play line.
 rules::game::Game campaign_game(const ContentRef& content, const rules::script::NextMap& next,
-                                const ScenarioEntry& entry, std::optional<std::string> campaign);
+                                const GameMap& map, std::optional<std::string> campaign);
 
 }  // namespace ui::screens

@@ -15,6 +15,7 @@
 #include "ka/kam/scan.h"
 #include "rules/content/content.h"
 #include "rules/save/folders.h"
+#include "rules/save/format.h"
 #include "runtime/diag.h"
 #include "ui/games/entry_map.h"
 
@@ -55,7 +56,7 @@ i18n::Lang lang_of(std::optional<ka::map_lang::MapLang> lang) {
 std::optional<ScenarioEntry> load_entry(const ka::install::MapEntry& map,
                                         std::optional<std::string_view> lang_hint) {
     // The list reads no large picture: the card reads the picked map's, and
-    // a game starts on the map read again (playable_map).
+    // a game starts on the map read again (read_game_map).
     std::optional<base::Result<ka::kam::MapScan, ka::KaError>> read;
     try {
         read.emplace(ka::kam::scan_map_file(map.path));
@@ -86,19 +87,31 @@ std::optional<ScenarioEntry> load_entry(const ka::install::MapEntry& map,
     return entry;
 }
 
-std::shared_ptr<const ka::kam::Scenario> playable_map(const ScenarioEntry& entry) {
-    if (!entry.scenario || !entry.has_picture) return entry.scenario;
+base::Result<GameMap, std::string> read_game_map(const ScenarioEntry& entry) {
+    GameMap out{entry.name, nullptr, std::nullopt, nullptr};
     try {
-        auto read = ka::kam::Scenario::load(entry.path);
-        if (read) {
-            read->picture.reset();
-            return std::make_shared<const ka::kam::Scenario>(std::move(*read));
+        auto read = rules::save::of_map(entry.path, entry.name);
+        if (!read) {
+            diag::log(entry.name + ": " + read.error() + "; this game cannot be saved");
+            out.scenario = entry.scenario;
+            return out;
         }
-        diag::log(entry.name + ": " + read.error().message() + "; playing the listed map");
+        auto parsed = ka::kam::Scenario::from_file_bytes(read->second);
+        if (!parsed) {
+            std::string error = parsed.error().message();
+            diag::log(entry.name + ": " + error);
+            return base::err(std::move(error));
+        }
+        parsed->picture.reset();
+        out.scenario = std::make_shared<const ka::kam::Scenario>(std::move(*parsed));
+        out.ref = std::move(read->first);
+        out.bytes = std::make_shared<const std::vector<std::uint8_t>>(std::move(read->second));
     } catch (const std::bad_alloc&) {
-        diag::log(entry.name + ": out of memory reading the map; playing the listed map");
+        std::string error = "out of memory reading the map";
+        diag::log(entry.name + ": " + error);
+        return base::err(std::move(error));
     }
-    return entry.scenario;
+    return out;
 }
 
 std::vector<ScenarioEntry> scenarios_of(const ka::install::KaInstall* install) {

@@ -12,6 +12,7 @@
 #include "ui/core/display.h"
 #include "ui/core/frame_context.h"
 #include "ui/core/frame_state.h"
+#include "ui/games/entry_map.h"
 #include "ui/games/game_ends.h"
 #include "ui/games/game_start.h"
 #include "ui/games/new_game/class_select.h"
@@ -56,10 +57,22 @@ std::optional<Screen> frame(AppContext& app, FrameContext&, screens::ClassSelect
     const screens::ContentRef& content = app.content ? app.content : app.builtin;
     const map_import::Lacks lacks =
         app.content && app.active_mod ? map_import::Lacks::Install : map_import::Lacks::Game;
-    if (entry && entry->scenario &&
-        map_import::refused(entry->name, entry->scenario->title, *entry->scenario, *content, lacks))
+    if (entry && !entry->scenario) return Screen(screens::ScenarioSelect{});
+    // The map is read for its game once, when the screen opens; bytes that
+    // no longer read as a map are refused as well.
+    if (entry && (!state.map || state.map->name != entry->name)) {
+        auto read = read_game_map(*entry);
+        if (!read) {
+            map_import::damaged_refused(entry->name, entry->scenario->title, read.error());
+            return Screen(screens::ScenarioSelect{});
+        }
+        state.map = std::make_shared<const GameMap>(std::move(*read));
+    }
+    const GameMap* map = entry ? state.map.get() : nullptr;
+    if (map &&
+        map_import::refused(map->name, map->scenario->title, *map->scenario, *content, lacks))
         return Screen(screens::ScenarioSelect{});
-    return new_game::class_select(app.game, app.builtin, entry, content, app.assets);
+    return new_game::class_select(app.game, app.builtin, map, content, app.assets);
 }
 
 std::optional<Screen> frame(AppContext& app, FrameContext&, screens::Load& state,

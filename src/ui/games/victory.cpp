@@ -13,6 +13,7 @@
 #include "ui/audio/cue.h"
 #include "ui/core/display.h"
 #include "ui/core/frame_state.h"
+#include "ui/games/entry_map.h"
 #include "ui/games/game_start.h"
 #include "ui/kit/widgets/button.h"
 #include "ui/text/text.h"
@@ -107,7 +108,13 @@ std::optional<Screen> victory(GameSlot& game, const std::vector<ScenarioEntry>& 
         i18n::fill(i18n::tr("Next map: {title}"), {{"title", entry.scenario->title}});
     if (widgets::button_sounding(cx - 160.0f * t, 380.0f + 50.0f * t + 20.0f, 320.0f * t, 50.0f * t,
                                  label, true, audio::Cue::Kind::MenuPress, 0)) {
-        game = campaign_game(content, carry, entry, std::move(campaign));
+        // Bytes that no longer parse give no next map.
+        auto map = read_game_map(entry);
+        if (!map || !map->scenario || !playable(*map->scenario, content)) {
+            game.reset();
+            return Screen(screens::MainMenu{});
+        }
+        game = campaign_game(content, carry, *map, std::move(campaign));
         return Screen(screens::WorldMap{});
     }
     return std::nullopt;
@@ -119,7 +126,9 @@ std::optional<rules::game::Game> hand_over(const GameSlot& game,
     auto next = next_campaign_map(game, scenarios);
     if (!next || !content || !next->second.scenario) return std::nullopt;
     if (!playable(*next->second.scenario, content)) return std::nullopt;
-    return campaign_game(content, next->first, next->second, campaign_name(game));
+    auto map = read_game_map(next->second);
+    if (!map || !map->scenario || !playable(*map->scenario, content)) return std::nullopt;
+    return campaign_game(content, next->first, *map, campaign_name(game));
 }
 
 }  // namespace ui::screens

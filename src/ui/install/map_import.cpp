@@ -201,12 +201,17 @@ std::optional<std::vector<std::string>> tick(const ka::install::KaInstall* insta
 
 namespace {
 
-// The refusal stays on screen over the list until the player closes it.
-void refuse(std::string_view file_name, std::string_view title,
-            const rules::map_refs::Unknown& unknown, Lacks lacks = Lacks::Game) {
+// A map's title in a refusal; its file's name when the title is blank.
+std::string_view shown_title(std::string_view file_name, std::string_view title) {
     const bool blank = std::all_of(title.begin(), title.end(), [](char c) {
         return c == ' ' || c == '\t' || c == '\n' || c == '\r';
     });
+    return blank ? file_name : title;
+}
+
+// The refusal stays on screen over the list until the player closes it.
+void refuse(std::string_view file_name, std::string_view title,
+            const rules::map_refs::Unknown& unknown, Lacks lacks = Lacks::Game) {
     const std::string line =
         lacks == Lacks::Install
             ? i18n::fill(i18n::tr("This map needs units or items the install does not have "
@@ -214,7 +219,7 @@ void refuse(std::string_view file_name, std::string_view title,
                          {{"ids", unknown.text()}})
             : i18n::fill(i18n::tr("The map «{title}» uses units or items that are not in your "
                                   "game ({ids}). It needs a mod, so it cannot be started."),
-                         {{"title", blank ? file_name : title}, {"ids", unknown.text()}});
+                         {{"title", shown_title(file_name, title)}, {"ids", unknown.text()}});
     set_notice({line});
 }
 
@@ -226,6 +231,11 @@ bool refused(std::string_view file_name, std::string_view title, const ka::kam::
     if (unknown.units.empty() && unknown.items.empty()) return false;
     refuse(file_name, title, unknown, lacks);
     return true;
+}
+
+void damaged_refused(std::string_view file_name, std::string_view title, std::string_view error) {
+    set_notice({i18n::fill(i18n::tr("The map «{title}» cannot be started: {e}."),
+                           {{"title", shown_title(file_name, title)}, {"e", error}})});
 }
 
 bool hero_refused(std::string_view file_name, std::string_view title, std::uint32_t hero_unit,

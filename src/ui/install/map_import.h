@@ -79,6 +79,8 @@ enum class Lacks : std::uint8_t { Game, Install };
 // content lacks.
 bool refused(std::string_view file_name, std::string_view title, const ka::kam::Scenario& scenario,
              const rules::content::Content& content, Lacks lacks = Lacks::Game);
+// The refusal window of a map whose file no longer reads as a map.
+void damaged_refused(std::string_view file_name, std::string_view title, std::string_view error);
 // The same refusal for a start on a hero class whose unit the content lacks.
 bool hero_refused(std::string_view file_name, std::string_view title, std::uint32_t hero_unit,
                   const rules::content::Content& content);

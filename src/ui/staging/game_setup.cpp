@@ -145,7 +145,9 @@ base::Result<rules::game::Game, std::string> staged_game(AppContext& app, std::s
     if (!app.content) return base::err(std::string("no install content"));
     auto content = std::make_shared<const rules::content::Content>(
         app.content->with_experimental(new_game::EXPERIMENTAL.slot()));
-    return rules::game::from_scenario(std::move(content), *playable_map(app.scenarios[*at]), 0);
+    auto read = read_game_map(app.scenarios[*at]);
+    if (!read) return base::err(read.error());
+    return rules::game::from_scenario(std::move(content), *read->scenario, 0);
 }
 
 void common_parameters(AppContext& app, rules::game::Game& game) {

@@ -220,13 +220,11 @@ Staged seed_map_slot(AppContext& app, std::size_t index) {
     if (!app.content) return base::err(std::string("no install content"));
     auto content = std::make_shared<const rules::content::Content>(
         app.content->with_experimental(new_game::EXPERIMENTAL.slot()));
-    const ScenarioEntry& entry = app.scenarios[index];
-    rules::game::Game game =
-        rules::game::from_scenario(std::move(content), *playable_map(entry), 0);
-    auto ref = rules::save::of_map(entry.path, entry.name);
-    if (!ref) return base::err(ref.error());
-    rules::game::set_map(game, std::move(ref->first),
-                         std::make_shared<const std::vector<std::uint8_t>>(std::move(ref->second)));
+    auto read = read_game_map(app.scenarios[index]);
+    if (!read) return base::err(read.error());
+    if (!read->ref || !read->bytes) return base::err(read->name + ": the map file cannot be read");
+    rules::game::Game game = rules::game::from_scenario(std::move(content), *read->scenario, 0);
+    rules::game::set_map(game, *read->ref, read->bytes);
     game.event_rng = 0x5EED;
     auto games = rules::save::games_dir();
     if (!games) return base::err(std::string("no save folder"));

@@ -16,6 +16,8 @@
 #include "rules/script/script_fixture.h"
 #include "support/support.h"
 #include "ui/games/class_select.h"
+#include "ui/games/entry_map.h"
+#include "ui/games/victory.h"
 
 namespace {
 namespace game_start_tests {
@@ -77,7 +79,9 @@ TEST(GameStart, AMapFileGameIsReferencedByItsFile) {
     PlayLines play;
     testing_support::TempDir dir;
     const auto entry = written(dir / "Isles.KAm", "Isles");
-    const auto game = start_game_with_rules(demo(), &entry, demo(), 1, "Ada", {});
+    const auto map = ui::read_game_map(entry);
+    ASSERT_TRUE(map) << map.error();
+    const auto game = start_game_with_rules(demo(), &*map, demo(), 1, "Ada", {});
     const auto bytes = load_test::bytes_of(load_test::small_map());
     ASSERT_TRUE(game.origin.has_value());
     EXPECT_EQ(*game.origin,
@@ -87,7 +91,9 @@ TEST(GameStart, AMapFileGameIsReferencedByItsFile) {
 
     // A map file gone since it was listed still plays, without a reference.
     fs::remove(entry.path);
-    const auto lost = start_game_with_rules(demo(), &entry, demo(), 1, "", {});
+    const auto gone = ui::read_game_map(entry);
+    ASSERT_TRUE(gone) << gone.error();
+    const auto lost = start_game_with_rules(demo(), &*gone, demo(), 1, "", {});
     EXPECT_FALSE(lost.origin && std::holds_alternative<rules::save::MapRef>(*lost.origin));
     EXPECT_EQ(lost.campaign, "Isles");
 }
@@ -182,15 +188,28 @@ TEST(GameStart, TheNextMapKeepsTheCampaignName) {
     const auto entry = written(dir / "Next.KAm", "Next", rules::script_test::start_map());
     const auto found = next_campaign_map(won("Next.KAm"), {entry});
     ASSERT_TRUE(found);
-    const auto game = campaign_game(demo(), found->first, found->second, "The long road");
+    const auto map = ui::read_game_map(found->second);
+    ASSERT_TRUE(map) << map.error();
+    const auto game = campaign_game(demo(), found->first, *map, "The long road");
     EXPECT_EQ(game.campaign, "The long road");
     ASSERT_TRUE(game.origin && std::holds_alternative<rules::save::MapRef>(*game.origin));
     EXPECT_EQ(std::get<rules::save::MapRef>(*game.origin).file, "Next");
     EXPECT_EQ(play.lines.back().rfind("GAME next campaign map: map «Next», hero ", 0), 0u)
         << play.lines.back();
 
+    // The hand-over reads the next map's file for its game: bytes that no
+    // longer read as a map give no next map.
+    const auto handed = hand_over(won("Next.KAm"), {entry}, demo());
+    ASSERT_TRUE(handed);
+    EXPECT_EQ(handed->map_bytes ? *handed->map_bytes : std::vector<std::uint8_t>{},
+              load_test::bytes_of(rules::script_test::start_map()));
+    load_test::write_bytes(entry.path, {1, 2, 3, 4});
+    EXPECT_FALSE(hand_over(won("Next.KAm"), {entry}, demo()));
+
     fs::remove(entry.path);
-    EXPECT_EQ(campaign_game(demo(), found->first, found->second, "The long road").campaign,
+    const auto gone = ui::read_game_map(found->second);
+    ASSERT_TRUE(gone) << gone.error();
+    EXPECT_EQ(campaign_game(demo(), found->first, *gone, "The long road").campaign,
               "The long road");
 }
 

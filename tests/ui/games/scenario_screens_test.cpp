@@ -268,7 +268,8 @@ TEST_F(ScenarioScreens, AScenariosArmyShowsThreeLinesAtMost) {
     const auto builtin = load_test::demo_content();
     ui::assets::Assets assets;
     assets.content = builtin;
-    frame([&] { EXPECT_FALSE(screens::class_select(slot, builtin, &e, builtin, assets)); });
+    const ui::GameMap played{e.name, e.scenario, std::nullopt, nullptr};
+    frame([&] { EXPECT_FALSE(screens::class_select(slot, builtin, &played, builtin, assets)); });
     ui::widgets::SEAM.slot() = nullptr;
     std::size_t army_rows = 0;
     bool alone = false;

@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <set>
 
 #include "hub/installed.h"
@@ -19,6 +21,7 @@
 #include "ka/kam.h"
 #include "net/http/sha256.h"
 #include "rules/content/content.h"
+#include "rules/save/format.h"
 #include "rules/save/load_helpers.h"
 #include "support/hostile_maps.h"
 #include "support/support.h"
@@ -181,11 +184,77 @@ TEST_F(ScenarioList, AGameStartsOnALargelyPicturedMapWithItsEventPictures) {
                              [](const auto& e) { return e.picture.has_value(); });
     };
     EXPECT_EQ(event_pictures(*list[0].scenario), 0);
-    const auto map = ui::playable_map(list[0]);
-    ASSERT_TRUE(map);
-    EXPECT_EQ(event_pictures(*map), 1);
-    EXPECT_FALSE(map->picture);
-    EXPECT_EQ(map->title, list[0].scenario->title);
+    const auto map = ui::read_game_map(list[0]);
+    ASSERT_TRUE(map) << map.error();
+    ASSERT_TRUE(map->scenario);
+    EXPECT_EQ(event_pictures(*map->scenario), 1);
+    EXPECT_FALSE(map->scenario->picture);
+    EXPECT_EQ(map->scenario->title, list[0].scenario->title);
+}
+
+// The listed map's file as it is at the game's start: its bytes are read
+// once and are the game's map, parsed and referenced by their hash; a file
+// that no longer reads as a map starts nothing; one that cannot be read at
+// all (gone, a pipe, past the map bound) plays the listed map unreferenced,
+// without waiting on the pipe.
+TEST_F(ScenarioList, AGameReadsItsMapOnceAndKeepsThoseBytes) {
+    const auto list = ui::scenarios_of(&install);
+    ASSERT_EQ(names(list), (std::vector<std::string>{"Alpha", "Beta"}));
+    const ui::ScenarioEntry& alpha = list[0];
+    const auto edited = load_test::bytes_of(titled("Alpha, edited", RUSSIAN));
+    enum class Want : std::uint8_t { Read, Refused, Listed };
+    const struct {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+        Want want;
+    } cases[] = {
+        {"as listed", [](const fs::path&) {}, Want::Read},
+        {"rewritten since", [&](const fs::path& f) { load_test::write_bytes(f, edited); },
+         Want::Read},
+        {"damaged since",
+         [](const fs::path& f) {
+             load_test::write_bytes(f, {1, 2, 3, 4});
+         },
+         Want::Refused},
+        {"gone", [](const fs::path& f) { fs::remove(f); }, Want::Listed},
+        {"a pipe",
+         [](const fs::path& f) {
+             fs::remove(f);
+             ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0);
+         },
+         Want::Listed},
+        {"past the map bound",
+         [](const fs::path& f) { fs::resize_file(f, std::uintmax_t{3} << 30); }, Want::Listed},
+    };
+    const auto original = testing_support::read_file(alpha.path);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(alpha.path);
+        testing_support::write_file(alpha.path, original);
+        c.make(alpha.path);
+        const auto map = ui::read_game_map(alpha);
+        if (c.want == Want::Refused) {
+            EXPECT_FALSE(map);
+            continue;
+        }
+        ASSERT_TRUE(map) << map.error();
+        ASSERT_TRUE(map->scenario);
+        EXPECT_EQ(map->name, "Alpha");
+        if (c.want == Want::Listed) {
+            EXPECT_EQ(map->scenario, alpha.scenario);
+            EXPECT_FALSE(map->ref);
+            EXPECT_FALSE(map->bytes);
+            continue;
+        }
+        const std::string file = testing_support::read_file(alpha.path);
+        ASSERT_TRUE(map->bytes && map->ref);
+        EXPECT_EQ(std::string(map->bytes->begin(), map->bytes->end()), file);
+        EXPECT_EQ(*map->ref,
+                  rules::save::ScenarioRef(rules::save::MapRef{"Alpha", rules::save::fnv1a(file)}));
+        const auto parsed = ka::kam::Scenario::from_file_bytes(*map->bytes);
+        ASSERT_TRUE(parsed);
+        EXPECT_EQ(map->scenario->title, parsed->title);
+    }
 }
 
 TEST(InstallContent, TheImpossibleSettingSetsTheDifficulty) {

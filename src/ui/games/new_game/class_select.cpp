@@ -155,12 +155,12 @@ std::vector<StatRow> stat_rows(const rules::content::Content& content, std::uint
 }
 
 std::optional<Screen> class_select(std::optional<rules::game::Game>& game,
-                                   const screens::ContentRef& builtin, const ScenarioEntry* entry,
+                                   const screens::ContentRef& builtin, const GameMap* game_map,
                                    const screens::ContentRef& install,
                                    const assets::Assets& assets) {
-    if (!entry || !entry->scenario || !install || !chrome::win("Win-marble"))
-        return screens::class_select(game, builtin, entry, install, assets);
-    const ka::kam::Scenario& map = *entry->scenario;
+    if (!game_map || !game_map->scenario || !install || !chrome::win("Win-marble"))
+        return screens::class_select(game, builtin, game_map, install, assets);
+    const ka::kam::Scenario& map = *game_map->scenario;
     const rules::content::Content content = install->with_experimental(EXPERIMENTAL.slot());
 
     if (!HERO_OPEN.slot()) {
@@ -174,7 +174,7 @@ std::optional<Screen> class_select(std::optional<rules::game::Game>& game,
         screens::HERO_NAME.slot() = std::move(own).value_or(std::string());
         screens::HERO_TYPING.slot() = false;
         // The map's name is what its saves record as the file.
-        HERO_SLOT.slot() = map_slot_of(entry->name);
+        HERO_SLOT.slot() = map_slot_of(game_map->name);
         const auto first = map.header.first_offered_class();
         if (!first) {
             leave();
@@ -367,16 +367,16 @@ std::optional<Screen> class_select(std::optional<rules::game::Game>& game,
         // A class whose hero unit the install lacks cannot start: the refusal
         // shows over this screen, which stays. The Enter that asked is used
         // up, so that it does not close the refusal at once.
-        if (map_import::hero_refused(entry->name, map.title, static_cast<std::uint32_t>(chosen + 1),
-                                     content)) {
+        if (map_import::hero_refused(game_map->name, map.title,
+                                     static_cast<std::uint32_t>(chosen + 1), content)) {
             widgets::SWALLOWED.slot() = true;
             return std::nullopt;
         }
         audio::cue(audio::Cue::Kind::ButtonDown);
         items_view::reset_pack_view();
         keep_rules(EXPERIMENTAL.slot());
-        auto started =
-            screens::start_game(builtin, entry, install, static_cast<std::uint8_t>(chosen), name);
+        auto started = screens::start_game(builtin, game_map, install,
+                                           static_cast<std::uint8_t>(chosen), name);
         game.reset();
         game = std::move(started);
         leave();

@@ -30,11 +30,11 @@ struct StatRow {
 // The characteristics shown for a class's hero unit at level 1.
 std::vector<StatRow> stat_rows(const rules::content::Content& content, std::uint32_t unit);
 
-// One frame for the chosen entry (none: the plain screen). A started game
+// One frame for the map read for the chosen entry (none: the plain screen). A started game
 // replaces `game`. The caller has refused a map naming units or items that
 // `install` lacks.
 std::optional<Screen> class_select(std::optional<rules::game::Game>& game,
-                                   const screens::ContentRef& builtin, const ScenarioEntry* entry,
+                                   const screens::ContentRef& builtin, const GameMap* game_map,
                                    const screens::ContentRef& install,
                                    const assets::Assets& assets);
 

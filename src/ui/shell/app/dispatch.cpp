@@ -10,6 +10,7 @@
 #include "rules/game/contacts.h"
 #include "rules/game/hero_pack.h"
 #include "rules/game/settings.h"
+#include "rules/game/start.h"
 #include "rules/script/campaign.h"
 #include "rules/script/run.h"
 #include "rules/world/marks.h"
@@ -65,23 +66,38 @@ void App::restart_game() {
     std::optional<rules::game::Game> fresh;
     const auto* map = game->origin ? std::get_if<rules::save::MapRef>(&*game->origin) : nullptr;
     if (map) {
-        std::shared_ptr<const ka::kam::Scenario> scenario;
+        // The listed map read again, whose bytes the restarted game keeps;
+        // bytes that no longer read as a map restart nothing. A file that
+        // cannot be read leaves the game's own copy of its map, else the
+        // listed map.
+        std::optional<GameMap> played;
+        std::optional<GameMap> listed;
+        bool damaged = false;
         for (const auto& entry : scenarios) {
             if (entry.name == map->file && entry.scenario) {
-                scenario = playable_map(entry);
+                auto got = read_game_map(entry);
+                damaged = !got;
+                if (got && got->ref) played = std::move(*got);
+                if (got && !got->ref) listed = std::move(*got);
                 break;
             }
         }
-        if (!scenario && game->map_bytes) {
+        if (!played && !damaged && game->map_bytes) {
             auto parsed = ka::kam::Scenario::from_file_bytes(*game->map_bytes);
-            if (parsed) scenario = std::make_shared<const ka::kam::Scenario>(std::move(*parsed));
+            if (parsed)
+                played = GameMap{map->file,
+                                 std::make_shared<const ka::kam::Scenario>(std::move(*parsed)),
+                                 std::nullopt, nullptr};
         }
-        if (!content || !scenario) {
+        if (!played) played = std::move(listed);
+        if (!content || !played) {
             notice = i18n::tr("The map of this game is not in the install.");
             screen = Screen(screens::WorldMap{});
             return;
         }
-        fresh = rules::script::restart(*game, content, *scenario);
+        fresh = rules::script::restart(*game, content, *played->scenario);
+        // Otherwise the game keeps its own reference and bytes.
+        if (played->ref && played->bytes) rules::game::set_map(*fresh, *played->ref, played->bytes);
         log_play(fresh->clock.label(), play_game_line(*fresh, "restart"));
     } else {
         fresh = table.games.start_with_rules(*this, *game);

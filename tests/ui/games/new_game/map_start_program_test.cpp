@@ -325,6 +325,115 @@ TEST_F(PicturedHubMaps, AMapWhosePictureIsDamagedIsListedAndItsCardShowsNoPictur
     EXPECT_EQ(green, 0u);
 }
 
+// Hub maps with a picture too large for the list to read past, and maybe
+// damage after its start: the list keeps each, and the class screen reads the
+// whole file once for the game. A damaged one draws its refusal over the list
+// in the player's language and starts nothing; a sound one starts, and its
+// quick save loads back on the same map.
+TEST_F(PicturedHubMaps, AMapDamagedPastItsPictureIsRefusedAtItsStart) {
+    // A map the fixture install plays, with a raw 160 × 160 picture of 75 KiB.
+    auto map = world_test::scenario(20, 20);
+    map.title = "The Painted Ford";
+    for (auto& block : map.header.classes) block.start_x = block.start_y = 6;
+    map.picture = hostile_maps::lit_head(160, 160, hostile_maps::RAW);
+    map.picture->resize(map.picture->size() + 160 * 160 * 3, 0x40);
+    const auto payload = map.to_payload();
+    ASSERT_TRUE(payload);
+    // In the older game's packed container, which the list reads only up to
+    // the picture's start.
+    const auto packed = [](hostile_maps::Bytes bytes) {
+        return hostile_maps::container_of(hostile_maps::stream_of(bytes),
+                                          static_cast<std::uint32_t>(bytes.size()));
+    };
+    const hostile_maps::Bytes sound = packed(*payload);
+    const hostile_maps::Bytes cut = packed({payload->begin(), payload->end() - 2000});
+    const struct {
+        const char* what;
+        hostile_maps::Bytes bytes;
+        bool refused;
+        std::string_view lang;
+    } cases[] = {
+        {"cut inside its picture", cut, true, "en"},
+        {"cut inside its picture", cut, true, "ru"},
+        {"a packing error in the picture", hostile_maps::opaque_largest_picture_map(true), true,
+         "en"},
+        {"no damage", sound, false, "en"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.what << ", " << c.lang);
+        fs::remove_all(dir / "hub/maps");
+        write_file(dir / "hub/maps/Pictured.KAm", std::string(c.bytes.begin(), c.bytes.end()));
+        write_file(dir / "saves" / "settings.json",
+                   std::string(R"({"language":")") + std::string(c.lang) + "\"}");
+        ui::language::reset_for_tests();
+        ui::new_game::reset_for_tests();
+        // The map is Russian: the list shows every language.
+        ui::language::update([](ui::language::Settings& s) {
+            s.scenario_lang = 0;
+            return true;
+        });
+        ui::GfxHost host;
+        ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
+        task.startup();
+        ui::App& app = task.app();
+        ASSERT_TRUE(app.install_present());
+        ASSERT_TRUE(task.frame());
+        // New game, No to the tutorial, the map clicked twice.
+        const gfx::Rect oval = ui::main_menu::oval_rect(0);
+        click(task, {oval.x + oval.w / 2, oval.y + oval.h / 2});
+        tap(task, SDLK_n);
+        ASSERT_EQ(app.screen.id(), ScreenId::ScenarioSelect);
+        const ui::ScenarioEntry* listed = nullptr;
+        for (const auto& e : app.scenarios)
+            if (e.path.filename() == "Pictured.KAm") listed = &e;
+        ASSERT_TRUE(listed && listed->scenario) << "the map is listed";
+        const std::string title = listed->scenario->title;
+        const auto row = drawn(title);
+        ASSERT_TRUE(row);
+        click(task, *row);
+        click(task, *row);
+        if (c.refused) {
+            ASSERT_EQ(app.screen.id(), ScreenId::ScenarioSelect);
+            EXPECT_FALSE(app.game);
+            const std::string start =
+                i18n::fill(i18n::tr("The map «{title}» cannot be started: {e}."),
+                           {{"title", title}, {"e", ""}});
+            EXPECT_EQ(c.lang == "ru", start.find("cannot") == std::string::npos);
+            for (int i = 0; i < 3; ++i) {
+                ASSERT_TRUE(task.frame());
+                std::string lines;
+                for (const auto& d : ui::text_probe::LOG.slot()) lines += d.text + " ";
+                EXPECT_NE(lines.find(start.substr(0, start.size() - 3)), std::string::npos)
+                    << "frame " << i << ": " << lines;
+            }
+            if (const char* shots = std::getenv("MORVEK_TEST_SHOTS"))
+                (void)gfx::write_png(
+                    fs::path(shots) / ("damaged_map_refused_" + std::string(c.lang) + ".png"),
+                    gfx_test::screen_top_left(1280, 800));
+            tap(task, SDLK_ESCAPE);
+            EXPECT_FALSE(ui::map_import::MODAL.slot());
+            EXPECT_EQ(app.screen.id(), ScreenId::ScenarioSelect);
+            EXPECT_FALSE(app.game);
+        } else {
+            ASSERT_EQ(app.screen.id(), ScreenId::ClassSelect);
+            tap(task, SDLK_RETURN);
+            ASSERT_EQ(app.screen.id(), ScreenId::WorldMap);
+            ASSERT_TRUE(app.game && app.game->map_bytes);
+            EXPECT_EQ(*app.game->map_bytes, c.bytes);
+            const auto origin = app.game->origin;
+            tap(task, SDLK_F5);
+            rules::save::finish_pending_writes();
+            app.game->gold = 12345;
+            tap(task, SDLK_F9);
+            EXPECT_TRUE(drawn(i18n::tr("Quick save loaded."))) << app.load_error.value_or("");
+            ASSERT_TRUE(app.game);
+            EXPECT_NE(app.game->gold, 12345);
+            EXPECT_EQ(app.game->origin, origin);
+        }
+        i18n::set_lang(i18n::Lang::En);
+    }
+}
+
 // The hub map's game saved in the Save window, left for the main menu and
 // loaded from Load comes back on its map and the built-in content; its quick
 // save loads with F9 as well.

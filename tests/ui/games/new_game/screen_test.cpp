@@ -13,6 +13,7 @@
 #include "ui/core/scale.h"
 #include "ui/core/snapshot.h"
 #include "ui/games/class_select.h"
+#include "ui/games/entry_map.h"
 #include "ui/games/new_game/bar.h"
 #include "ui/games/new_game/class_select.h"
 #include "ui/games/new_game/panel.h"
@@ -282,8 +283,17 @@ class ClassScreen : public Flow {
         map_entry.path = install.path() / "Maps_Rus" / "Isles.KAm";
         testing_support::write_file(map_entry.path, std::string(payload->begin(), payload->end()));
     }
+    // The window over the entry's map as listed.
     std::optional<ui::Screen> screen_of(const ui::ScenarioEntry* e) {
-        return ng::class_select(game, content, e, content, assets);
+        const ui::GameMap map{e->name, e->scenario, std::nullopt, nullptr};
+        return ng::class_select(game, content, &map, content, assets);
+    }
+    // A game of the map file, as the window starts it.
+    rules::game::Game old_game() {
+        const auto map = ui::read_game_map(map_entry);
+        EXPECT_TRUE(map && map->ref);
+        return ui::screens::start_game_with_rules(content, map ? &*map : nullptr, content, 0, "Old",
+                                                  {});
     }
     gfx::Rect window_rect() const {
         const float k = ui::chrome::k();
@@ -334,7 +344,7 @@ TEST_F(ClassScreen, ARangerOnlyMapAndAMapWithoutClasses) {
 TEST_F(ClassScreen, StartOverAFilledSlotAsksFirst) {
     const auto games = rules::save::games_dir();
     ASSERT_TRUE(games);
-    auto old = ui::screens::start_game_with_rules(content, &map_entry, content, 0, "Old", {});
+    auto old = old_game();
     ASSERT_TRUE(rules::save::write_map_slot(*games, "Isles", old));
     std::optional<ui::Screen> out;
     const auto draw = [&] { out = screen_of(&map_entry); };
@@ -372,7 +382,7 @@ TEST_F(ClassScreen, StartOverAFilledSlotAsksFirst) {
 TEST_F(ClassScreen, ContinueAndABusyMove) {
     const auto games = rules::save::games_dir();
     ASSERT_TRUE(games);
-    auto old = ui::screens::start_game_with_rules(content, &map_entry, content, 0, "Old", {});
+    auto old = old_game();
     const auto written = rules::save::write_map_slot(*games, "Isles", old);
     ASSERT_TRUE(written);
     std::optional<ui::Screen> out;

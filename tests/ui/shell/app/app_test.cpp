@@ -11,6 +11,8 @@
 #include "gfx/input.h"
 #include "rules/content/content.h"
 #include "rules/game/start.h"
+#include "rules/save/format.h"
+#include "rules/save/load_helpers.h"
 #include "runtime/i18n.h"
 #include "support/support.h"
 #include "ui/art/assets.h"
@@ -24,6 +26,9 @@
 #include "ui/core/requests.h"
 #include "ui/draw/pan.h"
 #include "ui/editor/screen.h"
+#include "ui/games/entry_map.h"
+#include "ui/games/game_start.h"
+#include "ui/games/scenarios.h"
 #include "ui/input/focus.h"
 #include "ui/input/input.h"
 #include "ui/input/mobile.h"
@@ -347,6 +352,60 @@ TEST_F(AppFrame, ARestartOfAMapFileNeedsTheMapByItsExactName) {
     EXPECT_EQ(app.screen.id(), Id::WorldMap);
     EXPECT_TRUE(app.game.has_value());
     EXPECT_FALSE(calls.has("start_with_rules"));
+}
+
+// A restart of a map file's game reads the file again: the restarted game
+// keeps those bytes and their reference; bytes that no longer read as a map
+// restart nothing; a file gone since leaves the game's own copy of its map.
+TEST_F(AppFrame, ARestartReadsTheMapFileOnce) {
+    testing_support::TempDir dir;
+    const auto file = dir / "Forest.KAm";
+    const auto first = load_test::bytes_of(load_test::small_map());
+    auto retitled = load_test::small_map();
+    retitled.title = "The Forest, again";
+    const auto second = load_test::bytes_of(retitled);
+    const struct {
+        const char* what;
+        std::optional<std::vector<std::uint8_t>> since;  // none: the file removed
+        bool restarted;
+        const std::vector<std::uint8_t>* kept;
+    } cases[] = {
+        {"as it was", first, true, &first},
+        {"rewritten", second, true, &second},
+        {"damaged", std::vector<std::uint8_t>{1, 2, 3, 4}, false, &first},
+        {"gone", std::nullopt, true, &first},
+    };
+    app.content = app.builtin;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        load_test::write_bytes(file, first);
+        const auto entry = ui::load_entry({"Forest", file}, std::nullopt);
+        ASSERT_TRUE(entry);
+        app.scenarios = {*entry};
+        const auto map = ui::read_game_map(*entry);
+        ASSERT_TRUE(map && map->ref);
+        app.game = ui::screens::start_game_with_rules(app.builtin, &*map, app.builtin, 0, "", {});
+        app.game->gold = 98765;
+        app.notice.reset();
+        if (c.since) {
+            load_test::write_bytes(file, *c.since);
+        } else {
+            std::filesystem::remove(file);
+        }
+        app.screen = Screen(screens::Battle{2});
+        frame();
+        ASSERT_TRUE(app.game);
+        EXPECT_EQ(app.game->gold != 98765, c.restarted);
+        EXPECT_EQ(app.notice.has_value(), !c.restarted);
+        ASSERT_TRUE(app.game->map_bytes);
+        EXPECT_EQ(*app.game->map_bytes, *c.kept);
+        EXPECT_EQ(app.game->origin, rules::save::ScenarioRef(rules::save::MapRef{
+                                        "Forest", rules::save::fnv1a(*c.kept)}));
+        if (c.restarted) {
+            EXPECT_EQ(app.game->world.title,
+                      c.kept == &second ? retitled.title : load_test::small_map().title);
+        }
+    }
 }
 
 // The frame tells the pan layer its screen and dialogs; the world map pans
