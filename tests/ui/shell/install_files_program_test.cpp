@@ -72,9 +72,10 @@ void plant(const fs::path& file, bool pipe) {
 
 // What the program makes of the refused file.
 enum class Then : std::uint8_t {
-    Problem,   // the install fails to load: its problem is drawn on the main menu
-    Fallback,  // the install loads, its drain rule from the ini file
-    Missing,   // the install loads, the picture counted as missing
+    Problem,  // the install fails to load: its problem is drawn on the main menu
+    // The install loads: the executable's rule falls back to the ini file's,
+    // the picture counts as missing.
+    Loads,
 };
 
 struct InstallFile {
@@ -91,8 +92,8 @@ const InstallFile INSTALL_FILES[] = {
     {"global_ini", "_Global.ini", Then::Problem},
     {"units_ini", "Rus_Units.ini", Then::Problem},
     {"spells_ini", "Rus_Spells.ini", Then::Problem},
-    {"executable", "KovendarAges.exe", Then::Fallback},
-    {"window_picture", "Graphics/Windows/Win-paper.lit", Then::Missing},
+    {"executable", "KovendarAges.exe", Then::Loads},
+    {"window_picture", "Graphics/Windows/Win-paper.lit", Then::Loads},
 };
 
 // The texts the text probe's file holds, each ended by a line feed; "" when
@@ -167,6 +168,10 @@ Start start(const TempDir& dir, std::map<std::string, std::string> vars, const D
 
 class InstallFileAtStart : public ::testing::TestWithParam<std::tuple<InstallFile, bool>> {};
 
+// The file as a pipe or a 3 GiB file: the menu within seconds with the
+// problem or the install in play, a clean end on SIGTERM; for a table, the
+// same again from the remembered folder.
+
 TEST_P(InstallFileAtStart, TheMenuIsDrawnWithWhatBecameOfIt) {
     const auto& [c, pipe] = GetParam();
     TempDir dir;
@@ -229,7 +234,7 @@ TEST_P(InstallFileAtStart, TheMenuIsDrawnWithWhatBecameOfIt) {
 
     const Start first = start(dir, vars, load_ended);
     expect_run(first);
-    if (c.then != Then::Problem) return;
+    if (c.then != Then::Problem || HasFatalFailure()) return;
 
     // The folder was remembered before anything of it was read (a folder
     // that is no install is not: it stands as an earlier start left it); the
@@ -284,7 +289,7 @@ class InstallFileInProgram : public install_task::InstallTask,
     void in_child(const Body& body, const std::string& logged = "") {
         GTEST_FLAG_SET(death_test_style, "threadsafe");
         const auto run = [&] {
-            ::alarm(120);
+            ::alarm(60);
             const rlimit limit{ADDRESS_SPACE, ADDRESS_SPACE};
             if (::setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(2);
             ::testing::internal::CaptureStderr();
