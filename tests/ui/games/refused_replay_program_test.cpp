@@ -92,7 +92,7 @@ TEST_P(RefusedReplay, DrawsTheReasonAndTheGameGoesOn) {
     const std::string reason(i18n::tr(c.reason));
     const auto run = [&] {
         // A run held for good is ended, and fails.
-        ::alarm(240);
+        ::alarm(60);
         const rlim_t four_gib = rlim_t{4} << 30;
         const rlimit limit{four_gib, four_gib};
         if (::setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(2);
