@@ -407,8 +407,13 @@ base::Result<std::uint64_t, std::string> tag_in(int fd, std::uint64_t pos) {
 
 base::Result<std::uint64_t, std::string> tag_in(const std::filesystem::path& path,
                                                 std::uint64_t pos) {
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // The file may have been replaced under its writer: a pipe put there is
+    // not waited on.
+    Fd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (!fd) return base::err(os_error(errno));
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) return base::err(os_error(errno));
+    if (!S_ISREG(st.st_mode)) return base::err(std::string(i18n::tr("not a regular file")));
     return tag_in(fd.get(), pos);
 }
 

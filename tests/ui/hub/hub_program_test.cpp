@@ -9,7 +9,8 @@
 // narrow details view, a catalogue that cannot be read and a staged scene;
 // an item whose description runs to megabytes shown and scrolled; and an
 // installed mod whose manifest is a pipe or a 3 GiB file, the hub opened and
-// left over it.
+// left over it; an installed-items record that is a pipe or a 3 GiB file set
+// aside by an install.
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <sys/resource.h>
@@ -490,6 +491,70 @@ TEST_P(ABadManifest, LeavesTheHubAndTheMenuAnswering) {
 }
 
 INSTANTIATE_TEST_SUITE_P(HubInProgram, ABadManifest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& row) {
+                             return std::string(row.param ? "AsAPipe" : "As3GiB");
+                         });
+
+// The installed-items record a pipe or a 3 GiB sparse file: an install from
+// the hub sets it aside whole as installed.json.bad and writes a fresh
+// record, so the install succeeds and the item is drawn as installed, on
+// this visit and the next.
+class ABadInstalledRecord : public HubInProgram, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ABadInstalledRecord, IsSetAsideAndTheInstallSucceeds) {
+    const bool pipe = GetParam();
+    const fs::path record = hub_dir / "installed.json";
+    fs::create_directories(hub_dir);
+    constexpr std::uintmax_t HUGE_SIZE = std::uintmax_t{3} << 30;
+    if (pipe) {
+        ASSERT_EQ(::mkfifo(record.c_str(), 0600), 0);
+    } else {
+        write_file(record, "");
+        fs::resize_file(record, HUGE_SIZE);
+    }
+    ui::launch::Cells launch;
+    launch.STARTED = true;
+    const ui::launch::Scope scope{launch};
+
+    start();
+    ASSERT_TRUE(click_text("Maps and mods"));
+    ASSERT_EQ(task->app().screen.id(), ui::ScreenId::Hub);
+    settle();
+    ASSERT_TRUE(click_text("Mods"));
+    ASSERT_TRUE(click_text("Varnel (mock)"));
+    ASSERT_TRUE(click_text("Install"));
+    settle();
+    ASSERT_TRUE(view()->notice);
+    EXPECT_FALSE(view()->notice->error) << view()->notice->text;
+    EXPECT_TRUE(drawn("Installed: Varnel (mock)"));
+    EXPECT_TRUE(drawn("Remove"));
+
+    struct stat st {};
+    ASSERT_EQ(::lstat((hub_dir / "installed.json.bad").c_str(), &st), 0);
+    if (pipe) {
+        EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    } else {
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(static_cast<std::uintmax_t>(st.st_size), HUGE_SIZE);
+    }
+    ASSERT_EQ(::lstat(record.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_LT(st.st_size, 65536);
+
+    // The fresh record is what the next visit reads.
+    ASSERT_TRUE(click_text("Back"));
+    ASSERT_EQ(task->app().screen.id(), ui::ScreenId::MainMenu);
+    frame();
+    ASSERT_TRUE(click_text("Maps and mods"));
+    settle();
+    ASSERT_TRUE(click_text("Mods"));
+    EXPECT_TRUE(view()->installed.has("varnel-mock"));
+    ASSERT_TRUE(click_text("Varnel (mock)"));
+    EXPECT_TRUE(drawn("Remove"));
+    ui::launch::stop(launch);
+}
+
+INSTANTIATE_TEST_SUITE_P(HubInProgram, ABadInstalledRecord, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& row) {
                              return std::string(row.param ? "AsAPipe" : "As3GiB");
                          });
