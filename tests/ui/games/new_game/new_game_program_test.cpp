@@ -174,7 +174,7 @@ TEST_F(NewGameProgram, StartOnAClassWhoseHeroUnitIsMissingIsRefused) {
 // box draws "(no name)" dim while it is empty, the install's name selected
 // whole, or the typed name alone; after Start the game and the Army window's
 // hero line hold that name, or none of his own.
-enum class Typing { Nothing, Held };
+enum class Typing { Nothing, Held, QuickTaps };
 
 struct NameCase {
     bool russian;
@@ -184,7 +184,7 @@ struct NameCase {
 
 std::string name_case(const testing::TestParamInfo<NameCase>& info) {
     const NameCase& c = info.param;
-    static constexpr const char* TYPED[] = {"Nothing", "Held"};
+    static constexpr const char* TYPED[] = {"Nothing", "Held", "QuickTaps"};
     return std::string(c.russian ? "Ru" : "En") + (c.own_name ? "OwnName" : "NoText") +
            TYPED[int(c.typing)];
 }
@@ -317,7 +317,7 @@ std::vector<NameCase> name_cases() {
     std::vector<NameCase> out;
     for (const bool russian : {false, true})
         for (const bool own_name : {false, true})
-            for (const Typing typing : {Typing::Nothing, Typing::Held})
+            for (const Typing typing : {Typing::Nothing, Typing::Held, Typing::QuickTaps})
                 out.push_back({russian, own_name, typing});
     return out;
 }
