@@ -302,7 +302,17 @@ TEST_P(HeroNameBox, StartsEmptyOrWithTheInstallsNameSelected) {
         << "an unnamed hero goes by his class";
 
     // The Army window's hero line: the class, then the name or the label of
-    // a hero without one.
+    // a hero without one; "(no name)" is drawn nowhere else, neither on the
+    // map nor in the window.
+    const auto no_stray_placeholder = [&](const std::string& allowed) {
+        for (const auto& d : ui::text_probe::LOG.slot()) {
+            if (d.text != allowed) {
+                EXPECT_EQ(d.text.find(placeholder), std::string::npos) << d.text;
+            }
+        }
+    };
+    ASSERT_TRUE(task.frame());
+    no_stray_placeholder({});
     tap(task, SDLK_a);
     const std::string line = "Рыцарь " + name.value_or(placeholder);
     bool named = false;
@@ -311,6 +321,7 @@ TEST_P(HeroNameBox, StartsEmptyOrWithTheInstallsNameSelected) {
         for (const auto& d : ui::text_probe::LOG.slot()) named = named || d.text == line;
     }
     EXPECT_TRUE(named) << "«" << line << "»; " << app.screen.label() << "; drawn: " << texts();
+    no_stray_placeholder(line);
 }
 
 std::vector<NameCase> name_cases() {
