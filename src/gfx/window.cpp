@@ -1179,9 +1179,9 @@ void pump(Context& c) {
     while (next()) {
         if (ends_fresh_press(in, e)) {
             // It and the events after it wait for the next frame, in order.
-            // The system's poll is read to its end all the same: a poll left
-            // unfinished keeps its end mark in the queue, and the next frame's
-            // poll would stop at it and leave that frame's input for later.
+            // SDL's poll is still read to its end: one left unfinished keeps
+            // its end-of-poll sentinel in the queue, where the next frame's
+            // poll stops before that frame's own input, a frame late.
             c.carried.push_front(e);
             while (SDL_PollEvent(&e) == 1) c.carried.push_back(e);
             break;
