@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -61,8 +62,9 @@ struct Context {
     bool focused = true;           // the window has the keyboard focus
     // Focus, minimise and restore events, one queue per consumer.
     std::array<std::vector<WindowEvent>, WINDOW_EVENT_CONSUMERS> window_events;
-    // The event that ends the press of this frame, kept for the next one.
-    std::optional<SDL_Event> carried;
+    // The event that ends the press of a frame and every event polled after
+    // it, in order, kept for the next frame.
+    std::deque<SDL_Event> carried;
 
     std::unordered_map<TextureId, GLuint> textures;
     std::unordered_map<std::uint64_t, PassGL> passes;

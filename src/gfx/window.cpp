@@ -1167,17 +1167,23 @@ void pump(Context& c) {
     int h = 0;
     SDL_GetWindowSize(c.window, &w, &h);
     SDL_Event e;
-    // Events after a carried one stay in the system's queue, in order.
+    // The events kept from the last frame come first, then the system's.
     const auto next = [&] {
-        if (c.carried) {
-            e = *std::exchange(c.carried, std::nullopt);
+        if (!c.carried.empty()) {
+            e = c.carried.front();
+            c.carried.pop_front();
             return true;
         }
         return SDL_PollEvent(&e) == 1;
     };
     while (next()) {
         if (ends_fresh_press(in, e)) {
-            c.carried = e;
+            // It and the events after it wait for the next frame, in order.
+            // SDL's poll is still read to its end: one left unfinished keeps
+            // its end-of-poll sentinel in the queue, where the next frame's
+            // poll stops before that frame's own input, a frame late.
+            c.carried.push_front(e);
+            while (SDL_PollEvent(&e) == 1) c.carried.push_back(e);
             break;
         }
         switch (e.type) {

@@ -9,6 +9,7 @@
 
 #include "base/panic.h"
 #include "gfx/blit.h"
+#include "gfx/events.h"
 #include "gl_fixture.h"
 #include "support/support.h"
 
@@ -982,6 +983,35 @@ TEST_F(GlTest, TheFramePumpRecordsACloseAndKeepsTheWindow) {
     EXPECT_EQ(gfx::dpi_scale(), 1.0f);
     EXPECT_GT(gfx::get_time(), 0.0);
     EXPECT_EQ(gfx::context_info().backend, "OpenGL ES");
+}
+
+// Keys each pressed, typed and let go within one frame, one a frame, as a
+// quick typist or a test's script sends them: every frame reads its own
+// key's press and character and the release of the key before; the release
+// kept for the next frame holds back nothing that comes after it.
+TEST_F(GlTest, KeysTappedWithinAFrameAreReadInTheirOwnFrames) {
+    gfx::next_frame();
+    const std::string word = "bram";
+    for (std::size_t i = 0; i <= word.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "frame " << i);
+        if (i < word.size()) {
+            ASSERT_TRUE(gfx::push_key(gfx::char_key(word[i]), true));
+            ASSERT_TRUE(gfx::push_text(word.substr(i, 1)));
+            ASSERT_TRUE(gfx::push_key(gfx::char_key(word[i]), false));
+        }
+        gfx::next_frame();
+        const gfx::Input& in = gfx::input();
+        const std::vector<gfx::Key> pressed =
+            i < word.size() ? std::vector{gfx::char_key(word[i])} : std::vector<gfx::Key>{};
+        const std::vector<gfx::Key> released =
+            i > 0 ? std::vector{gfx::char_key(word[i - 1])} : std::vector<gfx::Key>{};
+        EXPECT_EQ(in.pressed, pressed);
+        EXPECT_EQ(in.chars, i < word.size() ? std::u32string(1, char32_t(word[i])) : U"");
+        EXPECT_EQ(in.released, released);
+    }
+    gfx::next_frame();
+    EXPECT_TRUE(gfx::input().released.empty());
+    EXPECT_TRUE(gfx::input().held.empty());
 }
 
 TEST_F(GlTest, TheContextNamesItsVendorAndLargestTexture) {

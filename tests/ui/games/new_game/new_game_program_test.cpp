@@ -174,7 +174,7 @@ TEST_F(NewGameProgram, StartOnAClassWhoseHeroUnitIsMissingIsRefused) {
 // box draws "(no name)" dim while it is empty, the install's name selected
 // whole, or the typed name alone; after Start the game and the Army window's
 // hero line hold that name, or none of his own.
-enum class Typing { Nothing, Held };
+enum class Typing { Nothing, Held, QuickTaps };
 
 struct NameCase {
     bool russian;
@@ -184,7 +184,7 @@ struct NameCase {
 
 std::string name_case(const testing::TestParamInfo<NameCase>& info) {
     const NameCase& c = info.param;
-    static constexpr const char* TYPED[] = {"Nothing", "Held"};
+    static constexpr const char* TYPED[] = {"Nothing", "Held", "QuickTaps"};
     return std::string(c.russian ? "Ru" : "En") + (c.own_name ? "OwnName" : "NoText") +
            TYPED[int(c.typing)];
 }
@@ -302,7 +302,17 @@ TEST_P(HeroNameBox, StartsEmptyOrWithTheInstallsNameSelected) {
         << "an unnamed hero goes by his class";
 
     // The Army window's hero line: the class, then the name or the label of
-    // a hero without one.
+    // a hero without one; "(no name)" is drawn nowhere else, neither on the
+    // map nor in the window.
+    const auto no_stray_placeholder = [&](const std::string& allowed) {
+        for (const auto& d : ui::text_probe::LOG.slot()) {
+            if (d.text != allowed) {
+                EXPECT_EQ(d.text.find(placeholder), std::string::npos) << d.text;
+            }
+        }
+    };
+    ASSERT_TRUE(task.frame());
+    no_stray_placeholder({});
     tap(task, SDLK_a);
     const std::string line = "Рыцарь " + name.value_or(placeholder);
     bool named = false;
@@ -311,13 +321,14 @@ TEST_P(HeroNameBox, StartsEmptyOrWithTheInstallsNameSelected) {
         for (const auto& d : ui::text_probe::LOG.slot()) named = named || d.text == line;
     }
     EXPECT_TRUE(named) << "«" << line << "»; " << app.screen.label() << "; drawn: " << texts();
+    no_stray_placeholder(line);
 }
 
 std::vector<NameCase> name_cases() {
     std::vector<NameCase> out;
     for (const bool russian : {false, true})
         for (const bool own_name : {false, true})
-            for (const Typing typing : {Typing::Nothing, Typing::Held})
+            for (const Typing typing : {Typing::Nothing, Typing::Held, Typing::QuickTaps})
                 out.push_back({russian, own_name, typing});
     return out;
 }
