@@ -276,6 +276,12 @@ TEST_P(HeroNameBox, StartsEmptyOrWithTheInstallsNameSelected) {
         if (d.text == shown) box = &d;
     }
     ASSERT_TRUE(box) << "the box draws «" << shown << "»; drawn: " << texts();
+    if (const char* shots = std::getenv("MORVEK_TEST_SHOTS"))
+        (void)gfx::write_png(
+            fs::path(shots) / fmt::format("hero_name_{}{}{}.png", c.russian ? "ru" : "en",
+                                          c.own_name ? "_own" : "",
+                                          c.typing == Typing::Nothing ? "" : "_typed"),
+            gfx::read_screen());
     const Ink in = ink(*box);
     if (c.typing == Typing::Nothing && !own) {
         EXPECT_LT(in.reddest, 200) << "the placeholder is dim";
