@@ -33,6 +33,7 @@
 #include "ui/menu/main_menu.h"
 #include "ui/shell/app/app.h"
 #include "ui/shell/task.h"
+#include "ui/shell/window.h"
 #include "ui/text/text_probe.h"
 
 namespace {
