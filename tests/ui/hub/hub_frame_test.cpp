@@ -18,6 +18,7 @@
 #include "ui/hub/picked.h"
 #include "ui/hub/view.h"
 #include "ui/input/focus.h"
+#include "ui/install/launch.h"
 #include "ui/text/text_probe.h"
 
 namespace {
@@ -36,6 +37,7 @@ class HubFrame : public new_game_test::NewGameScreen {
         ui::text_probe::detail::FORCE_ON.slot() = true;
         ui::display::DP.store(0);
         ui::display::WINDOW_K.store(0);
+        forget_kept();
         view = hv::HubView::make();
         // The mock's catalogue arrives on the download's thread.
         for (int i = 0; i < 3000 && view.fetch; ++i) {
@@ -45,11 +47,19 @@ class HubFrame : public new_game_test::NewGameScreen {
         ASSERT_TRUE(view.shown()) << "no catalogue";
     }
     void TearDown() override {
+        forget_kept();
         ui::widgets::FOCUS.slot().reset();
         ui::text_probe::detail::FORCE_ON.slot() = false;
         ui::text_probe::LOG.slot().clear();
         ui::display::DP.store(0);
         new_game_test::NewGameScreen::TearDown();
+    }
+    // The catalogue a test's fetch kept as the run's newest would open the
+    // next test's view.
+    static void forget_kept() {
+        auto& cells = ui::launch::cells();
+        const std::lock_guard lock(cells.kept_mutex);
+        cells.kept.reset();
     }
     // One frame of the screen; whether it leaves.
     bool step(gfx::Vec2 at = {-10, -10}, Click click = Click::None, bool escape = false) {

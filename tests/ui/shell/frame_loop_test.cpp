@@ -7,6 +7,7 @@
 #include "base/channel.h"
 #include "runtime/diag.h"
 #include "runtime/frame_probe.h"
+#include "runtime/i18n.h"
 #include "runtime/lab.h"
 #include "ui/core/clock.h"
 #include "ui/core/display.h"
@@ -14,6 +15,7 @@
 #include "ui/install/game_import.h"
 #include "ui/shell/task.h"
 #include "ui/text/font_slots.h"
+#include "ui/text/language.h"
 
 namespace {
 
@@ -227,6 +229,14 @@ TEST(FrameLoop, ProfiledFramesReachTheProfiler) {
 }
 
 TEST(PrepWait, WaitsUntilAMessageOrTheClose) {
+    // An install taken by a task that never started up sets its language
+    // from no choice of the player's (Russian); later tests expect English.
+    struct LanguageBack {
+        ~LanguageBack() {
+            ui::language::reset_for_tests();
+            i18n::set_lang(i18n::Lang::En);
+        }
+    } language_back;
     struct Case {
         const char* name;
         int frames_before;  // wait frames before the loader answers
