@@ -119,14 +119,6 @@ bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
            });
 }
 
-// The whole table, or none when it cannot be read, is not a regular file or
-// is longer than a table.
-std::optional<std::string> read_whole(const fs::path& path) {
-    auto bytes = base::read_regular(path, files::TABLE_CAP);
-    if (!bytes) return std::nullopt;
-    return std::move(*bytes);
-}
-
 // Adds the pairs of one table and its twin; false when their sections do not
 // line up.
 bool add_pairs(const ini::Ini& russian, const ini::Ini& twin,
@@ -163,7 +155,7 @@ std::optional<ini::Ini> read(const fs::path& root, std::string_view file,
                              const files::Files& files) {
     auto path = files.find_path(root, file);
     if (!path) return std::nullopt;
-    auto bytes = read_whole(*path);
+    auto bytes = base::read_text(*path, files::TABLE_CAP);
     if (!bytes) return std::nullopt;
     return ini::Ini::from_cp1251(*bytes);
 }
@@ -219,7 +211,7 @@ std::vector<DataLanguage> discover(const fs::path& root, const files::Files& fil
         const std::string name = text::lossy_utf8(entry.filename().native());
         auto prefix = units_prefix(name);
         if (!prefix || equal_ignoring_ascii_case(*prefix, "Eng")) continue;
-        auto bytes = read_whole(entry);
+        auto bytes = base::read_text(entry, files::TABLE_CAP);
         if (!bytes) continue;
         const std::string first =
             text::decode(std::string_view(*bytes).substr(0, bytes->find_first_of("\r\n")));

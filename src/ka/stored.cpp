@@ -405,7 +405,7 @@ IoResult<std::vector<std::uint8_t>> decode(std::span<const std::uint8_t> bytes, 
             // One byte past the content size tells a frame that holds more.
             if (done > c) {
                 failure = IoError::invalid(
-                    fmt::format("decoded more than {} bytes, the frame says {}", c, c));
+                    fmt::format("the frame holds more than its content size, {} bytes", c));
                 break;
             }
             out.resize(static_cast<std::size_t>(

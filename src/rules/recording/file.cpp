@@ -26,6 +26,19 @@ std::string os_error(int code) {
     return std::system_category().message(code);
 }
 
+// Why a replay was not opened, in the player's language.
+std::string reason(const base::ReadError& e) {
+    switch (e.kind) {
+        case base::ReadError::Kind::NotRegular:
+            return std::string(i18n::tr("not a regular file"));
+        case base::ReadError::Kind::TooLong:
+            return std::string(i18n::tr("the file is too long"));
+        case base::ReadError::Kind::System:
+            break;
+    }
+    return os_error(e.code);
+}
+
 void put_le(Bytes& out, std::uint64_t v, int bytes) {
     for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
 }
@@ -379,17 +392,7 @@ base::Result<ReplayFile, std::string> read_bytes(std::span<const std::uint8_t> b
 
 base::Result<ReplayFile, std::string> read(const std::filesystem::path& path) {
     auto bytes = base::read_regular<Bytes>(path, READ_CAP);
-    if (!bytes) {
-        switch (bytes.error().kind) {
-            case base::ReadError::Kind::NotRegular:
-                return base::err(std::string(i18n::tr("not a regular file")));
-            case base::ReadError::Kind::TooLong:
-                return base::err(std::string(i18n::tr("the file is too long")));
-            case base::ReadError::Kind::System:
-                break;
-        }
-        return base::err(os_error(bytes.error().code));
-    }
+    if (!bytes) return base::err(reason(bytes.error()));
     return read_bytes(*bytes);
 }
 
@@ -409,12 +412,10 @@ base::Result<std::uint64_t, std::string> tag_in(const std::filesystem::path& pat
                                                 std::uint64_t pos) {
     // The file may have been replaced under its writer: a pipe put there is
     // not waited on.
-    Fd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    if (!fd) return base::err(os_error(errno));
     struct stat st {};
-    if (::fstat(fd.get(), &st) != 0) return base::err(os_error(errno));
-    if (!S_ISREG(st.st_mode)) return base::err(std::string(i18n::tr("not a regular file")));
-    return tag_in(fd.get(), pos);
+    auto fd = base::open_regular(path, st, O_NOFOLLOW);
+    if (!fd) return base::err(reason(fd.error()));
+    return tag_in(fd->fd, pos);
 }
 
 base::Result<Bytes, std::string> cut_bytes(const header::ReplayHeader& head,

@@ -66,35 +66,30 @@ void App::restart_game() {
     std::optional<rules::game::Game> fresh;
     const auto* map = game->origin ? std::get_if<rules::save::MapRef>(&*game->origin) : nullptr;
     if (map) {
+        const auto not_there = [&] {
+            notice = i18n::tr("The map of this game is not in the install.");
+            screen = Screen(screens::WorldMap{});
+        };
         // The listed map read again, whose bytes the restarted game keeps;
         // bytes that no longer read as a map restart nothing. A file that
         // cannot be read leaves the game's own copy of its map, else the
         // listed map.
         std::optional<GameMap> played;
-        std::optional<GameMap> listed;
-        bool damaged = false;
         for (const auto& entry : scenarios) {
             if (entry.name == map->file && entry.scenario) {
-                auto got = read_game_map(entry);
-                damaged = !got;
-                if (got && got->ref) played = std::move(*got);
-                if (got && !got->ref) listed = std::move(*got);
+                auto read = read_game_map(entry);
+                if (!read) return not_there();
+                played = std::move(*read);
                 break;
             }
         }
-        if (!played && !damaged && game->map_bytes) {
-            auto parsed = ka::kam::Scenario::from_file_bytes(*game->map_bytes);
-            if (parsed)
+        if ((!played || !played->ref) && game->map_bytes) {
+            if (auto parsed = ka::kam::Scenario::from_file_bytes(*game->map_bytes))
                 played = GameMap{map->file,
                                  std::make_shared<const ka::kam::Scenario>(std::move(*parsed)),
                                  std::nullopt, nullptr};
         }
-        if (!played) played = std::move(listed);
-        if (!content || !played) {
-            notice = i18n::tr("The map of this game is not in the install.");
-            screen = Screen(screens::WorldMap{});
-            return;
-        }
+        if (!content || !played) return not_there();
         fresh = rules::script::restart(*game, content, *played->scenario);
         // Otherwise the game keeps its own reference and bytes.
         if (played->ref && played->bytes) rules::game::set_map(*fresh, *played->ref, played->bytes);
