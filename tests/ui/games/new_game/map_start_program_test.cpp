@@ -331,33 +331,43 @@ TEST_F(PicturedHubMaps, AMapWhosePictureIsDamagedIsListedAndItsCardShowsNoPictur
 // in the player's language and starts nothing; a sound one starts, and its
 // quick save loads back on the same map.
 TEST_F(PicturedHubMaps, AMapDamagedPastItsPictureIsRefusedAtItsStart) {
-    // A map the fixture install plays, with a raw 160 × 160 picture of 75 KiB.
-    auto map = world_test::scenario(20, 20);
-    map.title = "The Painted Ford";
-    for (auto& block : map.header.classes) block.start_x = block.start_y = 6;
-    map.picture = hostile_maps::lit_head(160, 160, hostile_maps::RAW);
-    map.picture->resize(map.picture->size() + 160 * 160 * 3, 0x40);
-    const auto payload = map.to_payload();
-    ASSERT_TRUE(payload);
-    // In the older game's packed container, which the list reads only up to
-    // the picture's start.
-    const auto packed = [](hostile_maps::Bytes bytes) {
-        return hostile_maps::container_of(hostile_maps::stream_of(bytes),
-                                          static_cast<std::uint32_t>(bytes.size()));
+    // A map the fixture install plays, with a raw 160 × 160 picture of 75 KiB,
+    // in the older game's packed container, which the list reads only up to
+    // the picture's start; `cut` drops its last 2000 bytes.
+    const auto made = [](std::string title, bool cut) {
+        auto map = world_test::scenario(20, 20);
+        map.title = std::move(title);
+        for (auto& block : map.header.classes) block.start_x = block.start_y = 6;
+        map.picture = hostile_maps::lit_head(160, 160, hostile_maps::RAW);
+        map.picture->resize(map.picture->size() + 160 * 160 * 3, 0x40);
+        auto payload = map.to_payload().value_or(hostile_maps::Bytes{});
+        if (cut) payload.resize(payload.size() - 2000);
+        return hostile_maps::container_of(hostile_maps::stream_of(payload),
+                                          static_cast<std::uint32_t>(payload.size()));
     };
-    const hostile_maps::Bytes sound = packed(*payload);
-    const hostile_maps::Bytes cut = packed({payload->begin(), payload->end() - 2000});
+    std::string long_title;
+    while (long_title.size() < 400) long_title += "The Ford Beyond the Painted Hills ";
+    const hostile_maps::Bytes cut = made("The Painted Ford", true);
     const struct {
         const char* what;
         hostile_maps::Bytes bytes;
         bool refused;
         std::string_view lang;
+        bool quick = false;  // its keys pressed and released within a frame
     } cases[] = {
         {"cut inside its picture", cut, true, "en"},
-        {"cut inside its picture", cut, true, "ru"},
+        {"cut inside its picture", cut, true, "ru", true},
+        {"cut, with a very long title", made(long_title, true), true, "en"},
         {"a packing error in the picture", hostile_maps::opaque_largest_picture_map(true), true,
          "en"},
-        {"no damage", sound, false, "en"},
+        {"no damage", made("The Painted Ford", false), false, "en"},
+    };
+    const auto press = [&](ui::Task& task, SDL_Keycode code, bool quick) {
+        if (!quick) return tap(task, code);
+        sdl_events::key(code, true);
+        sdl_events::key(code, false);
+        ASSERT_TRUE(task.frame());
+        ASSERT_TRUE(task.frame());
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.what << ", " << c.lang);
@@ -388,7 +398,8 @@ TEST_F(PicturedHubMaps, AMapDamagedPastItsPictureIsRefusedAtItsStart) {
             if (e.path.filename() == "Pictured.KAm") listed = &e;
         ASSERT_TRUE(listed && listed->scenario) << "the map is listed";
         const std::string title = listed->scenario->title;
-        const auto row = drawn(title);
+        // A long title's row draws as much of it as fits.
+        const auto row = drawn_start(title.substr(0, 16));
         ASSERT_TRUE(row);
         click(task, *row);
         click(task, *row);
@@ -403,14 +414,38 @@ TEST_F(PicturedHubMaps, AMapDamagedPastItsPictureIsRefusedAtItsStart) {
                 ASSERT_TRUE(task.frame());
                 std::string lines;
                 for (const auto& d : ui::text_probe::LOG.slot()) lines += d.text + " ";
+                // A long title wraps over lines: its sentence's start, and
+                // the reason at its end.
+                if (title.size() > 100) {
+                    EXPECT_NE(lines.find(start.substr(0, 24)), std::string::npos) << lines;
+                    EXPECT_NE(lines.find("cannot be"), std::string::npos) << lines;
+                    EXPECT_NE(lines.find("truncated"), std::string::npos) << lines;
+                    continue;
+                }
                 EXPECT_NE(lines.find(start.substr(0, start.size() - 3)), std::string::npos)
                     << "frame " << i << ": " << lines;
             }
+            // Nothing is drawn past the window's edges, however long the title.
+            for (const auto& d : ui::text_probe::LOG.slot()) {
+                EXPECT_GE(d.x, 0.0f) << d.text;
+                EXPECT_LE(d.x + d.width, 1280.0f) << d.text;
+            }
             if (const char* shots = std::getenv("MORVEK_TEST_SHOTS"))
                 (void)gfx::write_png(
-                    fs::path(shots) / ("damaged_map_refused_" + std::string(c.lang) + ".png"),
+                    fs::path(shots) / ("damaged_map_refused_" + std::string(c.lang) +
+                                       std::to_string(title.size()) + ".png"),
                     gfx_test::screen_top_left(1280, 800));
-            tap(task, SDLK_ESCAPE);
+            // Keys the window does not name do nothing: no save, no game, the
+            // refusal stays; F1's list of keys opens over it and closes again.
+            for (const SDL_Keycode code : {SDLK_F5, SDLK_a, SDLK_F1, SDLK_F1}) {
+                press(task, code, c.quick);
+                EXPECT_TRUE(ui::map_import::MODAL.slot()) << code;
+                EXPECT_EQ(app.screen.id(), ScreenId::ScenarioSelect) << code;
+                EXPECT_FALSE(app.game);
+            }
+            EXPECT_FALSE(app.help_open);
+            EXPECT_FALSE(drawn_part(i18n::tr("Quick save written (F9 loads it).")));
+            press(task, SDLK_ESCAPE, c.quick);
             EXPECT_FALSE(ui::map_import::MODAL.slot());
             EXPECT_EQ(app.screen.id(), ScreenId::ScenarioSelect);
             EXPECT_FALSE(app.game);

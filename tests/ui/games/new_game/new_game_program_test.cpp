@@ -253,6 +253,13 @@ TEST_P(HeroNameBox, StartsEmptyOrWithTheInstallsNameSelected) {
     const bool own = c.own_name && c.russian;
     const std::string placeholder(i18n::tr("(no name)"));
     const std::string shown = c.typing != Typing::Nothing ? "Bram" : own ? OWN_NAME : placeholder;
+    // F5 and F9 are no keys of this window: no save is written or loaded,
+    // the window and its name stay.
+    for (const SDL_Keycode code : {SDLK_F5, SDLK_F9}) {
+        tap(task, code);
+        ASSERT_EQ(app.screen.id(), ScreenId::ClassSelect) << code;
+        EXPECT_FALSE(app.game) << code;
+    }
     for (const char ch : std::string_view("Bram")) {
         if (c.typing == Typing::Nothing) break;
         const SDL_Keycode code = SDL_Keycode(std::tolower(ch));
