@@ -169,7 +169,9 @@ Report check(const Path& folder, const Manifest& manifest, bool digests) {
     for (const FileEntry& f : manifest.files) {
         if (f.path != EXECUTABLE) continue;
         if (auto exe = install::find_here(folder, EXECUTABLE)) {
-            const auto digest = update::sha256_file(*exe);
+            // Bounded as the install reads the executable: a pipe, a folder
+            // or a longer file fails the test at once.
+            const auto digest = update::sha256_file(*exe, files::PROGRAM_CAP);
             exe_passed = digest && *digest == f.sha256;
         }
         break;

@@ -2,8 +2,11 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -154,6 +157,71 @@ TEST(Integrity, CheckCountsTheBuildByItsExecutableOrMoreThanHalfTheFiles) {
     EXPECT_TRUE(report.missing.empty());
     EXPECT_TRUE(report.differing.empty());
     EXPECT_TRUE(ka::integrity::missing_files(dir.path(), eight).empty());
+}
+
+// The start's check with a manifest that lists the executable and the tables,
+// the executable a pipe with no writer, a 3 GiB sparse file or a folder: each
+// returns at once having read none of it, the executable's test failed, and
+// the folder is the build only while more than half of the files match.
+TEST(Integrity, AnExecutableThatIsNoFileFailsItsTestAtOnce) {
+    const Game game{{
+        {"KovendarAges.exe", "MZ the right executable"},
+        {"_Global.ini", "[GlobalOptions]"},
+        {"Rus_Units.ini", "[units]"},
+        {"Rus_Spells.ini", "[spells]"},
+    }};
+    const Manifest m = game.manifest();
+    const struct {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+        bool differs;  // the executable is there as a file of another length
+    } cases[] = {
+        {"a pipe with no writer",
+         [](const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); }, false},
+        {"a 3 GiB sparse file",
+         [](const fs::path& f) {
+             write_file(f, "");
+             fs::resize_file(f, std::uintmax_t{3} << 30);
+         },
+         true},
+        {"a folder", [](const fs::path& f) { fs::create_directories(f / "inside"); }, false},
+    };
+    ::alarm(60);  // an open that waits for a writer ends the run
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TempDir dir;
+        game.write_to(dir.path());
+        fs::remove(dir / "KovendarAges.exe");
+        c.make(dir / "KovendarAges.exe");
+
+        // Three of the four files match.
+        const std::uint64_t before = testing_support::bytes_read();
+        testing::internal::CaptureStderr();
+        const auto needed = ka::install::check_game_files(dir.path(), m);
+        std::string log = testing::internal::GetCapturedStderr();
+        const auto report = ka::integrity::check(dir.path(), m, false);
+        EXPECT_LT(testing_support::bytes_read() - before, 65536u);
+        EXPECT_EQ(needed, std::nullopt);
+        EXPECT_TRUE(report.is_build);
+        const std::vector<std::string> exe{"KovendarAges.exe"};
+        EXPECT_EQ(report.missing, c.differs ? std::vector<std::string>{} : exe);
+        EXPECT_EQ(report.differing, c.differs ? exe : std::vector<std::string>{});
+        EXPECT_THAT(log, testing::HasSubstr(
+                             c.differs ? "install: KovendarAges.exe differs from the community "
+                                         "archive (kept)\n"
+                                       : "install: KovendarAges.exe is missing, and Morvek does "
+                                         "not read it (not required)\n"));
+
+        // Two of the four: not more than half.
+        write_file(dir / "Rus_Spells.ini", "[spells] changed");
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(ka::install::check_game_files(dir.path(), m), std::nullopt);
+        log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(ka::integrity::check(dir.path(), m, false), ka::integrity::Report{});
+        EXPECT_THAT(log, testing::HasSubstr(" is not the Hearth Update build: its files are not "
+                                            "checked\n"));
+    }
+    ::alarm(0);
 }
 
 TEST(Integrity, StartUpGuardLogsAndGivesTheNeededMissingFiles) {

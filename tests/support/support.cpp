@@ -211,6 +211,17 @@ void write_file(const std::filesystem::path& path, const std::string& bytes) {
     out << bytes;
 }
 
+std::uint64_t bytes_read() {
+    std::ifstream in("/proc/self/io");
+    std::string key;
+    std::uint64_t value = 0;
+    while (in >> key >> value) {
+        if (key == "rchar:") return value;
+    }
+    ADD_FAILURE() << "/proc/self/io gives no rchar";
+    return 0;
+}
+
 std::filesystem::path data_dir() {
     return MORVEK_TEST_DATA;
 }

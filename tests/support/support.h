@@ -68,6 +68,10 @@ std::filesystem::path kept_dir();
 std::string read_file(const std::filesystem::path& path);
 void write_file(const std::filesystem::path& path, const std::string& bytes);
 
+// The bytes this process's reads have given so far, from files and pipes
+// alike (the kernel's count): what a call read is the difference around it.
+std::uint64_t bytes_read();
+
 // The folder tests/data and the source tree's root. Only the support library
 // is compiled with the checkout's path, so the test programs' objects are the
 // same in every checkout.

@@ -1,15 +1,17 @@
 #include "net/http/sha256.h"
 
-#include <fcntl.h>
 #include <openssl/evp.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <memory>
 #include <vector>
 
 #include "base/panic.h"
+#include "base/regular_file.h"
 
 namespace update {
 namespace {
@@ -45,25 +47,48 @@ std::string finish(const Md& ctx) {
     return out;
 }
 
+// The opener's refusals as error codes, their texts its own.
+class RefusedCategory : public std::error_category {
+  public:
+    const char* name() const noexcept override { return "file"; }
+    std::string message(int kind) const override {
+        return base::ReadError{static_cast<base::ReadError::Kind>(kind)}.text();
+    }
+};
+
+std::error_code code_of(const base::ReadError& e) {
+    if (e.kind == base::ReadError::Kind::System)
+        return std::error_code(e.code, std::generic_category());
+    static const RefusedCategory refused;
+    return std::error_code(static_cast<int>(e.kind), refused);
+}
+
 }  // namespace
 
-base::Result<std::string, std::error_code> sha256_file(const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return base::err(std::error_code(errno, std::generic_category()));
+base::Result<std::string, std::error_code> sha256_file(const std::filesystem::path& path,
+                                                       std::uint64_t cap) {
+    struct stat st {};
+    const auto fd = base::open_regular(path, st);
+    if (!fd) return base::err(code_of(fd.error()));
+    if (static_cast<std::uint64_t>(st.st_size) > cap)
+        return base::err(code_of(base::ReadError{base::ReadError::Kind::TooLong}));
     const Md ctx = start();
     std::vector<unsigned char> buffer(65536);
+    std::uint64_t total = 0;
     while (true) {
-        const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+        // One byte past the bound tells a file that grew beyond it.
+        const std::uint64_t left = cap == base::NO_CAP ? cap : cap + 1 - total;
+        const ssize_t got =
+            ::read(fd->fd, buffer.data(), std::min<std::uint64_t>(buffer.size(), left));
         if (got < 0) {
             if (errno == EINTR) continue;
-            const std::error_code ec(errno, std::generic_category());
-            ::close(fd);
-            return base::err(ec);
+            return base::err(std::error_code(errno, std::generic_category()));
         }
         if (got == 0) break;
+        total += static_cast<std::uint64_t>(got);
+        if (total > cap) return base::err(code_of(base::ReadError{base::ReadError::Kind::TooLong}));
         feed(ctx, buffer.data(), static_cast<std::size_t>(got));
     }
-    ::close(fd);
     return finish(ctx);
 }
 

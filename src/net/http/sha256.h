@@ -8,13 +8,19 @@
 #include <string_view>
 #include <system_error>
 
+#include "base/regular_file.h"
 #include "base/result.h"
 
 namespace update {
 
-// The digest of the whole file, read in 64 KiB pieces; the system's error
-// when the file cannot be opened or read.
-base::Result<std::string, std::error_code> sha256_file(const std::filesystem::path& path);
+// The digest of the whole file, read in 64 KiB pieces. It is opened without
+// waiting: anything but a regular file (a pipe, a folder, a device) gives
+// "not a regular file" at once, and a file of more than `cap` bytes "the
+// file is too long", before anything is read when its size says so and at
+// the bound when it grows; the system's error when it cannot be opened or
+// read.
+base::Result<std::string, std::error_code> sha256_file(const std::filesystem::path& path,
+                                                       std::uint64_t cap = base::NO_CAP);
 
 std::string sha256_hex(std::span<const std::uint8_t> bytes);
 
