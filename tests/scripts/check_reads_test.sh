@@ -7,7 +7,7 @@
 # count above what a file holds, on a stale line of its list and on one
 # without its count or reason; also on an unqualified open() in a file that
 # includes no <fcntl.h>, a file buffer reached through a pointer, each
-# stream opened through a type alias (here or in a header), and each call of
+# stream opened through a type alias (here or in a header it includes), and each call of
 # a helper the list names (update::sha256_file, std::filesystem::copy_file,
 # also through a namespace alias) in a file not listed; a write, a folder's
 # open, another function named open or copy_file, a comment and src/base/
