@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <thread>
 
@@ -153,12 +154,16 @@ TEST_P(RefusedSave, IsCountedAsDamagedAndLeavesTheGamePlaying) {
             wrong += "no crash question\n";
             done();
         }
-        const std::string with_save(
-            i18n::tr("The game crashed last time. Send the report with the save, so the "
-                     "developer can repeat it?"));
+        // The question's lines, however they wrap, without their spaces.
+        const auto unspaced = [](std::string text) {
+            std::erase(text, ' ');
+            return text;
+        };
         std::string question;
-        for (const auto& d : ui::text_probe::LOG.slot()) question += d.text + " ";
-        if (question.find(with_save) == std::string::npos)
+        for (const auto& d : ui::text_probe::LOG.slot()) question += d.text;
+        if (unspaced(question).find(unspaced(std::string(i18n::tr(
+                "The game crashed last time. Send the report with the save, so the developer "
+                "can repeat it?")))) == std::string::npos)
             wrong += "the crash question offers no save: " + question + "\n";
         click(task, *drawn(send));
         if (!frames_until([&] { return !drawn(send) && app.screen.id() == ScreenId::MainMenu; }))
