@@ -5,9 +5,13 @@
 # read, SDL_LoadFile, open() or openat() without a write mode, in a .cpp, an
 # .inl or an .inc, also over lines), on a new read in a listed file, on a
 # count above what a file holds, on a stale line of its list and on one
-# without its count or reason; a write, a folder's open, another function
-# named open, a comment and src/base/ itself pass. --counts prints the
-# counts the tree holds.
+# without its count or reason; also on an unqualified open() in a file that
+# includes no <fcntl.h>, a file buffer reached through a pointer, each
+# stream opened through a type alias (here or in a header it includes), and each call of
+# a helper the list names (update::sha256_file, std::filesystem::copy_file,
+# also through a namespace alias) in a file not listed; a write, a folder's
+# open, another function named open or copy_file, a comment and src/base/
+# itself pass. --counts prints the counts the tree holds.
 set -uo pipefail
 repo=$(cd "$(dirname "$0")/../.." && pwd)
 tmp=$(mktemp -d)
@@ -89,6 +93,43 @@ plant_case "writes by each form" 0 "" src/ui/core/planted.cpp \
   $'int f() { return ::open("x", O_WRONLY | O_CREAT | O_CLOEXEC, 0644); }\nvoid g() { SDL_RWFromFile("x", "wb"); std::ofstream out("x"); }\nvoid h() { std::filebuf fb; fb.open("x", std::ios::out | std::ios::binary); }'
 plant_case "other functions named open" 0 "" src/ui/core/planted.cpp \
   $'#include <fcntl.h>\nstruct Doc { static Doc open(const char* path, int depth); };\nbool open(int row, int at);\nvoid f(Doc& d) { Doc::open("x", 1); d.open("x", 2); ui::open("x", 3); }'
+
+plant_case "an unqualified open() with its flags in a variable, no <fcntl.h>" 1 \
+  "src/ui/core/planted.cpp:2:" src/ui/core/planted.cpp \
+  $'#include "base/fd.h"\nint f(const char* p, int flags) { return open(p, flags); }'
+plant_case "a file's own open() of as many arguments" 0 "" src/rules/planted.cpp \
+  $'struct Walk {\n  void open(int n, int depth);\n  void f() { open(1, 0); }\n};'
+plant_case "a file buffer reached through a pointer" 1 "src/runtime/planted.cpp:3:" \
+  src/runtime/planted.cpp \
+  $'#include <fstream>\nvoid f() { auto fb = std::make_unique<std::filebuf>();\n  fb->open("x", std::ios::binary); }'
+plant_case "a new call of update::sha256_file" 1 \
+  'scripts/reads-allowed.txt: src/hub/planted.cpp is not listed; it holds 1 reading open: `src/hub/planted.cpp  1  # why`' \
+  src/hub/planted.cpp 'void f(const std::filesystem::path& p) { auto d = update::sha256_file(p); }'
+plant_case "std::filesystem::copy_file" 1 "src/ka/planted.cpp:1:" src/ka/planted.cpp \
+  'void f() { std::error_code ec; std::filesystem::copy_file("a", "b", ec); }'
+plant_case "copy_file through a namespace alias, over lines" 1 "src/hub/mods/planted.cpp:4:" \
+  src/hub/mods/planted.cpp $'namespace fs = std::filesystem;\nvoid f() {\n  fs::\n      copy_file("a", "b"); }'
+plant_case "other functions named copy_file" 0 "" src/ui/core/planted.cpp \
+  $'bool copy_file(int a, int b);\nvoid f(Doc& d) { copy_file(1, 2); ui::copy_file("a", "b"); d.copy_file("a", "b"); }'
+
+# Two streams through an alias in a file listed for one.
+printf '%s\n' 'using In = std::ifstream;' 'void f() { In a("x"); In b("y"); }' \
+  >"$tmp/tree/src/ui/core/planted.cpp"
+echo 'src/ui/core/planted.cpp  1  # planted' >>"$tmp/tree/scripts/reads-allowed.txt"
+expect "two streams through an alias in a file listed for one" 1 \
+  'raise the count to 2 with the reason: `src/ui/core/planted.cpp  2  # why`'
+cp "$tmp/list" "$tmp/tree/scripts/reads-allowed.txt"
+rm -f "$tmp/tree/src/ui/core/planted.cpp"
+
+# An alias in a header, a stream through it in another file.
+printf '%s\n' '#include <fstream>' 'typedef std::basic_ifstream<char> Input;' >"$tmp/tree/src/ui/core/planted.h"
+printf '%s\n' '#include "ui/core/planted.h"' 'void f() {' '  Input in("x"); }' >"$tmp/tree/src/ui/core/planted.cpp"
+expect "a stream through an alias of another file" 1 "src/ui/core/planted.cpp:3:"
+rm -f "$tmp/tree/src/ui/core/planted.h" "$tmp/tree/src/ui/core/planted.cpp"
+
+echo 'helper  update::hash_file' >>"$tmp/tree/scripts/reads-allowed.txt"
+expect "a helper without its reason" 1 "the helper update::hash_file has no reason"
+cp "$tmp/list" "$tmp/tree/scripts/reads-allowed.txt"
 
 # The first file of the list, its line and its count.
 first=$(grep -m1 '^src/' "$tmp/list" | awk '{print $1}')

@@ -23,6 +23,8 @@
 #include "gfx/window.h"
 #include "ka/kam.h"
 #include "ka/text.h"
+#include "rules/events/engine.h"
+#include "rules/events/state.h"
 #include "rules/save/folders.h"
 #include "rules/save/writers.h"
 #include "rules/world/world_helpers.h"
@@ -285,6 +287,8 @@ TEST_F(BenchProgram, AMapsOwnVictoryDoesNotEndTheRunsGame) {
     ASSERT_TRUE(click_text("My settings"));
     ASSERT_EQ(bench::PHASE.slot(), bench::Phase::Running);
     int frames = 0;
+    // The frame at which the map's events ended in its victory.
+    std::optional<int> won_at;
     while (bench::running()) {
         FAST_NOW += std::chrono::milliseconds(250);
         ASSERT_TRUE(frame());
@@ -292,9 +296,16 @@ TEST_F(BenchProgram, AMapsOwnVictoryDoesNotEndTheRunsGame) {
         if (!bench::running()) break;
         ASSERT_TRUE(app.screen.is<ui::screens::WorldMap>()) << app.screen.label();
         ASSERT_TRUE(app.game);
+        ASSERT_TRUE(app.game->script);
+        const auto& ended = (*app.game->script)->saved.ended;
+        if (!won_at && ended && std::holds_alternative<rules::events::Victory>(*ended))
+            won_at = frames;
         ASSERT_FALSE(text_at("Summary")) << "frame " << frames;
         ASSERT_FALSE(text_at("Totals")) << "frame " << frames;
+        ASSERT_FALSE(text_at(i18n::tr("Victory!"))) << "frame " << frames;
     }
+    // The victory fired while the run still went on, and nothing followed it.
+    ASSERT_TRUE(won_at) << "the map's victory event did not fire in " << frames << " frames";
     ASSERT_EQ(bench::PHASE.slot(), bench::Phase::Done);
     EXPECT_TRUE(app.screen.is<ui::screens::Options>());
     EXPECT_FALSE(app.game);

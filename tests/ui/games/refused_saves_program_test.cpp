@@ -13,10 +13,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <thread>
 
 #include "install_task.h"
+#include "net/http/sha256.h"
 #include "record/record.h"
 #include "rules/content/content.h"
 #include "rules/game/start.h"
@@ -80,8 +82,9 @@ class RefusedSave : public install_task::InstallTask, public ::testing::WithPara
     EnvVar telemetry_on{"MORVEK_TELEMETRY", std::nullopt};
 };
 
-// The first frame comes, the crash question is answered Send, the Load window
-// from the menu lists the good save and counts the other among the damaged;
+// The first frame comes, the crash question offers the report with a save and
+// is answered Send, which queues the good save; the Load window from the menu
+// lists the good save and counts the other among the damaged;
 // the good save loads, and Load and the quick load from that game leave it
 // playing. The refused file is left as it is.
 TEST_P(RefusedSave, IsCountedAsDamagedAndLeavesTheGamePlaying) {
@@ -145,15 +148,44 @@ TEST_P(RefusedSave, IsCountedAsDamagedAndLeavesTheGamePlaying) {
         };
         if (!app.install_present() || !task.frame()) wrong += "no install\n";
 
-        // The crash question, answered Send.
+        // The crash question, which offers the report with a save, answered Send.
         const std::string send(i18n::tr("Send"));
         if (!frames_until([&] { return drawn(send).has_value(); })) {
             wrong += "no crash question\n";
             done();
         }
+        // The question's lines, however they wrap, without their spaces.
+        const auto unspaced = [](std::string text) {
+            std::erase(text, ' ');
+            return text;
+        };
+        std::string question;
+        for (const auto& d : ui::text_probe::LOG.slot()) question += d.text;
+        if (unspaced(question).find(unspaced(std::string(i18n::tr(
+                "The game crashed last time. Send the report with the save, so the developer "
+                "can repeat it?")))) == std::string::npos)
+            wrong += "the crash question offers no save: " + question + "\n";
         click(task, *drawn(send));
         if (!frames_until([&] { return !drawn(send) && app.screen.id() == ScreenId::MainMenu; }))
             wrong += "the crash question stays\n";
+        // The save queued beside the report is the good one, by its hash.
+        const std::string good_bytes = testing_support::read_file(*good);
+        const std::string good_sha = update::sha256_hex(std::span<const std::uint8_t>(
+            reinterpret_cast<const std::uint8_t*>(good_bytes.data()), good_bytes.size()));
+        const fs::path queue = dir / "xdg" / "morvek" / "telemetry" / "queue";
+        const auto queued_save = [&] {
+            std::error_code ec;
+            for (const auto& e : fs::directory_iterator(queue, ec)) {
+                const std::string item = testing_support::read_file(e.path());
+                const std::string head = item.substr(0, item.find('\n'));
+                if (head.find("\"/v1/crash/save\"") != std::string::npos) return head;
+            }
+            return std::string();
+        };
+        if (!frames_until([&] { return !queued_save().empty(); }))
+            wrong += "no save queued\n";
+        else if (queued_save().find(good_sha) == std::string::npos)
+            wrong += "the queued save is not the good one: " + queued_save() + "\n";
 
         const std::string line =
             i18n::fill(i18n::tr("Damaged saves not listed: {n}. The log names each."), {{"n", 1}});
