@@ -79,15 +79,21 @@ struct BattleStart {
 
 // Each screen's state. The screens' own subsystems add their fields.
 namespace screens {
+// The app's notice a title screen took to show, and the UI time it was taken.
+struct TakenNotice {
+    std::optional<std::string> text;
+    double taken = 0;
+};
 struct MainMenu {
-    std::optional<std::string> notice;  // the app's notice taken to be shown
-    double notice_shown = 0;            // UI time it was taken
+    TakenNotice notice;
 };
 struct Authors {
     double opened = 0;  // UI time at opening
 };
 struct Options {};
-struct ScenarioSelect {};
+struct ScenarioSelect {
+    TakenNotice notice;
+};
 struct TutorialOffer {};
 struct ClassSelect {
     std::optional<std::size_t> scenario;  // into the scenario list

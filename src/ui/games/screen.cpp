@@ -26,18 +26,22 @@
 #include "ui/games/victory.h"
 #include "ui/games/watch/watch.h"
 #include "ui/install/map_import.h"
+#include "ui/menu/screen.h"
 #include "ui/session/app_load.h"
 #include "ui/session/session.h"
 
 namespace ui::games {
 
-std::optional<Screen> frame(AppContext& app, FrameContext&, screens::ScenarioSelect&,
+std::optional<Screen> frame(AppContext& app, FrameContext&, screens::ScenarioSelect& state,
                             new_game::BarPort& bar) {
     const bool portrait =
         display::DP.load() > 0 && frame_state::screen_w() < frame_state::screen_h();
-    return new_game::scenario_select_screen(app.scenarios, app.calls.install() != nullptr,
-                                            app.installed_mods, app.active_mod,
-                                            app.calls.mod_switching(), portrait, bar);
+    auto answer = new_game::scenario_select_screen(app.scenarios, app.calls.install() != nullptr,
+                                                   app.installed_mods, app.active_mod,
+                                                   app.calls.mod_switching(), portrait, bar);
+    // The app's notice (what a mod chosen here came to) shows over the list.
+    main_menu::notice_toast(app, state.notice);
+    return answer;
 }
 
 std::optional<Screen> frame(AppContext& app, FrameContext&, screens::TutorialOffer&) {

@@ -23,31 +23,25 @@
 
 namespace ui::main_menu {
 
-namespace {
-
-// The app's notice set while the menu shows is taken, logged and shown as the
-// map's messages are, for their five seconds.
-void notice_toast(AppContext& app, screens::MainMenu& shown) {
+void notice_toast(AppContext& app, screens::TakenNotice& shown) {
     const double now = clock::now();
     if (app.notice) {
         app.calls.log_play("menu", "MESSAGE " + *app.notice);
-        shown.notice = std::exchange(app.notice, std::nullopt);
-        shown.notice_shown = now;
+        shown.text = std::exchange(app.notice, std::nullopt);
+        shown.taken = now;
     }
-    if (!shown.notice) return;
-    world_view::Toasts toasts{world_view::Toast{*shown.notice, shown.notice_shown}};
+    if (!shown.text) return;
+    world_view::Toasts toasts{world_view::Toast{*shown.text, shown.taken}};
     world_view::draw_toasts(toasts, now, frame_state::screen_h() - 60.0f * chrome::k(), false,
                             0.0f);
-    if (toasts.empty()) shown.notice.reset();
+    if (toasts.empty()) shown.text.reset();
 }
-
-}  // namespace
 
 Answer frame(AppContext& app, FrameContext&, screens::MainMenu& shown, Services& services) {
     const auto answer =
         static_cast<Answer>(main_menu::frame(!app.assets.art.has_value(), app.installed_mods,
                                              app.active_mod, app.calls.mod_switching(), services));
-    notice_toast(app, shown);
+    notice_toast(app, shown.notice);
     return answer;
 }
 

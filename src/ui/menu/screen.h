@@ -42,6 +42,10 @@ std::optional<Screen> frame(AppContext& app, FrameContext& ctx, screens::Options
 std::optional<Screen> frame(AppContext& app, FrameContext& ctx, screens::Settings& shown,
                             OptionServices& services);
 
+// The app's notice set while a title screen shows is taken, logged and shown
+// at the bottom as the map's messages are, for their five seconds.
+void notice_toast(AppContext& app, screens::TakenNotice& shown);
+
 // The frozen map and the bar behind the in-game menu and the save window
 // (lit on the main menu's screen id only, frozen elsewhere).
 void menu_backdrop(AppContext& app);
