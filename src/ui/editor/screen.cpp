@@ -787,8 +787,9 @@ Answer frame(AppContext& app, FrameContext&, screens::Editor&) {
         answer.kind = Answer::Kind::Close;
     } else if (auto* play = std::get_if<action::TestPlay>(&action)) {
         answer.kind = Answer::Kind::TestPlay;
-        answer.game = rules::game::from_scenario(play->content ? play->content : app.builtin,
-                                                 *play->scenario, play->hero_class);
+        answer.content = play->content ? play->content : app.builtin;
+        answer.map = play->scenario;
+        answer.game = rules::game::from_scenario(answer.content, *answer.map, play->hero_class);
     }
     return answer;
 }

@@ -262,6 +262,10 @@ EditorAction modal_frame(EditorScreen& screen, const ka_art::KaArt* art);
 struct Answer {
     enum class Kind : std::uint8_t { Stay, Close, TestPlay } kind = Kind::Stay;
     std::optional<rules::game::Game> game;
+    // On test play: the map and the content its game was built from, which
+    // a restart builds it from again.
+    std::shared_ptr<const ka::kam::Scenario> map;
+    ContentRef content;
     // On close: the file names of the maps saved into the game's maps folder, the newest first.
     std::vector<std::string> maps_written;
 };

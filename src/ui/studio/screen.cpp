@@ -11,6 +11,7 @@
 #include "rules/content/content.h"
 #include "rules/game/map_refs.h"
 #include "rules/game/start.h"
+#include "rules/script/campaign.h"
 #include "runtime/i18n.h"
 #include "studio/reconcile.h"
 #include "studio/worker.h"
@@ -764,7 +765,8 @@ base::Result<void, std::string> preselect(AppContext& app, const StudioPreselect
 }
 
 base::Result<rules::game::Game, std::string> play(AppContext& app, const std::string& folder,
-                                                  const std::string& map) {
+                                                  const std::string& map,
+                                                  const rules::game::Game* again) {
     if (!app.assets.art)
         return base::err(
             std::string(i18n::tr("Playing needs the game's install (MORVEK_KA_DIR).")));
@@ -781,7 +783,8 @@ base::Result<rules::game::Game, std::string> play(AppContext& app, const std::st
                                     {{"ids", unknown.text()}}));
     app.studio_state.played = opened->for_load();
     app.studio_state.played_content = content;
-    auto game = rules::game::from_scenario(std::move(content), *opened->scenario, 0);
+    auto game = again ? rules::script::restart(*again, std::move(content), *opened->scenario)
+                      : rules::game::from_scenario(std::move(content), *opened->scenario, 0);
     opened->start(game);
     return game;
 }

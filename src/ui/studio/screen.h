@@ -303,8 +303,10 @@ void report(AppContext& app, std::string_view text);
 base::Result<void, std::string> preselect(AppContext& app, const StudioPreselection& selection);
 // A package's map played from its saved files: opened, checked against the
 // units and items the game knows, and started under the package's origin
-// with its story. The game, or the text to report.
+// with its story. With `again`, the game restarted: that game's hero class,
+// name and rules on the map as saved now. The game, or the text to report.
 base::Result<rules::game::Game, std::string> play(AppContext& app, const std::string& folder,
-                                                  const std::string& map);
+                                                  const std::string& map,
+                                                  const rules::game::Game* again);
 
 }  // namespace ui::studio

@@ -7,7 +7,8 @@
 // saved into the game's maps folder is listed and picked by New game once
 // the editor is left, with or without a test play between. The window's
 // close asks the tool's own question about unsaved work, from a test play
-// too; a quit request ends the run at once.
+// too; a quit request ends the run at once. The in-game Restart plays the
+// map under way again and stays a test play.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -22,6 +23,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "../games/install_task.h"
@@ -467,6 +469,150 @@ INSTANTIATE_TEST_SUITE_P(
                       CloseRow{"StudioPlayQuit", Tool::Studio, true, true, Ask::Quit},
                       CloseRow{"SavedStudioClose", Tool::Studio, false, false, Ask::WindowClose}),
     [](const auto& run) { return std::string(run.param.name); });
+
+// The in-game menu's Restart, Yes to its question, in a test play: the
+// map under way starts again, as its test play started it (the studio's
+// from its package's saved files, a package game loaded from its save
+// too), the test play goes on and its "To the menu" leads back to the
+// tool with its work. A package gone since keeps the game and says why.
+enum class Again : std::uint8_t { Editor, Studio, StudioLoaded, PackageGone };
+
+struct RestartRow {
+    const char* name;
+    Again again;
+};
+
+class RestartInAPlay : public ToolTestPlay, public ::testing::WithParamInterface<RestartRow> {
+  public:
+    // What the last logged line of `event` says of its game, after the event.
+    std::optional<std::string> game_line(std::string_view event) const {
+        const std::string head = "GAME " + std::string(event) + ": ";
+        for (auto it = plays.rbegin(); it != plays.rend(); ++it)
+            if (it->starts_with(head)) return it->substr(head.size());
+        return std::nullopt;
+    }
+    static void to_menu_window(ui::Task& task) {
+        tap(task, SDLK_ESCAPE);
+        for (int i = 0; i < 10 && task.app().screen.id() != ScreenId::Menu; ++i)
+            ASSERT_TRUE(task.frame());
+        ASSERT_EQ(task.app().screen.id(), ScreenId::Menu);
+    }
+    static void restart(ui::Task& task) {
+        to_menu_window(task);
+        ASSERT_FALSE(HasFatalFailure());
+        press(task, i18n::tr("Restart"));
+        press(task, i18n::tr("Yes"));
+        frames(task, 2);
+    }
+    // The story's welcome of a package's game, answered.
+    static void welcome(ui::Task& task) {
+        for (int i = 0; i < 60 && task.app().dialogs.empty(); ++i) ASSERT_TRUE(task.frame());
+        ASSERT_EQ(task.app().dialogs.size(), 1u);
+        tap(task, SDLK_RETURN);
+        for (int i = 0; i < 10 && !task.app().dialogs.empty(); ++i) ASSERT_TRUE(task.frame());
+    }
+    std::vector<std::string> plays;
+};
+
+TEST_P(RestartInAPlay, PlaysTheMapUnderWayAgain) {
+    const RestartRow row = GetParam();
+    const bool editor = row.again == Again::Editor;
+    ui::GfxHost host;
+    ui::Task task(host, arguments(editor), hooks());
+    ui::App& app = task.app();
+    std::string painted;
+    if (editor) {
+        open_editor(task);
+        ASSERT_FALSE(HasFatalFailure());
+        painted = paint_lava(task);
+        ASSERT_TRUE(drawn_starting("* "));
+    } else {
+        open_studio_with_an_edited_title(task);
+        ASSERT_FALSE(HasFatalFailure());
+    }
+    app.play = [this](std::string_view, std::string_view text) { plays.emplace_back(text); };
+    if (editor) {
+        editor_play(task);
+    } else {
+        studio_play(task);
+    }
+    ASSERT_FALSE(HasFatalFailure());
+    const auto started = game_line(editor ? "editor test play" : "studio play");
+    ASSERT_TRUE(started);
+    if (!editor) {
+        ASSERT_TRUE(started->starts_with("map «hello-story/meadow»")) << *started;
+    }
+    const std::pair size{app.game->world.map.width, app.game->world.map.height};
+
+    // Gold the start does not give, saved and loaded back.
+    app.game->gold = 4321;
+    if (row.again == Again::StudioLoaded) {
+        tap(task, SDLK_F5);
+        frames(task, 3);
+        rules::save::finish_pending_writes();
+        tap(task, SDLK_F9);
+        for (int i = 0; i < 30 && !game_line("loaded"); ++i) ASSERT_TRUE(task.frame());
+        const auto loaded = game_line("loaded");
+        ASSERT_TRUE(loaded) << plays.back();
+        ASSERT_TRUE(loaded->starts_with("map «hello-story/meadow»")) << *loaded;
+        ASSERT_NE(loaded->find("gold 4321"), std::string::npos) << *loaded;
+        frames(task, 2);
+    }
+    if (row.again == Again::PackageGone) fs::rename(dir / "pack", dir / "pack-gone");
+    restart(task);
+    ASSERT_FALSE(HasFatalFailure());
+
+    if (row.again == Again::PackageGone) {
+        const std::string said(i18n::tr("The package of this game cannot be opened: {e}"));
+        const std::string head = said.substr(0, said.find("{e}"));
+        std::optional<std::string> drawn_notice;
+        for (int i = 0; i < 10 && !drawn_notice; ++i) {
+            ASSERT_TRUE(task.frame());
+            drawn_notice = drawn_starting(head);
+        }
+        ASSERT_TRUE(drawn_notice) << "the notice drawn";
+        EXPECT_NE(drawn_notice->find("pack"), std::string::npos) << *drawn_notice;
+        EXPECT_FALSE(game_line("restart"));
+        EXPECT_FALSE(game_line("new game"));
+        EXPECT_EQ(app.screen.id(), ScreenId::WorldMap);
+        ASSERT_TRUE(app.game);
+        EXPECT_EQ(app.game->gold, 4321) << "the game kept";
+        fs::rename(dir / "pack-gone", dir / "pack");
+    } else {
+        const auto again = game_line("restart");
+        ASSERT_TRUE(again) << plays.back();
+        EXPECT_EQ(*again, *started) << "as the test play started";
+        EXPECT_EQ(std::pair(app.game->world.map.width, app.game->world.map.height), size);
+        EXPECT_EQ(app.screen.id(), ScreenId::WorldMap);
+        if (!editor) welcome(task);
+    }
+    ASSERT_FALSE(HasFatalFailure());
+
+    // The test play goes on: "To the menu" leads back to the tool.
+    const ScreenId tool = editor ? ScreenId::Editor : ScreenId::Studio;
+    to_menu_window(task);
+    ASSERT_FALSE(HasFatalFailure());
+    press(task, i18n::tr("To the menu"));
+    for (int i = 0; i < 10 && app.screen.id() != tool; ++i) ASSERT_TRUE(task.frame());
+    ASSERT_EQ(app.screen.id(), tool);
+    EXPECT_FALSE(app.game);
+    if (editor) {
+        EXPECT_EQ(hovered(task), painted);
+        EXPECT_TRUE(drawn_starting("* ")) << "the unsaved mark";
+    } else {
+        frames(task, 3);
+        EXPECT_TRUE(drawn("zWelcome")) << "the edited title";
+        EXPECT_TRUE(drawn(i18n::tr("Unsaved changes")));
+    }
+    EXPECT_TRUE(exits.empty()) << exits.front();
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, RestartInAPlay,
+                         ::testing::Values(RestartRow{"Editor", Again::Editor},
+                                           RestartRow{"Studio", Again::Studio},
+                                           RestartRow{"StudioLoaded", Again::StudioLoaded},
+                                           RestartRow{"PackageGone", Again::PackageGone}),
+                         [](const auto& run) { return std::string(run.param.name); });
 
 enum class Play : std::uint8_t { Editor, Studio, Game };
 enum class Fall : std::uint8_t { InBattle, OnTheMap };

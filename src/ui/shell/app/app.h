@@ -157,6 +157,9 @@ class App {
     std::optional<std::string> studio_play;
     bool editor_notice = false;
     bool test_play = false;
+    // The map and content an editor test play started from, for its restart.
+    std::shared_ptr<const ka::kam::Scenario> test_map;
+    Content test_content;
     bool help_open = false;
     bool help_opened_now = false;
     bool quit_requested = false;

@@ -94,6 +94,29 @@ void App::restart_game() {
         // Otherwise the game keeps its own reference and bytes.
         if (played->ref && played->bytes) rules::game::set_map(*fresh, *played->ref, played->bytes);
         log_play(fresh->clock.label(), play_game_line(*fresh, "restart"));
+    } else if (const auto* pack =
+                   game->origin ? std::get_if<rules::save::PackRef>(&*game->origin) : nullptr) {
+        // The package's saved files opened again, as the studio's play opens
+        // them: from the studio's folder in its test play, else from the
+        // folder the game was started from.
+        const std::string folder = studio_play ? *studio_play : pack->path;
+        auto played = table.studio_play(context(), folder, pack->map, &*game);
+        if (!played) {
+            diag::log("restart: the package cannot be opened: " + played.error());
+            // The reason's first line: a toast holds one.
+            std::string e = played.error().substr(0, played.error().find('\n'));
+            if (e.ends_with(':')) e.pop_back();
+            notice =
+                i18n::fill(i18n::tr("The package of this game cannot be opened: {e}"), {{"e", e}});
+            screen = Screen(screens::WorldMap{});
+            return;
+        }
+        fresh = std::move(*played);
+        log_play(fresh->clock.label(), play_game_line(*fresh, "restart"));
+    } else if (test_play && test_map && test_content && !game->origin) {
+        // The editor's test play: the map and content it started from.
+        fresh = rules::script::restart(*game, test_content, *test_map);
+        log_play(fresh->clock.label(), play_game_line(*fresh, "restart"));
     } else {
         fresh = table.games.start_with_rules(*this, *game);
         if (!fresh) return;
@@ -164,6 +187,8 @@ bool App::test_play_return(std::optional<Screen>& next) {
     }
     if (test_play) {
         test_play = false;
+        test_map.reset();
+        test_content.reset();
         game.reset();
         dialogs.clear();
         notice.reset();

@@ -49,8 +49,8 @@ struct ScreenTable {
     std::function<studio::Answer(AppContext&, FrameContext&, screens::Studio&)> studio_start;
     std::function<base::Result<void, std::string>(AppContext&, const std::string&)> studio_open;
     std::function<void(AppContext&, std::string_view)> studio_report;
-    std::function<base::Result<rules::game::Game, std::string>(AppContext&, const std::string&,
-                                                               const std::string&)>
+    std::function<base::Result<rules::game::Game, std::string>(
+        AppContext&, const std::string&, const std::string&, const rules::game::Game* again)>
         studio_play;
     std::function<base::Result<void, std::string>(AppContext&, const StudioPreselection&)>
         studio_preselect;

@@ -309,7 +309,10 @@ void App::editor_arm() {
             screen = Screen(screens::MainMenu{});
             break;
         case editor::Answer::Kind::TestPlay:
-            if (answer.game) start_test_play(std::move(*answer.game), std::nullopt);
+            if (!answer.game) break;
+            test_map = std::move(answer.map);
+            test_content = std::move(answer.content);
+            start_test_play(std::move(*answer.game), std::nullopt);
             break;
     }
 }
@@ -353,7 +356,7 @@ void App::studio_arm(Host& host) {
                                     i18n::tr("Playing needs the game's install (MORVEK_KA_DIR)."));
                 return;
             }
-            auto played = table.studio_play(context(), answer.folder, answer.map);
+            auto played = table.studio_play(context(), answer.folder, answer.map, nullptr);
             if (!played) {
                 if (!played.error().empty()) table.studio_report(context(), played.error());
                 return;

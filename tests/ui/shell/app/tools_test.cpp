@@ -181,7 +181,8 @@ TEST_F(ToolApp, TheStudiosReturnWinsAndItsPlayReportsFailures) {
     app.table.studio_report = [studio](ui::AppContext&, std::string_view text) {
         studio->reports.emplace_back(text);
     };
-    app.table.studio_play = [](ui::AppContext&, const std::string&, const std::string&) {
+    app.table.studio_play = [](ui::AppContext&, const std::string&, const std::string&,
+                               const rules::game::Game*) {
         return base::Result<rules::game::Game, std::string>(
             base::err(std::string("The map uses units or items the game lacks: units 77")));
     };
