@@ -317,6 +317,8 @@ bool EditorScreen::guarded(Then then) {
 }
 
 bool EditorScreen::ask_to_close() {
+    // The question answers alone: a list open under it folds, unpicked.
+    widgets::fold_popup();
     if (modal) {
         const auto* open = std::get_if<modal::Confirm>(&*modal);
         if (open && std::holds_alternative<then::Exit>(open->then)) return false;

@@ -246,8 +246,9 @@ class StudioScreen {
     std::map<std::string, std::pair<float, float>> drawn;
 
   private:
-    // The frame's save commands ("save", "save-all"), run once the tabs are
-    // drawn, so a field being typed in has committed its text.
+    // The frame's save and play commands ("save", "save-all", "play"), run
+    // once the tabs are drawn, so a field being typed in has committed its
+    // text.
     std::vector<std::string> saves_due;
     void note(const char* id);
     StudioScreen() = default;

@@ -484,13 +484,14 @@ Action StudioScreen::show(audio::StudioPrefs& prefs) {
     const float z = theme::current_zoom();
     if (!layouts.layouts_loaded) ws_::load(layouts, prefs, d.x);
     // Keyboard shortcuts, then the Problems rows with the panel's opening.
-    // A save waits for the tabs: the field being typed in lets go of the
-    // keyboard and commits in this frame, so the save holds its text.
+    // A save or a play waits for the tabs: the field being typed in lets go
+    // of the keyboard and commits in this frame, so the save holds its text
+    // and the play knows it unsaved.
     saves_due.clear();
     if (take_typing) gfx::gui::leave_text_field();
     if (!keys_off)
         for (std::string_view id : begun.commands.ids) {
-            if (id == "save" || id == "save-all") {
+            if (id == "save" || id == "save-all" || id == "play") {
                 saves_due.emplace_back(id);
                 gfx::gui::leave_text_field();
             } else if (auto a = run_command(id, prefs)) {
@@ -540,7 +541,13 @@ Action StudioScreen::show(audio::StudioPrefs& prefs) {
     if (tool_clicked)
         if (auto a = run_command(*tool_clicked, prefs)) action = *a;
     after_tabs(tabs);
-    for (const std::string& id : saves_due) id == "save" ? save_selected() : save_all();
+    for (const std::string& id : saves_due) {
+        if (id == "play") {
+            if (auto a = run_command(id, prefs)) action = *a;
+        } else {
+            id == "save" ? save_selected() : save_all();
+        }
+    }
     saves_due.clear();
     if (tabs.stamp_picked) {
         focus_tab.reset();

@@ -7,8 +7,9 @@
 // saved into the game's maps folder is listed and picked by New game once
 // the editor is left, with or without a test play between. The window's
 // close asks the tool's own question about unsaved work, from a test play
-// too; a quit request ends the run at once. The in-game Restart plays the
-// map under way again and stays a test play.
+// too, with a list the editor left open folded first; a quit request ends
+// the run at once. The in-game Restart plays the map under way again and
+// stays a test play. The studio's F5 takes the field being typed in first.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -116,6 +117,13 @@ class ToolTestPlay : public install_task::InstallTask {
         for (const auto& d : ui::text_probe::LOG.slot())
             if (d.text == text) return gfx::Vec2{d.x + 2, d.y - d.ascent / 2};
         return std::nullopt;
+    }
+    static void type(ui::Task& task, const char* text) {
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        std::snprintf(e.text.text, sizeof e.text.text, "%s", text);
+        sdl_events::push(e);
+        frames(task, 3);
     }
     static void press(ui::Task& task, std::string_view label) {
         std::optional<gfx::Vec2> at;
@@ -371,6 +379,45 @@ INSTANTIATE_TEST_SUITE_P(Rows, QuitFromATestPlay,
                                            Row{"StudioBattleQuit", Tool::Studio, Way::BattleQuit}),
                          [](const auto& run) { return std::string(run.param.name); });
 
+// F5 with the dialog's title typed in and not left: the typing is taken
+// first, so the game plays the saved title, the play's notice is written to
+// Output and the studio counts the typing as unsaved.
+TEST_F(ToolTestPlay, StudioPlayTakesTheTypingFirst) {
+    ui::GfxHost host;
+    ui::Task task(host, arguments(false), hooks());
+    open_studio(task);
+    ASSERT_FALSE(HasFatalFailure());
+    sdl_events::chord(SDLK_2, {SDLK_LALT}, [&](int n) { frames(task, n); });
+    press(task, i18n::tr("Dialogs"));
+    frames(task, 3);
+    const auto at = start_of("Welcome");
+    ASSERT_TRUE(at);
+    click(task, *at);
+    type(task, "Hi ");
+    ASSERT_TRUE(drawn("Hi Welcome")) << "typed";
+    ASSERT_FALSE(drawn(i18n::tr("Unsaved changes")));
+
+    tap(task, SDLK_F5);
+    ui::App& app = task.app();
+    for (int i = 0; i < 10 && app.screen.id() != ScreenId::WorldMap; ++i) ASSERT_TRUE(task.frame());
+    ASSERT_EQ(app.screen.id(), ScreenId::WorldMap) << studio(task).log.back();
+    for (int i = 0; i < 60 && app.dialogs.empty(); ++i) ASSERT_TRUE(task.frame());
+    ASSERT_EQ(app.dialogs.size(), 1u);
+    ASSERT_TRUE(task.frame());
+    EXPECT_TRUE(drawn("Welcome")) << "the saved title";
+    EXPECT_FALSE(drawn("Hi Welcome"));
+    tap(task, SDLK_RETURN);
+    for (int i = 0; i < 10 && !app.dialogs.empty(); ++i) ASSERT_TRUE(task.frame());
+    leave(task, Way::MenuQuit, ScreenId::Studio);
+
+    frames(task, 3);
+    EXPECT_TRUE(drawn("Hi Welcome")) << "the typed title";
+    EXPECT_TRUE(drawn(i18n::tr("Unsaved changes")));
+    EXPECT_TRUE(drawn(i18n::tr("Playing the saved files; unsaved edits are not in the game.")))
+        << "the notice in Output";
+    EXPECT_TRUE(exits.empty()) << exits.front();
+}
+
 // The window's close and a quit request (what a signal or the session's end
 // gives), pushed as SDL sends them, over a tool with or without unsaved
 // work, in the tool or in its test play.
@@ -614,6 +661,56 @@ INSTANTIATE_TEST_SUITE_P(Rows, RestartInAPlay,
                                            RestartRow{"PackageGone", Again::PackageGone}),
                          [](const auto& run) { return std::string(run.param.name); });
 
+// A list of the map settings left open when the window is closed: the close
+// folds it before the question, so nothing of it is drawn over the question
+// or answers a click there, and Cancel gives back the settings as they were
+// before the list opened. With `clicked_under`, a click lands where the
+// list's other item stood while the question is up.
+class ListOpenAtTheClose : public ToolTestPlay, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ListOpenAtTheClose, IsFoldedBeforeTheQuestion) {
+    const bool clicked_under = GetParam();
+    ui::GfxHost host;
+    ui::Task task(host, arguments(true), hooks());
+    open_editor(task);
+    ASSERT_FALSE(HasFatalFailure());
+    (void)paint_lava(task);
+    press(task, i18n::tr_ctx("button", "Settings"));
+    press(task, i18n::tr("Campaign"));
+    frames(task, 1);
+    const std::string kind(i18n::tr("Scenario kind"));
+    const std::string standalone(i18n::tr("Standalone"));
+    const std::string first(i18n::tr("First map of a campaign"));
+    ASSERT_TRUE(drawn(kind));
+    press(task, standalone);
+    frames(task, 1);
+    const auto item = drawn(first);
+    ASSERT_TRUE(item) << "the list open";
+
+    push(Ask::WindowClose);
+    ASSERT_FALSE(ends_within(task, 2)) << exits.front();
+    ASSERT_TRUE(asks(task, Tool::Editor));
+    EXPECT_FALSE(drawn(first)) << "the list over the question";
+    if (clicked_under) {
+        ASSERT_FALSE(click_ends(task, *item)) << exits.front();
+        EXPECT_TRUE(drawn(question(Tool::Editor))) << "the question stays";
+    }
+    // One click on Cancel: the settings, the kind as it was.
+    const auto cancel = answer(task, Tool::Editor, false);
+    ASSERT_TRUE(cancel);
+    ASSERT_FALSE(click_ends(task, *cancel)) << exits.front();
+    frames(task, 2);
+    EXPECT_FALSE(drawn(question(Tool::Editor)));
+    EXPECT_TRUE(drawn(kind)) << "the settings back";
+    EXPECT_FALSE(drawn(first));
+    EXPECT_TRUE(drawn(standalone)) << "the kind as it was";
+    EXPECT_TRUE(exits.empty()) << exits.front();
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ListOpenAtTheClose, ::testing::Bool(), [](const auto& run) {
+    return std::string(run.param ? "ClickedUnder" : "Cancelled");
+});
+
 enum class Play : std::uint8_t { Editor, Studio, Game };
 enum class Fall : std::uint8_t { InBattle, OnTheMap };
 
@@ -839,13 +936,6 @@ class TypedAtTheClose : public ToolTestPlay, public ::testing::WithParamInterfac
     static std::string beside(std::string_view label) {
         const auto d = beside_drawn(label);
         return d ? d->text : std::string("nothing beside ") + std::string(label);
-    }
-    static void type(ui::Task& task, const char* text) {
-        SDL_Event e{};
-        e.type = SDL_TEXTINPUT;
-        std::snprintf(e.text.text, sizeof e.text.text, "%s", text);
-        sdl_events::push(e);
-        frames(task, 3);
     }
     std::optional<gfx::Vec2> studio_button(ui::Task& task, std::string_view id) {
         const auto& at = studio(task).drawn;

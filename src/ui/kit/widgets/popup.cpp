@@ -122,6 +122,11 @@ bool popup_open() {
     return POPUP.slot().has_value();
 }
 
+void fold_popup() {
+    POPUP.slot().reset();
+    PICKED.slot().reset();
+}
+
 std::optional<std::int64_t> popup_drag(std::optional<PopupDrag>& drag, std::size_t& first,
                                        gfx::Rect list, float rowh, std::size_t max_first,
                                        std::span<const PopupItem> items,

@@ -72,6 +72,8 @@ Choice dropdown(std::string_view label, float x, float y, float w, std::int64_t 
 void open_list(std::string_view label, gfx::Rect rect, std::int64_t current,
                std::span<const PopupItem> items, float scale);
 bool popup_open();
+// Folds the open list and forgets a pick its dropdown has not taken yet.
+void fold_popup();
 // The open list's frame, with BLOCKED cleared: filter, wheel, touch drag,
 // drawing and picking. True when the list should close now.
 bool popup_frame();
