@@ -104,7 +104,9 @@ base::Result<T, std::string> walk(
 base::Result<void, std::string> copy_from_folder(const fs::path& root, std::string_view address,
                                                  const fs::path& destination, std::uint64_t cap,
                                                  std::optional<std::uint64_t> expected) {
-    const auto refused = [&] { return base::err(std::string(address) + ": " + MISMATCH); };
+    const auto refused = [&] {
+        return base::err(std::string(address) + ": " + std::string(MISMATCH));
+    };
     auto opened = open_in_folder(root, address);
     if (!opened) {
         if (opened.error().not_regular) return refused();
