@@ -1,5 +1,6 @@
 #include "hub/download.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <fmt/format.h>
 
 #include "base/atomic_file.h"
+#include "base/fd.h"
 #include "base/text_case.h"
 #include "hub/fetch.h"
 #include "hub/files.h"
@@ -45,8 +47,10 @@ bool matches(const Bytes& bytes, const FileRef& file) {
            update::sha256_hex(bytes) == base::ascii::lower(file.sha256);
 }
 
+constexpr std::string_view MISMATCH = "the file does not match the catalog";
+
 std::string mismatch(const FileRef& file) {
-    return file.path + ": the file does not match the catalog";
+    return file.path + ": " + std::string(MISMATCH);
 }
 
 base::Result<void, std::string> checked_sum(const fs::path& path, std::uint64_t size,
@@ -92,32 +96,51 @@ base::Result<T, std::string> walk(
     return base::err(std::move(pending));
 }
 
-// A folder hub's file copied to `destination`, opened without following a link.
+// A folder hub's file copied to `destination`, opened without waiting and
+// without following a link. Only a regular file of at most `cap` bytes, and
+// of `expected` bytes when that is given, is copied, and never more than its
+// size: anything else, or a file that grows or shrinks meanwhile, is refused
+// as not matching the catalogue.
 base::Result<void, std::string> copy_from_folder(const fs::path& root, std::string_view address,
-                                                 const fs::path& destination) {
+                                                 const fs::path& destination, std::uint64_t cap,
+                                                 std::optional<std::uint64_t> expected) {
+    const auto refused = [&] {
+        return base::err(std::string(address) + ": " + std::string(MISMATCH));
+    };
     auto opened = open_in_folder(root, address);
-    if (!opened) return base::err(std::move(opened.error()));
-    struct Close {
-        int fd;
-        ~Close() { ::close(fd); }
-    } close{*opened};
+    if (!opened) {
+        if (opened.error().not_regular) return refused();
+        return base::err(std::move(opened.error().text));
+    }
+    const base::Fd in(*opened);
     const auto failed = [&](int code) {
         return base::err(fmt::format("{}: {}", address, std::strerror(code)));
     };
+    struct stat st {};
+    if (::fstat(in.fd, &st) != 0) return failed(errno);
+    const auto size = static_cast<std::uint64_t>(st.st_size);
+    if (size > cap || (expected && size != *expected)) return refused();
     auto out = base::AtomicFile::create(destination, {.sync = false});
     if (!out) return base::err(fmt::format("{}: {}", address, out.error().text));
     std::uint8_t buffer[1 << 16];
-    for (;;) {
-        const ssize_t n = ::read(close.fd, buffer, sizeof buffer);
+    std::uint64_t copied = 0;
+    while (copied < size) {
+        const ssize_t n =
+            ::read(in.fd, buffer,
+                   static_cast<std::size_t>(std::min<std::uint64_t>(sizeof buffer, size - copied)));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return failed(errno);
-        if (n == 0) break;
+        if (n == 0) return refused();
         if (auto put =
                 out->write(std::span<const std::uint8_t>(buffer, static_cast<std::size_t>(n)));
             !put) {
             return base::err(fmt::format("{}: {}", address, put.error().text));
         }
+        copied += static_cast<std::uint64_t>(n);
     }
+    // Grown past the size it was copied to.
+    if (::fstat(in.fd, &st) != 0) return failed(errno);
+    if (static_cast<std::uint64_t>(st.st_size) != size) return refused();
     if (auto placed = out->commit(); !placed)
         return base::err(fmt::format("{}: {}", address, placed.error().text));
     return {};
@@ -143,8 +166,8 @@ base::Result<void, std::string> Hub::download(std::string_view address, const fs
         } else if (address.starts_with("https://") || !safe_path(address)) {
             done = base::err(std::string(address) + ": not a path inside the hub folder");
         } else {
-            done =
-                copy_from_folder(std::get<Root::Folder>(root_of->value).path, address, destination);
+            done = copy_from_folder(std::get<Root::Folder>(root_of->value).path, address,
+                                    destination, cap, expected);
         }
         if (done) return done;
         if (attempt < DOWNLOAD_TRIES && mirror::is_throttle(done.error())) {

@@ -71,7 +71,7 @@ base::Result<Bytes, FetchError> read_from_folder(const fs::path& root, std::stri
         return base::err(FetchError{std::string(name) + ": not a path inside the hub folder"});
     }
     auto opened = open_in_folder(root, name);
-    if (!opened) return base::err(FetchError{std::move(opened.error())});
+    if (!opened) return base::err(FetchError{std::move(opened.error().text)});
     const int fd = *opened;
     struct Close {
         int fd;

@@ -28,10 +28,10 @@ std::string refusal(int at, const std::string& name, int code) {
 
 }  // namespace
 
-base::Result<int, std::string> open_in_folder(const std::filesystem::path& root,
-                                              std::string_view relative) {
-    const auto fail = [&](const std::string& why) {
-        return base::err(std::string(relative) + ": " + why);
+base::Result<int, FolderRefusal> open_in_folder(const std::filesystem::path& root,
+                                                std::string_view relative) {
+    const auto fail = [&](const std::string& why, bool not_regular = false) {
+        return base::err(FolderRefusal{std::string(relative) + ": " + why, not_regular});
     };
     // The hub folder itself is the player's choice, a link to it included.
     Fd folder(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -46,7 +46,7 @@ base::Result<int, std::string> open_in_folder(const std::filesystem::path& root,
             if (file.fd < 0) return fail(refusal(folder.fd, name, errno));
             struct stat st {};
             if (::fstat(file.fd, &st) != 0) return fail(std::strerror(errno));
-            if (!S_ISREG(st.st_mode)) return fail("not a file");
+            if (!S_ISREG(st.st_mode)) return fail("not a file", true);
             // Reads block as usual from here.
             const int flags = ::fcntl(file.fd, F_GETFL);
             if (flags >= 0) (void)::fcntl(file.fd, F_SETFL, flags & ~O_NONBLOCK);

@@ -20,12 +20,19 @@ base::Result<void, std::string> write_file(const std::filesystem::path& target,
 base::Result<void, std::string> write_file(const std::filesystem::path& target,
                                            std::string_view bytes);
 
-// A folder hub's file `relative` (a `safe_path`) opened for reading, each
-// part relative to the folder before it and never through a link: a link on
-// the way or at the name, or anything but a regular file at the end, is
-// refused with "{relative}: ..." text. The descriptor closes on exec.
-base::Result<int, std::string> open_in_folder(const std::filesystem::path& root,
-                                              std::string_view relative);
+// Why a folder hub's file was not opened: "{relative}: ..." text, and
+// whether the name holds something other than a regular file.
+struct FolderRefusal {
+    std::string text;
+    bool not_regular = false;
+};
+
+// A folder hub's file `relative` (a `safe_path`) opened for reading without
+// waiting, each part relative to the folder before it and never through a
+// link: a link on the way or at the name, or anything but a regular file at
+// the end, is refused. The descriptor closes on exec.
+base::Result<int, FolderRefusal> open_in_folder(const std::filesystem::path& root,
+                                                std::string_view relative);
 
 // Removes the folder (or file) with all it holds, ignoring errors: what is
 // left is found and removed again next time.

@@ -321,11 +321,14 @@ std::optional<std::string> check_sum(const std::filesystem::path& path, std::uin
     std::error_code ec;
     const std::uintmax_t actual = std::filesystem::file_size(path, ec);
     if (ec) return fmt::format("{}: {}", label, ec.message());
+    const auto mismatch = [&] {
+        return fmt::format("{}: the file does not match the catalog", label);
+    };
+    // A file of another length is not read.
+    if (actual != size) return mismatch();
     const auto digest = update::sha256_file(path);
     if (!digest) return fmt::format("{}: {}", label, digest.error().message());
-    if (actual != size || *digest != base::ascii::lower(sha256)) {
-        return fmt::format("{}: the file does not match the catalog", label);
-    }
+    if (*digest != base::ascii::lower(sha256)) return mismatch();
     return std::nullopt;
 }
 

@@ -39,7 +39,8 @@ std::optional<std::string> check_holiday_file(std::string_view label, HolidayFil
                                               std::span<const std::string_view> allowed);
 
 // Whether the file at `path` has exactly `size` bytes and the digest
-// `sha256` (in any letter case); else "{label}: " and why not.
+// `sha256` (in any letter case); else "{label}: " and why not. A file of
+// another size is not read.
 std::optional<std::string> check_sum(const std::filesystem::path& path, std::uint64_t size,
                                      std::string_view sha256, std::string_view label);
 

@@ -5,10 +5,12 @@
 #include "hub/download.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -187,6 +189,58 @@ TEST_F(HubDownloadFolder, MismatchesAndLongerFiles) {
     auto missing =
         hub().fetch_files("x", Kind::Map, {ref("maps/none.KAm", "n.KAm", "")}, downloads_);
     EXPECT_EQ(missing.error(), "maps/none.KAm: No such file or directory");
+}
+
+// A folder hub's file is measured before it is copied: only a regular file
+// within the cap and of the expected size is copied, and the rest leave
+// nothing in the destination's folder (a 1 GiB sparse file is never read).
+TEST_F(HubDownloadFolder, AFolderFileIsMeasuredBeforeItIsCopied) {
+    const std::string bytes(1550, 'z');
+    const struct {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+        std::uint64_t cap;
+        std::optional<std::uint64_t> expected;
+        bool copied;
+    } cases[] = {
+        {"the expected size", [&](const fs::path& f) { write_file(f, bytes); }, 4096, 1550, true},
+        {"no expected size, within the cap", [&](const fs::path& f) { write_file(f, bytes); }, 1550,
+         std::nullopt, true},
+        {"a pipe", [](const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); }, 4096, 1550,
+         false},
+        {"a folder", [](const fs::path& f) { fs::create_directories(f / "inside"); }, 4096, 1550,
+         false},
+        {"past the cap", [&](const fs::path& f) { write_file(f, bytes); }, 1549, std::nullopt,
+         false},
+        {"another size", [&](const fs::path& f) { write_file(f, bytes + "z"); }, 4096, 1550, false},
+        {"a 1 GiB sparse file",
+         [](const fs::path& f) {
+             write_file(f, "");
+             fs::resize_file(f, std::uintmax_t{1} << 30);
+         },
+         hub::DOWNLOAD_CAP, 1550, false},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(files_);
+        fs::remove_all(downloads_);
+        fs::create_directories(files_ / "mods/tmod");
+        fs::create_directories(downloads_);
+        c.make(files_ / "mods/tmod/tmod.zip");
+        const fs::path to = downloads_ / "tmod-0.zip";
+        const auto started = std::chrono::steady_clock::now();
+        const auto got = hub().download("mods/tmod/tmod.zip", to, c.cap, c.expected);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1)) << c.what;
+        if (c.copied) {
+            EXPECT_TRUE(got) << c.what << ": " << got.error();
+            EXPECT_EQ(read_file(to), bytes) << c.what;
+            EXPECT_EQ(leftovers(downloads_), std::vector<std::string>{"tmod-0.zip"}) << c.what;
+        } else {
+            EXPECT_EQ(got ? std::string("copied") : got.error(),
+                      "mods/tmod/tmod.zip: the file does not match the catalog")
+                << c.what;
+            EXPECT_EQ(leftovers(downloads_), std::vector<std::string>{}) << c.what;
+        }
+    }
 }
 
 TEST_F(HubDownloadFolder, AWrappedFileFromItsZip) {

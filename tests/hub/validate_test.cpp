@@ -3,7 +3,10 @@
 #include "hub/validate.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <sstream>
@@ -542,6 +545,58 @@ TEST(HubCheckSum, FileAgainstItsCatalogueSizeAndDigest) {
               "a.bin: the file does not match the catalog");
     EXPECT_EQ(hub::check_sum(dir / "none.bin", 5, digest, "none.bin"),
               "none.bin: No such file or directory");
+}
+
+// The bytes this process has read so far, by the kernel's count.
+std::uint64_t bytes_read() {
+    std::istringstream io(testing_support::read_file("/proc/self/io"));
+    for (std::string key; io >> key;) {
+        std::uint64_t value = 0;
+        io >> value;
+        if (key == "rchar:") return value;
+    }
+    ADD_FAILURE() << "no rchar in /proc/self/io";
+    return 0;
+}
+
+// A file that is not of the catalogue's size is refused before it is read:
+// a 3 GiB sparse file said to hold 1,550 bytes, one byte too many, a pipe
+// and a folder.
+TEST(HubCheckSum, AFileOfAnotherSizeIsNotRead) {
+    const testing_support::TempDir dir;
+    const std::string digest(64, 'a');
+    const struct {
+        const char* what;
+        std::function<void(const std::filesystem::path&)> make;
+        std::string refusal;
+    } cases[] = {
+        {"a 3 GiB sparse file",
+         [](const std::filesystem::path& f) {
+             testing_support::write_file(f, "");
+             std::filesystem::resize_file(f, std::uintmax_t{3} << 30);
+         },
+         "t.zip: the file does not match the catalog"},
+        {"one byte more",
+         [](const std::filesystem::path& f) {
+             testing_support::write_file(f, std::string(1551, 'z'));
+         },
+         "t.zip: the file does not match the catalog"},
+        {"a pipe", [](const std::filesystem::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); },
+         "t.zip: "},
+        {"a folder",
+         [](const std::filesystem::path& f) { std::filesystem::create_directories(f / "inside"); },
+         "t.zip: "},
+    };
+    for (const auto& c : cases) {
+        const std::filesystem::path file = dir / c.what / "t.zip";
+        std::filesystem::create_directories(file.parent_path());
+        c.make(file);
+        const std::uint64_t before = bytes_read();
+        const auto got = hub::check_sum(file, 1550, digest, "t.zip");
+        EXPECT_LT(bytes_read() - before, std::uint64_t{1} << 20) << c.what;
+        ASSERT_TRUE(got) << c.what;
+        EXPECT_TRUE(got->starts_with(c.refusal)) << c.what << ": " << *got;
+    }
 }
 
 }  // namespace hub_validate_tests

@@ -1,7 +1,11 @@
 #include "hub/mods/stored_files.h"
 
-#include <system_error>
+#include <sys/stat.h>
 
+#include <cerrno>
+#include <string>
+
+#include "base/regular_file.h"
 #include "base/text_case.h"
 #include "hub/names.h"
 #include "ka/files.h"
@@ -12,6 +16,12 @@ namespace hub::mods {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The name of an open file that opens the same file again, wherever it has
+// been moved or whatever now stands at its old name.
+std::string open_file_name(int fd) {
+    return "/proc/self/fd/" + std::to_string(fd);
+}
 
 constexpr auto MANIFEST_FILE = record::table<ManifestFile>(
     "ManifestFile", record::key("path", &ManifestFile::path),
@@ -58,10 +68,23 @@ bool is_damaged(const ManifestFile& entry, const fs::path& root) {
     const fs::path folder =
         last == std::string_view::npos ? root : root / fs::path(std::string(path.substr(0, last)));
     const std::string_view name = last == std::string_view::npos ? path : path.substr(last + 1);
-    const auto found = ka::stored::find(folder, name);
+    auto found = ka::stored::find(folder, name);
     if (!found) return true;
-    std::error_code ec;
-    if (!fs::is_regular_file(found->path, ec) && !found->converted()) return true;
+    if (!found->compressed) {
+        // Measured and hashed as the one regular file opened here, without
+        // waiting: a pipe, a folder or a device is damage.
+        struct stat st {};
+        if (auto fd = base::open_regular(found->path, st)) {
+            if (static_cast<std::uint64_t>(st.st_size) != entry.size) return true;
+            const auto digest = update::sha256_file(open_file_name(fd->fd));
+            return !digest || !matches_entry(entry.sha256, *digest);
+        } else if (fd.error() != base::ReadError{base::ReadError::Kind::System, ENOENT}) {
+            return true;
+        }
+        // Compressed meanwhile: its copy is checked.
+        found = found->converted();
+        if (!found) return true;
+    }
     const auto len = found->logical_len();
     if (!len || *len != entry.size) return true;
     const auto digest = logical_sha256(*found);

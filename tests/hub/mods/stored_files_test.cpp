@@ -1,8 +1,18 @@
 #include "hub/mods/stored_files.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ka/stored/compress.h"
@@ -51,6 +61,74 @@ TEST(HubModFiles, DamagedEntries) {
              Case{{"Graphics", 0, digest("")}, true},
          })
         EXPECT_EQ(hub::mods::is_damaged(c.entry, dir.path()), c.damaged) << c.entry.path;
+}
+
+// The bytes this process has read so far, by the kernel's count.
+std::uint64_t bytes_read() {
+    std::istringstream io(testing_support::read_file("/proc/self/io"));
+    for (std::string key; io >> key;) {
+        std::uint64_t value = 0;
+        io >> value;
+        if (key == "rchar:") return value;
+    }
+    return 0;
+}
+
+// Only a regular file is measured and hashed, without waiting: a pipe, a
+// folder and a pipe beside its stored copy are damaged, a 3 GiB sparse file of
+// another size is damaged unread, and a file swapped for a pipe again and
+// again while it is checked never holds the check. In a child of its own, so
+// that a wait ends it.
+TEST(HubModFiles, OnlyARegularFileIsHashed) {
+    const TempDir dir;
+    const auto run = [&] {
+        ::alarm(60);
+        std::string wrong;
+        const auto expect_damaged = [&](const char* what, const ManifestFile& entry) {
+            const std::uint64_t before = bytes_read();
+            if (!hub::mods::is_damaged(entry, dir.path())) wrong += std::string(what) + ": sound\n";
+            if (bytes_read() - before > (std::uint64_t{1} << 20))
+                wrong += std::string(what) + ": read\n";
+        };
+        if (::mkfifo((dir / "pipe.ini").c_str(), 0600) != 0) std::_Exit(3);
+        expect_damaged("a pipe", {"pipe.ini", 0, digest("")});
+        fs::create_directories(dir / "folder.ini/inside");
+        expect_damaged("a folder", {"folder.ini", 0, digest("")});
+        write_file(dir / "Pic.ugs", "picture");
+        if (!ka::stored::compress_file(dir / "Pic.ugs")) std::_Exit(3);
+        if (::mkfifo((dir / "Pic.ugs").c_str(), 0600) != 0) std::_Exit(3);
+        expect_damaged("a pipe beside its copy", {"Pic.ugs", 7, digest("picture")});
+        write_file(dir / "big.ini", "");
+        fs::resize_file(dir / "big.ini", std::uintmax_t{3} << 30);
+        expect_damaged("a 3 GiB sparse file", {"big.ini", 1550, digest("")});
+
+        fs::create_directories(dir / "swap");
+        write_file(dir / "swap/a.ini", "hello");
+        const ManifestFile swapped{"a.ini", 5, digest("hello")};
+        if (hub::mods::is_damaged(swapped, dir / "swap")) wrong += "the swapped file: damaged\n";
+        std::atomic<bool> stop{false};
+        std::thread swapper([&] {
+            while (!stop) {
+                ::mkfifo((dir / "swap/pipe").c_str(), 0600);
+                fs::rename(dir / "swap/pipe", dir / "swap/a.ini");
+                write_file(dir / "swap/file", "hello");
+                fs::rename(dir / "swap/file", dir / "swap/a.ini");
+            }
+        });
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (std::chrono::steady_clock::now() < until)
+            (void)hub::mods::is_damaged(swapped, dir / "swap");
+        stop = true;
+        swapper.join();
+        std::fputs(wrong.c_str(), stderr);
+        std::_Exit(wrong.empty() ? 0 : 1);
+    };
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) run();
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 }
 
 TEST(HubModFiles, ManifestOfModFiles) {

@@ -42,9 +42,11 @@
 #include "hub/source.h"
 #include "ka/install/locate.h"
 #include "ka/install/startup.h"
+#include "net/http/sha256.h"
 #include "record/record.h"
 #include "runtime/i18n.h"
 #include "support/hostile_maps.h"
+#include "support/https_server.h"
 #include "support/support.h"
 #include "ui/core/display.h"
 #include "ui/core/screen.h"
@@ -850,6 +852,108 @@ TEST_F(HubInProgram, ReviewedPictures) {
         }
     }
 }
+
+// A folder hub's mod whose catalogue gives its zip 1,550 bytes, the zip
+// being a 3 GiB sparse file or a pipe: Install draws the refusal at once and
+// the downloads folder never holds more than a few MiB; a zip of its true
+// size installs.
+enum class ModZip { Sparse, Pipe, TrueSize };
+class AFolderModZip : public HubInProgram, public ::testing::WithParamInterface<ModZip> {};
+
+TEST_P(AFolderModZip, IsMeasuredBeforeItIsCopied) {
+    const fs::path served = tmp / "served";
+    ASSERT_TRUE(hub::mock::build(served));
+    auto catalog =
+        record::from_text<hub::Catalog>(testing_support::read_file(served / "index.json"));
+    ASSERT_TRUE(catalog);
+    const hub::Entry* model = catalog->entry("varnel-mock");
+    ASSERT_NE(model, nullptr);
+    hub::Entry entry = *model;
+    entry.id = "tmod";
+    entry.title = {"Тестовый мод", "Test mod"};
+    hub::FileRef zip;
+    zip.path = "mods/tmod/tmod.zip";
+    zip.name = "tmod.zip";
+    zip.archive = true;
+    zip.size = 1550;
+    zip.sha256 = std::string(64, 'a');
+    const fs::path file = served / zip.path;
+    fs::create_directories(file.parent_path());
+    if (GetParam() == ModZip::Sparse) {
+        write_file(file, "");
+        fs::resize_file(file, std::uintmax_t{3} << 30);
+    } else if (GetParam() == ModZip::Pipe) {
+        ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    } else {
+        write_file(tmp / "zip/data.ini", "[mod]");
+        ASSERT_TRUE(test_https::run_quietly(
+            {"zip", "-q", "-X", "-j", file.string(), (tmp / "zip/data.ini").string()}));
+        const std::string bytes = testing_support::read_file(file);
+        zip.size = bytes.size();
+        zip.sha256 =
+            update::sha256_hex({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+    }
+    entry.files = {zip};
+    catalog->entries.push_back(entry);
+    write_file(served / "index.json", record::to_text(*catalog, {.pretty = true}));
+    const EnvVar from{"MORVEK_HUB", served.string()};
+    ui::launch::Cells launch;
+    launch.STARTED = true;
+    const ui::launch::Scope scope{launch};
+
+    start();
+    ASSERT_TRUE(click_text("Maps and mods"));
+    settle();
+    ASSERT_TRUE(click_text("Mods"));
+    ASSERT_TRUE(click_text("Test mod"));
+    ASSERT_TRUE(click_text("Install"));
+    // The real bytes in the downloads folder, at the most, until the install ends.
+    std::uintmax_t most = 0;
+    const auto downloads = hub_dir / "downloads";
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!settled() && std::chrono::steady_clock::now() < until) {
+        std::error_code ec;
+        std::uintmax_t held = 0;
+        for (fs::recursive_directory_iterator it(downloads, ec), end; !ec && it != end;
+             it.increment(ec)) {
+            struct stat st {};
+            if (::lstat(it->path().c_str(), &st) == 0) held += std::uintmax_t(st.st_blocks) * 512;
+        }
+        most = std::max(most, held);
+        frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_TRUE(settled());
+    frame();
+    frame();
+    EXPECT_LT(most, std::uintmax_t{4} << 20);
+    const auto drawn_containing = [](std::string_view text) {
+        for (const ui::text_probe::Drawn& d : ui::text_probe::LOG.slot())
+            if (d.text.find(text) != std::string::npos) return true;
+        return false;
+    };
+    if (GetParam() == ModZip::TrueSize) {
+        EXPECT_TRUE(drawn("Installed: Test mod"));
+        EXPECT_TRUE(view()->installed.has("tmod"));
+    } else {
+        EXPECT_TRUE(drawn_containing("mods/tmod/tmod.zip: the file does not match the catalog"));
+        EXPECT_FALSE(view()->installed.has("tmod"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(HubInProgram, AFolderModZip,
+                         ::testing::Values(ModZip::Sparse, ModZip::Pipe, ModZip::TrueSize),
+                         [](const ::testing::TestParamInfo<ModZip>& row) {
+                             switch (row.param) {
+                                 case ModZip::Sparse:
+                                     return std::string("As3GiB");
+                                 case ModZip::Pipe:
+                                     return std::string("AsAPipe");
+                                 case ModZip::TrueSize:
+                                     break;
+                             }
+                             return std::string("OfItsTrueSize");
+                         });
 
 }  // namespace hub_program_tests
 }  // namespace
