@@ -17,12 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The name of an open file that opens the same file again, wherever it has
-// been moved or whatever now stands at its old name.
-std::string open_file_name(int fd) {
-    return "/proc/self/fd/" + std::to_string(fd);
-}
-
 constexpr auto MANIFEST_FILE = record::table<ManifestFile>(
     "ManifestFile", record::key("path", &ManifestFile::path),
     record::key("size", &ManifestFile::size), record::key("sha256", &ManifestFile::sha256));
@@ -76,7 +70,8 @@ bool is_damaged(const ManifestFile& entry, const fs::path& root) {
         struct stat st {};
         if (auto fd = base::open_regular(found->path, st)) {
             if (static_cast<std::uint64_t>(st.st_size) != entry.size) return true;
-            const auto digest = update::sha256_file(open_file_name(fd->fd));
+            const auto digest =
+                update::sha256_fd(fd->fd, static_cast<std::uint64_t>(st.st_size), entry.size);
             return !digest || !matches_entry(entry.sha256, *digest);
         } else if (fd.error() != base::ReadError{base::ReadError::Kind::System, ENOENT}) {
             return true;

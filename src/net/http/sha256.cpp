@@ -70,8 +70,12 @@ base::Result<std::string, std::error_code> sha256_file(const std::filesystem::pa
     struct stat st {};
     const auto fd = base::open_regular(path, st);
     if (!fd) return base::err(code_of(fd.error()));
-    if (static_cast<std::uint64_t>(st.st_size) > cap)
-        return base::err(code_of(base::ReadError{base::ReadError::Kind::TooLong}));
+    return sha256_fd(fd->fd, static_cast<std::uint64_t>(st.st_size), cap);
+}
+
+base::Result<std::string, std::error_code> sha256_fd(int fd, std::uint64_t size,
+                                                     std::uint64_t cap) {
+    if (size > cap) return base::err(code_of(base::ReadError{base::ReadError::Kind::TooLong}));
     const Md ctx = start();
     std::vector<unsigned char> buffer(65536);
     std::uint64_t total = 0;
@@ -79,7 +83,7 @@ base::Result<std::string, std::error_code> sha256_file(const std::filesystem::pa
         // One byte past the bound tells a file that grew beyond it.
         const std::uint64_t left = cap == base::NO_CAP ? cap : cap + 1 - total;
         const ssize_t got =
-            ::read(fd->fd, buffer.data(), std::min<std::uint64_t>(buffer.size(), left));
+            ::read(fd, buffer.data(), std::min<std::uint64_t>(buffer.size(), left));
         if (got < 0) {
             if (errno == EINTR) continue;
             return base::err(std::error_code(errno, std::generic_category()));

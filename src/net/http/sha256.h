@@ -22,6 +22,11 @@ namespace update {
 base::Result<std::string, std::error_code> sha256_file(const std::filesystem::path& path,
                                                        std::uint64_t cap = base::NO_CAP);
 
+// The same digest of a regular file already open at `fd`, read from where it
+// stands to its end; `size` is its length as measured when it was opened.
+base::Result<std::string, std::error_code> sha256_fd(int fd, std::uint64_t size,
+                                                     std::uint64_t cap = base::NO_CAP);
+
 std::string sha256_hex(std::span<const std::uint8_t> bytes);
 
 // Whether `digest` has a digest's form: 64 hexadecimal digits, in any case.
