@@ -82,8 +82,7 @@ base::Result<std::string, std::error_code> sha256_fd(int fd, std::uint64_t size,
     while (true) {
         // One byte past the bound tells a file that grew beyond it.
         const std::uint64_t left = cap == base::NO_CAP ? cap : cap + 1 - total;
-        const ssize_t got =
-            ::read(fd, buffer.data(), std::min<std::uint64_t>(buffer.size(), left));
+        const ssize_t got = ::read(fd, buffer.data(), std::min<std::uint64_t>(buffer.size(), left));
         if (got < 0) {
             if (errno == EINTR) continue;
             return base::err(std::error_code(errno, std::generic_category()));
