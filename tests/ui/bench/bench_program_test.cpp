@@ -351,8 +351,8 @@ TEST_F(BenchProgram, TheMenusOptionsStandOverItsBackdrop) {
     // The pointer rests on the window's title, where nothing answers it.
     const auto settle = [&] {
         const float k = ui::chrome::k();
-        gfx::input_mut().mouse = {640, std::min(ui::chrome::canvas_top() + 190 * k,
-                                                800 - 516 * k) + 8 * k};
+        gfx::input_mut().mouse = {
+            640, std::min(ui::chrome::canvas_top() + 190 * k, 800 - 516 * k) + 8 * k};
         for (int i = 0; i < 3; ++i) ASSERT_TRUE(frame());
     };
     const gfx::Rect item = mm::oval_rect(2);
