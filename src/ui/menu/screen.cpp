@@ -11,12 +11,14 @@
 #include "ui/core/scale.h"
 #include "ui/display/window_layout.h"
 #include "ui/input/pointer.h"
+#include "ui/install/game_import.h"
 #include "ui/map/sky/holiday.h"
 #include "ui/map/view/backdrop_bar.h"
 #include "ui/map/view/toasts.h"
 #include "ui/menu/authors.h"
 #include "ui/menu/holiday_windows.h"
 #include "ui/menu/main_menu.h"
+#include "ui/menu/menu_backdrop.h"
 #include "ui/menu/options/options_state.h"
 #include "ui/menu/options/options_window.h"
 #include "ui/text/language.h"
@@ -52,6 +54,10 @@ std::optional<Screen> frame(AppContext&, FrameContext&, screens::Authors& shown)
 
 std::optional<Screen> frame(AppContext& app, FrameContext& ctx, screens::Options&,
                             OptionServices& services) {
+    // The backdrop first, so nothing of an earlier frame shows around the
+    // window; a running game import has the screen to itself.
+    draw_backdrop();
+    if (game_import::busy()) return std::nullopt;
     window_layout::KeepScale keep;
     (void)window_layout::window_scale(false, 774,
                                       484 + 32 * std::max(1.0f, display::TEXT_SIZE.load()));

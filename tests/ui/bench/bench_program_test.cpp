@@ -4,8 +4,9 @@
 // folder and saves in folders of the test's own): run from the options as a
 // player does and saved; a run on a map its own event wins at the start,
 // which ends nothing; the middle and end pictures of an automated run;
-// and the window's three pages, staged, on a desktop and a touch screen in
-// English and Russian.
+// the menu's backdrop around the options from the main menu, after a scale
+// change and after a run; and the window's three pages, staged, on a desktop
+// and a touch screen in English and Russian.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -40,6 +41,7 @@
 #include "ui/install/game_import.h"
 #include "ui/kit/chrome/chrome_fixture.h"
 #include "ui/menu/main_menu.h"
+#include "ui/menu/menu_backdrop.h"
 #include "ui/menu/options/options_state.h"
 #include "ui/shell/app/app.h"
 #include "ui/shell/forget_window.h"
@@ -318,6 +320,84 @@ TEST_F(BenchProgram, AMapsOwnVictoryDoesNotEndTheRunsGame) {
     const std::string settings = testing_support::read_file(dir / "saves" / "settings.json");
     EXPECT_EQ(settings.find("Crown"), std::string::npos) << settings;
     EXPECT_EQ(settings.find("completed"), std::string::npos) << settings;
+}
+
+// Pixels of the last frame outside the main-menu options window that differ
+// from the menu's backdrop drawn alone; the two pictures are kept under
+// `name` when any do.
+std::size_t off_the_backdrop(const std::string& name) {
+    const gfx::Image shown = gfx::read_screen();
+    ui::main_menu::draw_backdrop();
+    const gfx::Image backdrop = gfx::read_screen();
+    const float k = ui::chrome::k();
+    const float sw = float(shown.width), sh = float(shown.height);
+    const float w = 774 * k, h = (484 + 32) * k, margin = 8 * k;
+    const float x = (sw - w) / 2, y = std::min(ui::chrome::canvas_top() + 190 * k, sh - h);
+    std::size_t off = 0;
+    for (std::uint32_t py = 0; py < shown.height; ++py)
+        for (std::uint32_t px = 0; px < shown.width; ++px) {
+            if (px > x - margin && px < x + w + margin && py > y - margin && py < y + h + margin)
+                continue;
+            const std::size_t i = (std::size_t{py} * shown.width + px) * 4;
+            for (std::size_t c = 0; c < 3; ++c)
+                if (std::abs(int(shown.bytes[i + c]) - int(backdrop.bytes[i + c])) > 8) {
+                    ++off;
+                    break;
+                }
+        }
+    if (off > 0 || std::getenv("MORVEK_TEST_SHOTS")) {
+        (void)gfx::write_png(testing_support::kept_dir() / (name + ".png"), shown);
+        (void)gfx::write_png(testing_support::kept_dir() / (name + "-backdrop.png"), backdrop);
+    }
+    return off;
+}
+
+// The main menu's options stand over the menu's backdrop alone: nothing of
+// the menu, of the window before a scale change, or of a performance test's
+// map and results window shows around them.
+TEST_F(BenchProgram, TheMenusOptionsStandOverItsBackdrop) {
+    start(1280, 800);
+    ui::App& app = task->app();
+    bench::CLOCK.slot() = &fast_now;
+    // The pointer rests on the window's title, where nothing answers it.
+    const auto settle = [&] {
+        const float k = ui::chrome::k();
+        gfx::input_mut().mouse = {
+            640, std::min(ui::chrome::canvas_top() + 190 * k, 800 - 516 * k) + 8 * k};
+        for (int i = 0; i < 3; ++i) ASSERT_TRUE(frame());
+    };
+    const gfx::Rect item = mm::oval_rect(2);
+    click({item.x + item.w / 2, item.y + item.h / 2});
+    ASSERT_TRUE(app.screen.is<ui::screens::Options>());
+    settle();
+    EXPECT_EQ(off_the_backdrop("options-opened"), 0u) << "the menu shows around the window";
+
+    // Automatic (1.11 here) to 1: a smaller window.
+    ASSERT_TRUE(click_text("Screen"));
+    ASSERT_TRUE(frame());
+    ASSERT_TRUE(click_row("Interface scale"));
+    ASSERT_EQ(app.settings.ui_scale, 1.0f);
+    settle();
+    EXPECT_EQ(off_the_backdrop("options-scaled"), 0u) << "the larger window shows behind";
+
+    ASSERT_TRUE(click_text("Other"));
+    ASSERT_TRUE(frame());
+    ASSERT_TRUE(click_row("Performance test"));
+    ASSERT_TRUE(frame());
+    ASSERT_TRUE(click_text("My settings"));
+    ASSERT_EQ(bench::PHASE.slot(), bench::Phase::Running);
+    for (int frames = 0; bench::running(); ++frames) {
+        FAST_NOW += std::chrono::milliseconds(250);
+        ASSERT_TRUE(frame());
+        ASSERT_LT(frames, 400);
+    }
+    ASSERT_TRUE(frame());
+    ASSERT_TRUE(click_text("Close"));
+    ASSERT_FALSE(bench::window_open());
+    ASSERT_TRUE(app.screen.is<ui::screens::Options>());
+    settle();
+    EXPECT_EQ(off_the_backdrop("options-after-run"), 0u)
+        << "the map or the results window shows behind";
 }
 
 TEST_F(BenchProgram, AnAutomatedRunTakesTheMiddleAndEndPicturesAndEnds) {

@@ -220,6 +220,22 @@ TEST_F(OptionsInProgram, TheLanguageRowTurnsTheOpenWindowRussian) {
     EXPECT_NE(testing_support::read_file(tmp / "settings.json").find("\"ru\""), std::string::npos);
 }
 
+// While the game import's window is up the options give the screen to it:
+// the window comes back when the import's window goes.
+TEST_F(OptionsInProgram, AGameImportsWindowHasTheScreenAlone) {
+    start();
+    open_options();
+    ASSERT_TRUE(text_at("Apply"));
+    ui::game_import::MODAL.slot() = ui::game_import::Notice{{"The game was updated."}};
+    frame();
+    EXPECT_TRUE(text_at("The game was updated."));
+    EXPECT_FALSE(text_at("Apply"));
+    EXPECT_TRUE(on_options());
+    ui::game_import::MODAL.slot().reset();
+    frame();
+    EXPECT_TRUE(text_at("Apply"));
+}
+
 // Taps whose press and release reach the program within one frame, as a
 // quick touchpad tap does on a slow frame: the main menu's Options, the
 // language button's list opening and staying open, a language picked in it.
