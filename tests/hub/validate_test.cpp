@@ -547,18 +547,6 @@ TEST(HubCheckSum, FileAgainstItsCatalogueSizeAndDigest) {
               "none.bin: No such file or directory");
 }
 
-// The bytes this process has read so far, by the kernel's count.
-std::uint64_t bytes_read() {
-    std::istringstream io(testing_support::read_file("/proc/self/io"));
-    for (std::string key; io >> key;) {
-        std::uint64_t value = 0;
-        io >> value;
-        if (key == "rchar:") return value;
-    }
-    ADD_FAILURE() << "no rchar in /proc/self/io";
-    return 0;
-}
-
 // A file that is not of the catalogue's size is refused before it is read:
 // a 3 GiB sparse file said to hold 1,550 bytes, one byte too many, a pipe
 // and a folder.
@@ -591,9 +579,9 @@ TEST(HubCheckSum, AFileOfAnotherSizeIsNotRead) {
         const std::filesystem::path file = dir / c.what / "t.zip";
         std::filesystem::create_directories(file.parent_path());
         c.make(file);
-        const std::uint64_t before = bytes_read();
+        const std::uint64_t before = testing_support::bytes_read();
         const auto got = hub::check_sum(file, 1550, digest, "t.zip");
-        EXPECT_LT(bytes_read() - before, std::uint64_t{1} << 20) << c.what;
+        EXPECT_LT(testing_support::bytes_read() - before, std::uint64_t{1} << 20) << c.what;
         ASSERT_TRUE(got) << c.what;
         EXPECT_TRUE(got->starts_with(c.refusal)) << c.what << ": " << *got;
     }

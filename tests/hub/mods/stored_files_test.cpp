@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -63,17 +62,6 @@ TEST(HubModFiles, DamagedEntries) {
         EXPECT_EQ(hub::mods::is_damaged(c.entry, dir.path()), c.damaged) << c.entry.path;
 }
 
-// The bytes this process has read so far, by the kernel's count.
-std::uint64_t bytes_read() {
-    std::istringstream io(testing_support::read_file("/proc/self/io"));
-    for (std::string key; io >> key;) {
-        std::uint64_t value = 0;
-        io >> value;
-        if (key == "rchar:") return value;
-    }
-    return 0;
-}
-
 // Only a regular file is measured and hashed, without waiting: a pipe, a
 // folder and a pipe beside its stored copy are damaged, a 3 GiB sparse file of
 // another size is damaged unread, and a file swapped for a pipe again and
@@ -85,9 +73,9 @@ TEST(HubModFiles, OnlyARegularFileIsHashed) {
         ::alarm(60);
         std::string wrong;
         const auto expect_damaged = [&](const char* what, const ManifestFile& entry) {
-            const std::uint64_t before = bytes_read();
+            const std::uint64_t before = testing_support::bytes_read();
             if (!hub::mods::is_damaged(entry, dir.path())) wrong += std::string(what) + ": sound\n";
-            if (bytes_read() - before > (std::uint64_t{1} << 20))
+            if (testing_support::bytes_read() - before > (std::uint64_t{1} << 20))
                 wrong += std::string(what) + ": read\n";
         };
         if (::mkfifo((dir / "pipe.ini").c_str(), 0600) != 0) std::_Exit(3);

@@ -179,6 +179,17 @@ class BenchProgram : public ::testing::Test {
         click({v->x + v->width / 2, v->y - v->ascent / 2});
         return ::testing::AssertionSuccess();
     }
+    // Options' Other tab, its "Performance test" row and "My settings": the
+    // run under way.
+    void run_my_settings() {
+        ASSERT_TRUE(click_text("Other"));
+        ASSERT_TRUE(frame());
+        ASSERT_TRUE(click_row("Performance test"));
+        ASSERT_EQ(bench::PHASE.slot(), bench::Phase::Choosing);
+        ASSERT_TRUE(frame());
+        ASSERT_TRUE(click_text("My settings"));
+        ASSERT_EQ(bench::PHASE.slot(), bench::Phase::Running);
+    }
     std::vector<fs::path> reports() const {
         std::vector<fs::path> out;
         std::error_code ec;
@@ -207,13 +218,8 @@ TEST_F(BenchProgram, MySettingsFromTheOptionsRunsShowsAndSaves) {
     const gfx::Rect item = mm::oval_rect(2);
     click({item.x + item.w / 2, item.y + item.h / 2});
     ASSERT_TRUE(app.screen.is<ui::screens::Options>());
-    ASSERT_TRUE(click_text("Other"));
-    ASSERT_TRUE(frame());
-    ASSERT_TRUE(click_row("Performance test"));
-    ASSERT_EQ(bench::PHASE.slot(), bench::Phase::Choosing);
-    ASSERT_TRUE(frame());
-    ASSERT_TRUE(click_text("My settings"));
-    ASSERT_EQ(bench::PHASE.slot(), bench::Phase::Running);
+    run_my_settings();
+    ASSERT_FALSE(HasFatalFailure());
     EXPECT_TRUE(app.screen.is<ui::screens::WorldMap>());
     EXPECT_TRUE(drawn_starting("Cell 1 of 2"));
 
@@ -282,12 +288,8 @@ TEST_F(BenchProgram, AMapsOwnVictoryDoesNotEndTheRunsGame) {
     bench::CLOCK.slot() = &fast_now;
     const gfx::Rect item = mm::oval_rect(2);
     click({item.x + item.w / 2, item.y + item.h / 2});
-    ASSERT_TRUE(click_text("Other"));
-    ASSERT_TRUE(frame());
-    ASSERT_TRUE(click_row("Performance test"));
-    ASSERT_TRUE(frame());
-    ASSERT_TRUE(click_text("My settings"));
-    ASSERT_EQ(bench::PHASE.slot(), bench::Phase::Running);
+    run_my_settings();
+    ASSERT_FALSE(HasFatalFailure());
     int frames = 0;
     // The frame at which the map's events ended in its victory.
     std::optional<int> won_at;
@@ -380,12 +382,8 @@ TEST_F(BenchProgram, TheMenusOptionsStandOverItsBackdrop) {
     settle();
     EXPECT_EQ(off_the_backdrop("options-scaled"), 0u) << "the larger window shows behind";
 
-    ASSERT_TRUE(click_text("Other"));
-    ASSERT_TRUE(frame());
-    ASSERT_TRUE(click_row("Performance test"));
-    ASSERT_TRUE(frame());
-    ASSERT_TRUE(click_text("My settings"));
-    ASSERT_EQ(bench::PHASE.slot(), bench::Phase::Running);
+    run_my_settings();
+    ASSERT_FALSE(HasFatalFailure());
     for (int frames = 0; bench::running(); ++frames) {
         FAST_NOW += std::chrono::milliseconds(250);
         ASSERT_TRUE(frame());
