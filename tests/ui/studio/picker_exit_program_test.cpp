@@ -4,6 +4,7 @@
 // ends the program through its ordered exit, in a child process that ends as
 // `morvek` does. Neither the dialog nor its child is left running.
 #include <SDL.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -93,6 +94,9 @@ TEST_P(PickerAtExit, NoDialogOutlivesTheProgram) {
     const Way way = GetParam();
     const auto run = [way] {
         ::alarm(60);
+        // The death test's pipe to its parent stays out of the program's
+        // children: the parent would wait for a dialog left running.
+        for (int fd = 3; fd < 256; ++fd) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
         town_program::ProgramWindow window;
         const fs::path home = window.dir / "home";
         fs::create_directories(home);
@@ -166,8 +170,8 @@ TEST_P(PickerAtExit, NoDialogOutlivesTheProgram) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, PickerAtExit, ::testing::Values(Way::WindowClose, Way::Sigterm),
-                         [](const auto& info) {
-                             return info.param == Way::WindowClose ? "WindowClose" : "Sigterm";
+                         [](const auto& row) {
+                             return row.param == Way::WindowClose ? "WindowClose" : "Sigterm";
                          });
 
 }  // namespace picker_exit_program_tests
