@@ -18,6 +18,7 @@
 #include "ui/audio/engine.h"
 #include "ui/cloud/store.h"
 #include "ui/core/snapshot.h"
+#include "ui/install/file_dialog.h"
 #include "ui/session/session_recording.h"
 #include "ui/shell/app/app.h"
 #include "ui/telemetry/analytics.h"
@@ -92,6 +93,7 @@ ExitHooks ExitHooks::real() {
     h.step = [](std::string_view name) { diag::step(name); };
     h.profiling = [] { return diag::profiling(); };
     h.terminate = [](int code) { std::_Exit(code); };
+    h.end_dialogs = [] { return file_dialog::end_all(std::chrono::milliseconds(500)); };
     return h;
 }
 
@@ -102,6 +104,12 @@ void exit_with(App& app, std::string_view reason, const ExitHooks& hooks, int co
     if (telemetry::hub()) perf_analytics::at_exit(diag::since_start());
     hooks.step("quitting");
     log(fmt::format("exit: path: {}", reason));
+    // A file or folder dialog would stay on screen without its program, and
+    // what it picked would go nowhere.
+    if (hooks.end_dialogs) {
+        const std::size_t ended = hooks.end_dialogs();
+        if (ended > 0) log(fmt::format("exit: file dialogs closed: {}", ended));
+    }
 
     bool profiling = hooks.profiling();
     auto t0 = Clock::now();

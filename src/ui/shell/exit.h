@@ -2,6 +2,7 @@
 // MORVEK_QUIT_AFTER and the final picture of a run.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -40,6 +41,8 @@ struct ExitHooks {
     std::function<void(std::string_view)> step;
     std::function<bool()> profiling;
     std::function<void(int)> terminate;  // ends the process with the exit code
+    // Ends the desktop's dialogs still open; how many there were.
+    std::function<std::size_t()> end_dialogs;
     static ExitHooks real();
 };
 
