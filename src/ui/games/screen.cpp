@@ -12,6 +12,7 @@
 #include "ui/core/display.h"
 #include "ui/core/frame_context.h"
 #include "ui/core/frame_state.h"
+#include "ui/core/scale.h"
 #include "ui/games/entry_map.h"
 #include "ui/games/game_ends.h"
 #include "ui/games/game_start.h"
@@ -36,11 +37,16 @@ std::optional<Screen> frame(AppContext& app, FrameContext&, screens::ScenarioSel
                             new_game::BarPort& bar) {
     const bool portrait =
         display::DP.load() > 0 && frame_state::screen_w() < frame_state::screen_h();
+    float top = 0.0f;
     auto answer = new_game::scenario_select_screen(app.scenarios, app.calls.install() != nullptr,
                                                    app.installed_mods, app.active_mod,
-                                                   app.calls.mod_switching(), portrait, bar);
-    // The app's notice (what a mod chosen here came to) shows over the list.
-    main_menu::notice_toast(app, state.notice);
+                                                   app.calls.mod_switching(), portrait, bar, &top);
+    // The app's notice (what a mod chosen here came to) shows above the list's
+    // window where there is room for it, clear of its buttons.
+    const float k = chrome::k();
+    const std::optional<float> above =
+        top >= 48.0f * k ? std::optional<float>(top - 8.0f * k) : std::nullopt;
+    main_menu::notice_toast(app, state.notice, above);
     return answer;
 }
 

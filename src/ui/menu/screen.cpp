@@ -25,7 +25,7 @@
 
 namespace ui::main_menu {
 
-void notice_toast(AppContext& app, screens::TakenNotice& shown) {
+void notice_toast(AppContext& app, screens::TakenNotice& shown, std::optional<float> bottom) {
     const double now = clock::now();
     if (app.notice) {
         app.calls.log_play("menu", "MESSAGE " + *app.notice);
@@ -34,8 +34,8 @@ void notice_toast(AppContext& app, screens::TakenNotice& shown) {
     }
     if (!shown.text) return;
     world_view::Toasts toasts{world_view::Toast{*shown.text, shown.taken}};
-    world_view::draw_toasts(toasts, now, frame_state::screen_h() - 60.0f * chrome::k(), false,
-                            0.0f);
+    world_view::draw_toasts(
+        toasts, now, bottom.value_or(frame_state::screen_h() - 60.0f * chrome::k()), false, 0.0f);
     if (toasts.empty()) shown.text.reset();
 }
 

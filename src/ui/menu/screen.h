@@ -43,8 +43,10 @@ std::optional<Screen> frame(AppContext& app, FrameContext& ctx, screens::Setting
                             OptionServices& services);
 
 // The app's notice set while a title screen shows is taken, logged and shown
-// at the bottom as the map's messages are, for their five seconds.
-void notice_toast(AppContext& app, screens::TakenNotice& shown);
+// as the map's messages are, for their five seconds: at the bottom, or with
+// its foot at `bottom`.
+void notice_toast(AppContext& app, screens::TakenNotice& shown,
+                  std::optional<float> bottom = std::nullopt);
 
 // The frozen map and the bar behind the in-game menu and the save window
 // (lit on the main menu's screen id only, frozen elsewhere).

@@ -85,7 +85,8 @@ SelectButtons select_buttons(gfx::Rect window, float u, float buttons_y, float s
 std::optional<Screen> scenario_select_screen(const std::vector<ScenarioEntry>& entries,
                                              bool install_present, const Mods& mods,
                                              const std::optional<std::string>& current_mod,
-                                             bool busy, bool portrait, BarPort& port) {
+                                             bool busy, bool portrait, BarPort& port,
+                                             float* window_top) {
     if (RULES_OPEN.slot()) {
         main_menu::draw_backdrop();
         rules_window();
@@ -101,6 +102,7 @@ std::optional<Screen> scenario_select_screen(const std::vector<ScenarioEntry>& e
     const Win w =
         Win::open(screen_own_or("NewGame", "Title", "Scenario for a new game"), true, portrait);
     const float u = w.k;
+    if (window_top) *window_top = w.rect.y;
 
     auto& kept = MARKS.slot();
     if (!kept) kept = load_marks();

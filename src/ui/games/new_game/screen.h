@@ -30,6 +30,7 @@ SelectButtons select_buttons(gfx::Rect window, float u, float buttons_y, float s
 std::optional<Screen> scenario_select_screen(const std::vector<ScenarioEntry>& entries,
                                              bool install_present, const Mods& mods,
                                              const std::optional<std::string>& current_mod,
-                                             bool busy, bool portrait, BarPort& port);
+                                             bool busy, bool portrait, BarPort& port,
+                                             float* window_top = nullptr);
 
 }  // namespace ui::new_game

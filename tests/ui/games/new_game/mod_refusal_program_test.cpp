@@ -2,7 +2,8 @@
 // task over the fixture install: a folder hub (the mock hub's files written
 // into a folder MORVEK_HUB names) whose "varnel-mock" carries a units table,
 // installed, and the installed table made a FIFO. The list says why the mod
-// does not play, in the player's language, and keeps "No mod".
+// does not play, in the player's language, above its window and clear of its
+// buttons, and keeps "No mod".
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -76,9 +77,9 @@ class ModRefusedOnTheList : public install_task::InstallTask {
         return {r.x + r.w / 2, r.y + r.h / 2};
     }
     // The first text drawn in the last frame that begins with `head`.
-    static std::optional<std::string> drawn_from(std::string_view head) {
+    static std::optional<ui::text_probe::Drawn> drawn_from(std::string_view head) {
         for (const auto& d : ui::text_probe::LOG.slot())
-            if (d.text.starts_with(head)) return d.text;
+            if (d.text.starts_with(head)) return d;
         return std::nullopt;
     }
 
@@ -122,7 +123,7 @@ TEST_F(ModRefusedOnTheList, TheRefusalIsDrawnOnTheListInBothLanguages) {
             "The mod's files are damaged or missing (an antivirus may have removed them) and "
             "could not be restored: {e}."));
         const std::string head = text.substr(0, text.find("{e}"));
-        std::optional<std::string> shown;
+        std::optional<ui::text_probe::Drawn> shown;
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (!shown && std::chrono::steady_clock::now() < end) {
             ASSERT_TRUE(task.frame());
@@ -130,6 +131,11 @@ TEST_F(ModRefusedOnTheList, TheRefusalIsDrawnOnTheListInBothLanguages) {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         ASSERT_TRUE(shown) << head;
+        // Above the list's window, clear of its buttons: over its title's line.
+        const std::string title(i18n::tr("Scenario for a new game"));
+        const auto heading = drawn(title);
+        ASSERT_TRUE(heading) << title;
+        EXPECT_LT(shown->y, heading->y) << "the refusal over the list's window";
         EXPECT_EQ(app.screen.id(), ScreenId::ScenarioSelect);
         EXPECT_TRUE(drawn(labels[0]));
         EXPECT_FALSE(app.active_mod);
