@@ -324,9 +324,9 @@ std::optional<std::string> check_sum(const std::filesystem::path& path, std::uin
     const auto mismatch = [&] {
         return fmt::format("{}: the file does not match the catalog", label);
     };
-    // A file of another length is not read.
+    // A file of another length is not read, nor one that grows past it.
     if (actual != size) return mismatch();
-    const auto digest = update::sha256_file(path);
+    const auto digest = update::sha256_file(path, size);
     if (!digest) return fmt::format("{}: {}", label, digest.error().message());
     if (*digest != base::ascii::lower(sha256)) return mismatch();
     return std::nullopt;
