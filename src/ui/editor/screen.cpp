@@ -193,18 +193,26 @@ std::string window_title(const doc_ns::EditorDoc& doc) {
 // --- Construction -----------------------------------------------------------
 
 EditorScreen::EditorScreen(const ka_art::KaArt* art, ContentRef install_content, ContentRef builtin)
-    : doc(doc_ns::EditorDoc::new_map({50, 50, 6})), palette(palette_of(art)) {
+    : doc(doc_ns::EditorDoc::new_map({50, 50, 6})) {
+    take_install(art, std::move(install_content), std::move(builtin));
+    user_maps = ::editor::files::user_maps_dir();
+    status =
+        std::string(i18n::tr("New 50 x 50 map. Maps are saved to your own folder; see Save as."));
+}
+
+void EditorScreen::take_install(const ka_art::KaArt* art, ContentRef install_content,
+                                ContentRef builtin) {
+    palette = palette_of(art);
+    game_maps.reset();
     if (art) {
         if (auto found = ka::install::find_path(art->install.root, "Maps_Rus"))
             game_maps = std::move(*found);
     }
     content = install_content ? install_content : std::move(builtin);
-    if (content) names = ::editor::palette::Names::from_content(*content);
+    names = content ? ::editor::palette::Names::from_content(*content) : ::editor::palette::Names{};
+    install_names.reset();
     if (install_content) install_names = ::editor::palette::Names::from_content(*install_content);
     palette_state.fit(palette);
-    user_maps = ::editor::files::user_maps_dir();
-    status =
-        std::string(i18n::tr("New 50 x 50 map. Maps are saved to your own folder; see Save as."));
 }
 
 const ::editor::palette::Names& EditorScreen::panel_names() const {

@@ -169,6 +169,9 @@ class EditorScreen {
     EditorScreen(const ka_art::KaArt* art, ContentRef install_content, ContentRef builtin);
 
     EditorAction frame(const ka_art::KaArt* art);
+    // The install's palette, maps folder and name lists (the built-in ones
+    // without an install); the document, tools and camera stay.
+    void take_install(const ka_art::KaArt* art, ContentRef install_content, ContentRef builtin);
 
     // Carries out the follow-up; true when the editor is to be left.
     bool run(const Then& then);

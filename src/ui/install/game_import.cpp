@@ -554,6 +554,17 @@ Outcome repair_from_archive(gdrive::Net& net, const ManifestSource& source, cons
     return outcome;
 }
 
+bool tool_opened(bool loaded) {
+    if (AUTO.slot() != Auto::Undecided || loaded) return false;
+    // A damaged own folder is the main menu's to repair, as at the game's start.
+    const auto problem = REACH.slot().problem();
+    if (repair_offered() && problem && std::holds_alternative<ka::install::MissingFiles>(*problem))
+        return false;
+    if (REACH.slot().allow_player_copy()) return false;
+    diag::log("install: a tool opened before the game's first frame looks for the player's copy");
+    return true;
+}
+
 bool tick(const std::optional<Path>& install, bool loaded) {
     // 1. The folder an import may replace.
     const auto unpack = unpack_folder();

@@ -134,6 +134,12 @@ void request_download();
 void request_repair();
 // One frame; true when the install should be reloaded.
 bool tick(const std::optional<Path>& install, bool loaded);
+// A tool opened before the automatic decision ran (from the command line)
+// without a usable install: the player's own copy may be looked for at once,
+// as the decision allows at the game's start; the decision itself still runs
+// in the main menu's frames. True when that permission is new, so the install
+// should be reloaded.
+bool tool_opened(bool loaded);
 bool busy();
 bool automatic();
 bool offered();

@@ -1,7 +1,8 @@
 // The app's editor arm with the real editor screen in an offscreen window:
 // the notice holds the input, a test play reaches the world map and comes
 // back to the same map, camera, selection, history and status, and Exit on
-// a changed map asks first and then leads to the main menu.
+// a changed map asks first and then leads to the main menu; an install that
+// arrives meanwhile reaches the open editor.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -12,12 +13,16 @@
 #include "gfx/gl_fixture.h"
 #include "gfx/input.h"
 #include "gfx/window.h"
+#include "ka/install/locate.h"
 #include "rules/content/content.h"
 #include "runtime/i18n.h"
+#include "support/support.h"
 #include "ui/core/fake_host.h"
 #include "ui/core/frame_state.h"
 #include "ui/editor/screen.h"
+#include "ui/games/test_install.h"
 #include "ui/input/input.h"
+#include "ui/install/game_import.h"
 #include "ui/kit/widgets/popup.h"
 #include "ui/shell/app/app.h"
 
@@ -139,6 +144,48 @@ TEST_F(EditorArm, ExitOnAChangedMapAsksThenLeadsToTheMainMenu) {
     app.open_editor();
     ASSERT_TRUE(editor());
     EXPECT_TRUE(editor()->doc.undo_list.empty());
+}
+
+// An install that arrives while the editor is open (as a test play's first
+// frame may bring it) reaches the editor: its maps folder, name lists and
+// content; the map being edited, its history and the camera stay.
+TEST_F(EditorArm, AnInstallArrivingInATestPlayReachesTheSameEditor) {
+    ui::game_import::AUTO.slot() = ui::game_import::Auto::Decided;
+    testing_support::TempDir tmp;
+    test_install::write(tmp / "ka", test_install::with_tutorial());
+    app.open_editor();
+    app.editor_notice = false;
+    ed::EditorScreen* screen = editor();
+    ASSERT_TRUE(screen);
+    ASSERT_FALSE(screen->game_maps);
+    ASSERT_FALSE(screen->install_names);
+    ASSERT_TRUE(screen->doc.apply_merging(editor::command::PlaceArmy{20, 20}, std::nullopt));
+    frame();
+    ASSERT_TRUE(screen->cam);
+    screen->cam->pan = {12.5f, 7.5f};
+    const std::size_t steps = screen->doc.undo_list.size();
+    click(toolbar(10));
+    click({380 + 80, 285 + 102 + 22});
+    ASSERT_TRUE(app.test_play);
+
+    {
+        testing_support::EnvVar ka{"MORVEK_KA_DIR", (tmp / "ka").string()};
+        testing_support::EnvVar config{"MORVEK_CONFIG_DIR", (tmp / "config").string()};
+        app.reload_install();
+    }
+    ka::install::clear_base_dir();
+    ASSERT_TRUE(app.install_present());
+    std::optional<ui::Screen> next = ui::Screen(ui::screens::MainMenu{});
+    EXPECT_FALSE(app.test_play_return(next));
+    ASSERT_EQ(editor(), screen) << "the same editor";
+    EXPECT_EQ(screen->game_maps, std::optional<std::filesystem::path>(tmp / "ka" / "Maps_Rus"));
+    ASSERT_TRUE(screen->install_names);
+    ASSERT_EQ(screen->install_names->units.size(), 3u);
+    EXPECT_EQ(screen->content, app.content);
+    EXPECT_EQ(screen->doc.undo_list.size(), steps);
+    EXPECT_EQ(screen->doc.scenario.armies.size(), 1u);
+    EXPECT_FLOAT_EQ(screen->cam->pan.x, 12.5f);
+    ui::game_import::AUTO.slot() = ui::game_import::Auto::Undecided;
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 // too, with a list the editor left open folded first; a quit request ends
 // the run at once. The in-game Restart plays the map under way again and
 // stays a test play. The studio's F5 takes the field being typed in first.
+// Without MORVEK_KA_DIR, the tools opened on the command line find the
+// install the remembered-install file names.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -48,6 +50,7 @@
 #include "ui/core/clock.h"
 #include "ui/core/screen.h"
 #include "ui/editor/screen.h"
+#include "ui/install/game_import.h"
 #include "ui/menu/main_menu.h"
 #include "ui/shell/app/app.h"
 #include "ui/shell/task.h"
@@ -1123,6 +1126,85 @@ INSTANTIATE_TEST_SUITE_P(
         TypedRow{"StudioTitleSavedExit", Field::StudioTitle, true, Leave::Exit},
         TypedRow{"StudioTitleUnsavedExit", Field::StudioTitle, false, Leave::Exit}),
     [](const auto& run) { return std::string(run.param.name); });
+
+// Started without MORVEK_KA_DIR in a home whose remembered-install file
+// names the fixture install (outside every folder the search visits): the
+// tools opened on the command line find it as the game's start does.
+class RememberedInstall : public ToolTestPlay {
+  public:
+    void SetUp() override {
+        ToolTestPlay::SetUp();
+        // No frame of the game has decided anything yet, as in a fresh run.
+        ui::game_import::AUTO.slot() = ui::game_import::Auto::Undecided;
+        testing_support::write_file(home / ".config" / "morvek" / "install",
+                                    (dir / "Kovendar").string());
+    }
+    // The fill drawn under a button's label: the toolbar's enabled and
+    // disabled buttons differ in it.
+    static std::optional<std::uint32_t> button_fill(std::string_view label) {
+        const auto& log = ui::text_probe::LOG.slot();
+        const auto text =
+            std::ranges::find_if(log, [&](const ui::text_probe::Drawn& d) { return d.text == label; });
+        if (text == log.end()) return std::nullopt;
+        const auto index = static_cast<std::size_t>(text - log.begin());
+        std::optional<gfx::Rect> box;
+        for (const auto& w : ui::text_probe::WIDGETS.slot())
+            if (w.kind == ui::text_probe::Kind::Button && w.after <= index) box = w.box;
+        if (!box) return std::nullopt;
+        const gfx::Image shot = gfx_test::screen_top_left(1280, 800);
+        return shot.pixel(static_cast<std::uint32_t>(box->x + 2),
+                          static_cast<std::uint32_t>(box->y + 2));
+    }
+
+    fs::path home = dir / "home";
+    testing_support::EnvVar home_var{"HOME", home.string()};
+    testing_support::EnvVar xdg{"XDG_CONFIG_HOME", std::nullopt};
+    testing_support::EnvVar no_ka{"MORVEK_KA_DIR", std::nullopt};
+    testing_support::EnvVar no_config{"MORVEK_CONFIG_DIR", std::nullopt};
+};
+
+TEST_F(RememberedInstall, TheEditorSavesToTheGameFolder) {
+    ui::GfxHost host;
+    ui::Task task(host, {"morvek", "--editor"}, hooks());
+    ui::App& app = task.app();
+    open_editor(task);
+    ASSERT_FALSE(HasFatalFailure());
+    ui::editor::EditorScreen& shown = *app.editor_screen;
+    shown.doc.scenario.title = "Deep Lake";
+    sdl_events::mouse({1000, 700}, std::nullopt);
+    frames(task, 2);
+    const std::string_view to_game = i18n::tr_ctx("button", "Save to game folder");
+    // An enabled small button is filled brown, (0.26, 0.21, 0.14); a disabled one grey.
+    const auto brown = [](std::optional<std::uint32_t> fill) {
+        if (!fill) return false;
+        const int red = int(*fill >> 24);
+        const int blue = int((*fill >> 8) & 0xff);
+        return red - blue > 20;
+    };
+    EXPECT_TRUE(brown(button_fill(to_game))) << std::hex << button_fill(to_game).value_or(0);
+    EXPECT_FALSE(brown(button_fill(i18n::tr_ctx("button", "Undo")))) << "a disabled button";
+    press(task, to_game);
+    ASSERT_TRUE(shown.modal && std::holds_alternative<ui::editor::modal::Confirm>(*shown.modal));
+    press(task, i18n::tr_ctx("button", "Yes"));
+    EXPECT_TRUE(fs::is_regular_file(dir / "Kovendar" / "Maps_Rus" / "Deep Lake.KAm"))
+        << shown.status.value_or("");
+    EXPECT_TRUE(exits.empty()) << exits.front();
+}
+
+TEST_F(RememberedInstall, TheStudioPlays) {
+    const fs::path copy = dir / "pack";
+    fs::copy(testing_support::source_dir() / "examples/packs/hello-story", copy,
+             fs::copy_options::recursive);
+    ui::GfxHost host;
+    ui::Task task(host, {"morvek", "--studio", copy.string()}, hooks());
+    task.startup();
+    ASSERT_EQ(task.app().screen.id(), ScreenId::Studio);
+    settle(task);
+    ASSERT_FALSE(HasFatalFailure());
+    studio_play(task);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(exits.empty()) << exits.front();
+}
 
 }  // namespace tool_test_play_program_tests
 }  // namespace

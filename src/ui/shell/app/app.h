@@ -185,6 +185,9 @@ class App {
     void adopt_started_install(ka::install::KaInstall install);
     // The install located and loaded again.
     void reload_install();
+    // A tool opening before the game's first frame: the player's own copy
+    // looked for as the game's start looks for it.
+    void find_install_for_tool();
     // Maps were written into the game folder (their file names, in order).
     void maps_written(const std::vector<std::string>& names);
     // The hub wrote, removed or restored maps.

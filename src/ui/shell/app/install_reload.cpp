@@ -16,8 +16,10 @@
 #include "ui/core/requests.h"
 #include "ui/core/saves_move_busy.h"
 #include "ui/dialogs/dialog_queue.h"
+#include "ui/editor/screen.h"
 #include "ui/games/scenarios.h"
 #include "ui/hub/ads.h"
+#include "ui/install/game_import.h"
 #include "ui/shell/app/app.h"
 
 namespace ui {
@@ -43,6 +45,8 @@ void App::adopt(ka_art::KaArt art) {
     if (audio) audio->set_install(assets.art->install.root);
     content = ka_content_of(&assets.art->install, data_prefix, settings.impossible);
     scenarios = scenarios_of(&assets.art->install);
+    // An open editor takes the new install; its map stays as it is.
+    if (editor_screen) editor_screen->take_install(&*assets.art, content, builtin);
 }
 
 void App::adopt_started_install(ka::install::KaInstall install) {
@@ -59,6 +63,10 @@ void App::reload_install() {
     ads::PROMO.slot() = {};
     if (auto art = ka_art::KaArt::from_env()) adopt(std::move(*art));
     refresh_mods();
+}
+
+void App::find_install_for_tool() {
+    if (game_import::tool_opened(install_present())) reload_install();
 }
 
 void App::maps_written(const std::vector<std::string>& names) {

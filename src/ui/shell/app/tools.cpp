@@ -203,6 +203,7 @@ void App::follow_row_setting() {
 
 void App::open_editor() {
     if (!editor) {
+        find_install_for_tool();
         editor::open(context());
         editor = true;
     }
@@ -211,6 +212,7 @@ void App::open_editor() {
 }
 
 base::Result<void, std::string> App::open_studio(const std::string& folder) {
+    find_install_for_tool();
     if (auto opened = table.studio_open(context(), folder); !opened) return opened;
     studio = true;
     start_page = false;
@@ -236,6 +238,7 @@ void App::open_studio_entry() {
 }
 
 void App::open_studio_start() {
+    find_install_for_tool();
     studio = false;
     start_page = true;
     screen = Screen(screens::Studio{});
