@@ -1143,8 +1143,8 @@ class RememberedInstall : public ToolTestPlay {
     // disabled buttons differ in it.
     static std::optional<std::uint32_t> button_fill(std::string_view label) {
         const auto& log = ui::text_probe::LOG.slot();
-        const auto text =
-            std::ranges::find_if(log, [&](const ui::text_probe::Drawn& d) { return d.text == label; });
+        const auto text = std::ranges::find_if(
+            log, [&](const ui::text_probe::Drawn& d) { return d.text == label; });
         if (text == log.end()) return std::nullopt;
         const auto index = static_cast<std::size_t>(text - log.begin());
         std::optional<gfx::Rect> box;
