@@ -45,4 +45,9 @@ bool working() {
     return c && c->kind != Kind::Off;
 }
 
+bool shot_run() {
+    const auto& c = CONFIG::get();
+    return c && c->kind == Kind::Shot && c->mode != Mode::Fly && c->shot;
+}
+
 }  // namespace ui::trailer

@@ -52,6 +52,8 @@ const std::optional<Config>& get();
 
 // Trailer work runs: the configuration is set and its kind is not off.
 bool working();
+// A shot script plays (not a fly run).
+bool shot_run();
 
 // What a trailer run tells the map view, filled by the trailer player; the
 // map camera asks it only while `working()`. Empty: no shot running.

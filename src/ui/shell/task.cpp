@@ -383,9 +383,10 @@ bool Task::frame() {
         }
         return exit("performance test: end picture (MORVEK_BENCH_END)");
     }
-    // A shot whose set-up failed rendered nothing: its run ends as failed.
+    // A shot whose set-up failed rendered nothing, one whose encoder failed
+    // left no whole video: such a run ends as failed.
     if (trailer::after_frame(*trailer_port, host_))
-        return exit("trailer: last frame written", trailer::player().set_up_failed ? 2 : 0);
+        return exit("trailer: last frame written", trailer::player().failed ? 2 : 0);
     // Quiet staging keeps dialogs and map-event windows off the screen.
     if (quiet_) {
         app.dialogs.clear();

@@ -513,7 +513,7 @@ void before_frame(Port& app) {
             std::fwrite(line.data(), 1, line.size(), stderr);
             diag::log("trailer: " + r.error());
             p.ended = true;
-            p.set_up_failed = true;
+            p.failed = true;
             return;
         }
     }
@@ -558,7 +558,15 @@ bool after_frame(Port& app, Host& host) {
         if (capture) {
             Picture picture = host.read_back();
             for (std::size_t i = 3; i < picture.pixels.size(); i += 4) picture.pixels[i] = 255;
-            if (p.sinks && !write_frame(*p.sinks, n, picture)) p.ended = true;
+            // Every frame keeps the stream's size, whatever became of the window.
+            const std::uint32_t w = picture.width, h = picture.height;
+            if (fit_frame(picture, c->width, c->height) && !p.size_warned) {
+                p.size_warned = true;
+                warn(
+                    fmt::format("frame {} was drawn {}x{}: it is cut or padded to the shot's {}x{}",
+                                n, w, h, c->width, c->height));
+            }
+            if (p.sinks && !write_frame(*p.sinks, n, picture)) p.ended = p.failed = true;
         }
     }
     if (total <= n + 1) {
@@ -570,7 +578,7 @@ bool after_frame(Port& app, Host& host) {
     if (p.sinks) {
         Sinks sinks = std::move(*p.sinks);
         p.sinks.reset();
-        finish(std::move(sinks), *c, FFMPEG);
+        if (!finish(std::move(sinks), *c, FFMPEG)) p.failed = true;
     }
     return true;
 }

@@ -65,7 +65,8 @@ struct Player {
     std::size_t next_report = 0;
     bool started = false;
     bool ended = false;
-    bool set_up_failed = false;
+    bool failed = false;  // the set-up or the encoder failed: the run ends as failed
+    bool size_warned = false;
     bool army_warned = false;
     bool battle_hurried = false;
 };

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -144,6 +145,21 @@ bool write_frame(Sinks& sinks, std::uint64_t n, const Picture& picture) {
     return true;
 }
 
+bool fit_frame(Picture& picture, std::uint32_t width, std::uint32_t height) {
+    const std::size_t have_row = std::size_t{picture.width} * 4;
+    const std::size_t rows = have_row ? picture.pixels.size() / have_row : 0;
+    if (picture.width == width && picture.height == height && rows == height) return false;
+    const std::size_t row = std::size_t{width} * 4;
+    std::vector<std::uint8_t> pixels(row * height, 0);
+    for (std::size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;
+    const std::size_t copy = std::min(row, have_row);
+    for (std::size_t y = 0; y < std::min<std::size_t>(rows, height); ++y)
+        std::copy_n(picture.pixels.begin() + static_cast<std::ptrdiff_t>(y * have_row), copy,
+                    pixels.begin() + static_cast<std::ptrdiff_t>(y * row));
+    picture = {width, height, std::move(pixels)};
+    return true;
+}
+
 namespace {
 
 // The recorded sounds mixed into a WAV beside the video and muxed into it;
@@ -224,14 +240,17 @@ void mux_sound(const Config& config, const fs::path& out, std::string_view progr
 
 }  // namespace
 
-void finish(Sinks sinks, const Config& config, std::string_view program) {
+bool finish(Sinks sinks, const Config& config, std::string_view program) {
+    bool encoded = true;
     if (sinks.encoder) {
         auto status = sinks.encoder->finish();
         sinks.encoder.reset();
         if (!status) {
             warn("ffmpeg: " + status.error());
+            encoded = false;
         } else if (!succeeded(*status)) {
             warn("ffmpeg ended with " + status_text(*status));
+            encoded = false;
         }
     }
     if (config.shot && sinks.out) mux_sound(config, *sinks.out, program);
@@ -250,6 +269,7 @@ void finish(Sinks sinks, const Config& config, std::string_view program) {
         log(fmt::format("render: {} frames in {:.1f} s, {:.1f} ms a frame", count, seconds,
                         seconds * 1000.0 / static_cast<double>(count)));
     }
+    return encoded;
 }
 
 std::uint64_t total_frames(std::uint32_t fps, double duration) {

@@ -52,10 +52,15 @@ std::string digest_line(std::uint64_t n, const Picture& picture);
 // Hands frame `n` to the outputs; false when the encoder stopped taking frames.
 bool write_frame(Sinks& sinks, std::uint64_t n, const Picture& picture);
 
+// Cuts or pads (opaque black) a top-row-first picture to width x height,
+// keeping its top-left corner; false when it had that size already.
+bool fit_frame(Picture& picture, std::uint32_t width, std::uint32_t height);
+
 // The end sequence over the recording's sinks: the encoder's exit, the sound
 // track (with a shot, its recorded sounds and an out path), the digest
 // file's close and the summary. `program` is the encoder's program name.
-void finish(Sinks sinks, const Config& config, std::string_view program);
+// False when the encoder could not be waited for or ended with a failure.
+bool finish(Sinks sinks, const Config& config, std::string_view program);
 
 // The frame count of a shot: fps x duration, rounded half away from zero,
 // saturated (negative gives 0).

@@ -195,13 +195,50 @@ TEST(TrailerRecordTest, AnEncoderThatDiesEndsTheRenderCleanly) {
     // Frames larger than the pipe's buffer: the writes meet the closed pipe.
     const Picture big{128, 128, std::vector<std::uint8_t>(128 * 128 * 4, 3)};
     while (n < 1000 && write_frame(*sinks, n, big)) ++n;
-    finish(std::move(*sinks), config, "ffmpeg");
+    EXPECT_FALSE(finish(std::move(*sinks), config, "ffmpeg"));
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_LT(n, 1000u);
     EXPECT_EQ(warnings(err),
               (std::vector<std::string>{"the encoder stopped taking frames at frame " +
                                             std::to_string(n) + "; the render ends",
                                         "ffmpeg ended with exit code: 1"}));
+}
+
+// A picture of the window in another size is cut or padded to the stream's,
+// its top-left corner kept: the encoder's rows never slide.
+TEST(TrailerRecordTest, FramesAreFittedToTheStreamsSize) {
+    // A 3 x 2 picture whose pixel (x, y) has the red value 10 y + x.
+    Picture base{3, 2, {}};
+    for (std::uint8_t y = 0; y < 2; ++y)
+        for (std::uint8_t x = 0; x < 3; ++x)
+            base.pixels.insert(base.pixels.end(), {std::uint8_t(10 * y + x), 7, 7, 255});
+    struct Case {
+        std::uint32_t width, height;
+        bool changed;
+        std::vector<int> reds;  // -1: padding (opaque black)
+    };
+    const Case cases[] = {
+        {3, 2, false, {0, 1, 2, 10, 11, 12}},
+        {2, 2, true, {0, 1, 10, 11}},
+        {4, 1, true, {0, 1, 2, -1}},
+        {2, 3, true, {0, 1, 10, 11, -1, -1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+        Picture p = base;
+        EXPECT_EQ(fit_frame(p, c.width, c.height), c.changed);
+        EXPECT_EQ(p.width, c.width);
+        EXPECT_EQ(p.height, c.height);
+        ASSERT_EQ(p.pixels.size(), std::size_t{c.width} * c.height * 4);
+        for (std::size_t i = 0; i < c.reds.size(); ++i) {
+            const std::uint8_t* px = &p.pixels[i * 4];
+            if (c.reds[i] < 0)
+                EXPECT_EQ(std::vector<int>(px, px + 4), (std::vector<int>{0, 0, 0, 255})) << i;
+            else
+                EXPECT_EQ(std::vector<int>(px, px + 4), (std::vector<int>{c.reds[i], 7, 7, 255}))
+                    << i;
+        }
+    }
 }
 
 TEST(TrailerRecordTest, NoEncoderOnThePathFailsTheOpening) {
@@ -228,7 +265,7 @@ TEST(TrailerRecordTest, RealEncoderMakesAVideoOfTheFrames) {
     ASSERT_TRUE(sinks) << sinks.error();
     Picture p{16, 16, std::vector<std::uint8_t>(16 * 16 * 4, 200)};
     for (std::uint64_t n = 0; n < 5; ++n) ASSERT_TRUE(write_frame(*sinks, n, p));
-    finish(std::move(*sinks), config, "ffmpeg");
+    EXPECT_TRUE(finish(std::move(*sinks), config, "ffmpeg"));
     const std::string probe =
         "ffprobe -v error -count_frames -select_streams v:0 -show_entries "
         "stream=codec_name,width,height,nb_read_frames -of csv=p=0 " +

@@ -1,14 +1,17 @@
 // The built program's trailer runs, as child processes under the offscreen
 // driver over a fixture install of the older game's tables, a sound table and
 // a map of the project's own making: a short shot that walks, passes, reveals
-// and fights, planned, recorded to frames and digests, encoded, and run
-// against a dying encoder and none; and a fly run steered by injected keys.
+// and fights, planned, recorded to frames and digests, encoded (its video
+// against its frames), and run against failing encoders and none; and a fly
+// run steered by injected keys.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -174,6 +177,11 @@ bool has(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
+bool have_ffmpeg() {
+    return std::system("command -v ffmpeg >/dev/null 2>&1 && command -v ffprobe >/dev/null 2>&1") ==
+           0;
+}
+
 TEST_F(TrailerProgram, PlanPrintsKeyframesArmiesAndMemory) {
     const Exit plan = run({"--trailer", "shot.txt", "--plan"});
     ASSERT_EQ(plan.code, 0) << plan.err;
@@ -286,8 +294,7 @@ TEST_F(TrailerProgram, FramesAndDigestsRepeatAndStayUpright) {
 }
 
 TEST_F(TrailerProgram, EncodedVideoHasTheShotsFramesAndASoundTrack) {
-    if (std::system("command -v ffmpeg >/dev/null 2>&1 && command -v ffprobe >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "no ffmpeg";
+    if (!have_ffmpeg()) GTEST_SKIP() << "no ffmpeg";
     const Exit rec = run({"--trailer", "shot.txt", "--out", "clip.mp4", "--encoder", "libx264"});
     ASSERT_EQ(rec.code, 0) << rec.err;
     EXPECT_TRUE(has(rec.err, "trailer: sound: ")) << rec.err;
@@ -304,16 +311,62 @@ TEST_F(TrailerProgram, EncodedVideoHasTheShotsFramesAndASoundTrack) {
     EXPECT_EQ(std::count(streams.begin(), streams.end(), '\n'), 2) << streams;
 }
 
-TEST_F(TrailerProgram, ADyingEncoderEndsTheRunCleanlyAndNoEncoderAsFailed) {
-    const fs::path bin = dir / "bin";
-    write_file(bin / "ffmpeg", "#!/bin/sh\n/usr/bin/head -c 100 >/dev/null\nexit 1\n");
-    fs::permissions(bin / "ffmpeg", fs::perms::owner_all);
-    const Exit dying = run({"--trailer", "shot.txt", "--out", "clip.mp4", "--encoder", "libx264"},
-                           {{"PATH", bin.string() + ":/usr/bin:/bin"}});
-    EXPECT_EQ(dying.code, 0) << dying.err;
-    EXPECT_TRUE(has(dying.err, "trailer warning: the encoder stopped taking frames at frame "))
-        << dying.err;
-    EXPECT_TRUE(has(dying.err, "trailer warning: ffmpeg ended with exit code: 1")) << dying.err;
+// An encoder that refuses frames or fails leaves no video: the run ends as
+// failed after its warnings. A failed sound track leaves the silent video.
+TEST_F(TrailerProgram, AFailingEncoderFailsTheRunAndAFailedSoundTrackDoesNot) {
+    struct Case {
+        const char* name;
+        const char* script;  // a stand-in ffmpeg; null: the installed one
+        const char* encoder;
+        int code;
+        std::vector<std::string> said;
+        const char* unsaid;
+    };
+    const Case cases[] = {
+        {"dies after 100 bytes",
+         "/usr/bin/head -c 100 >/dev/null\nexit 1\n",
+         "libx264",
+         2,
+         {"trailer warning: the encoder stopped taking frames at frame ",
+          "trailer warning: ffmpeg ended with exit code: 1"},
+         "trailer: sound: "},
+        {"takes every frame and fails",
+         "/bin/cat >/dev/null\nexit 1\n",
+         "libx264",
+         2,
+         {"trailer warning: ffmpeg ended with exit code: 1"},
+         "the encoder stopped taking frames"},
+        {"no such codec",
+         nullptr,
+         "no_such_codec",
+         2,
+         {"trailer warning: ffmpeg ended with exit code: "},
+         "trailer: sound: "},
+        {"the sound's mux fails",
+         "case \"$*\" in *\" -map \"*) exit 1 ;; esac\n/bin/cat >/dev/null\n",
+         "libx264",
+         0,
+         {"trailer warning: ffmpeg muxing the sound ended with exit code: 1"},
+         "trailer warning: ffmpeg ended with"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::map<std::string, std::string> vars;
+        if (c.script) {
+            const fs::path bin = dir / "bin";
+            write_file(bin / "ffmpeg", std::string("#!/bin/sh\n") + c.script);
+            fs::permissions(bin / "ffmpeg", fs::perms::owner_all);
+            vars["PATH"] = bin.string() + ":/usr/bin:/bin";
+        } else if (!have_ffmpeg()) {
+            continue;
+        }
+        const Exit done =
+            run({"--trailer", "shot.txt", "--out", "clip.mp4", "--encoder", c.encoder}, vars);
+        EXPECT_EQ(done.code, c.code) << done.err;
+        for (const std::string& line : c.said) EXPECT_TRUE(has(done.err, line)) << done.err;
+        EXPECT_FALSE(has(done.err, c.unsaid)) << done.err;
+        EXPECT_TRUE(has(done.err, "trailer: last frame written")) << done.err;
+    }
 
     const fs::path empty = dir / "empty";
     fs::create_directories(empty);
@@ -324,6 +377,55 @@ TEST_F(TrailerProgram, ADyingEncoderEndsTheRunCleanlyAndNoEncoderAsFailed) {
         << none.err;
     EXPECT_TRUE(has(none.err, "trailer: last frame written")) << none.err;
     EXPECT_FALSE(has(none.err, "walk at 0.10s")) << "the run ends after its first frame";
+}
+
+// The peak signal-to-noise ratio of two pictures' brightness (the encoder
+// keeps colour at half the resolution), in dB.
+double luma_psnr(const gfx::Image& a, const gfx::Image& b) {
+    auto luma = [](std::uint32_t p) {
+        return 0.299 * double(p >> 24) + 0.587 * double((p >> 16) & 0xff) +
+               0.114 * double((p >> 8) & 0xff);
+    };
+    double sum = 0;
+    for (std::uint32_t y = 0; y < a.height; ++y)
+        for (std::uint32_t x = 0; x < a.width; ++x) {
+            const double d = luma(a.pixel(x, y)) - luma(b.pixel(x, y));
+            sum += d * d;
+        }
+    const double mse = sum / (double(a.width) * a.height);
+    return mse == 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
+}
+
+// A second of film at 60 fps spans the window's start-up time: every frame
+// keeps the shot's size, and the video shows the frames.
+TEST_F(TrailerProgram, TheVideoShowsItsFramesAtTheShotsSize) {
+    if (!have_ffmpeg()) GTEST_SKIP() << "no ffmpeg";
+    write_file(dir / "shot.txt",
+               "map Highlands\nseed 7\nsize 128x72\nfps 60\nduration 1.1\n"
+               "at 0s target=hero pitch=55 dist=12\nat 1.1s target=army:5 pitch=60 dist=10\n");
+    const Exit rec = run(
+        {"--trailer", "shot.txt", "--out", "clip.mp4", "--frames", "d", "--encoder", "libx264"});
+    ASSERT_EQ(rec.code, 0) << rec.err;
+    // The window itself keeps the shot's size: nothing had to be cut.
+    EXPECT_FALSE(has(rec.err, "cut or padded to the shot's")) << rec.err;
+    for (std::uint64_t n = 0; n < 66; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "frame_%06llu.png", static_cast<unsigned long long>(n));
+        auto png = gfx::read_png(dir / "d" / name);
+        ASSERT_TRUE(png) << name << ": " << png.error();
+        EXPECT_EQ(png->width, 128u) << name;
+        EXPECT_EQ(png->height, 72u) << name;
+    }
+    const std::string grab = "ffmpeg -v error -y -ss 1.0 -i " + (dir / "clip.mp4").string() +
+                             " -frames:v 1 " + (dir / "at1s.png").string();
+    ASSERT_EQ(std::system(grab.c_str()), 0);
+    auto video = gfx::read_png(dir / "at1s.png");
+    auto frame = gfx::read_png(dir / "d" / "frame_000060.png");
+    ASSERT_TRUE(video) << video.error();
+    ASSERT_TRUE(frame) << frame.error();
+    ASSERT_EQ(video->width, 128u);
+    ASSERT_EQ(video->height, 72u);
+    EXPECT_GT(luma_psnr(*video, *frame), 38.0);
 }
 
 // A shot whose set-up fails renders nothing: the run ends at once, as failed.

@@ -301,6 +301,9 @@ bool ProgramNeighbours::staged() {
 }
 
 void ProgramNeighbours::keep_mode(double now, display::DisplayMode wanted) {
+    // A shot records the window at the size it was opened with: neither the
+    // player's window mode nor the start-up nudges may resize it mid-shot.
+    if (trailer::shot_run()) return;
     display::keep_mode(now, wanted);
 }
 
