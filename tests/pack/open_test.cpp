@@ -216,7 +216,8 @@ TEST(PackOpen, AGameOfThePackageSavesAndLoads) {
     EXPECT_EQ(rules::recording::snapshot::state_hash(*g2),
               rules::recording::snapshot::state_hash(*g1));
 
-    // One byte of the package changed: another hash, and the save is refused.
+    // One byte of the package changed: another hash, and the save is refused
+    // as one of a package changed since, not of one that is not open.
     Entries changed = package();
     changed[1].second += "more = \"M\"\n";
     fs::remove_all(dir / "p");
@@ -227,7 +228,14 @@ TEST(PackOpen, AGameOfThePackageSavesAndLoads) {
     const auto refused = loaded(saved(*g1), *other);
     ASSERT_FALSE(refused);
     EXPECT_EQ(save::message(refused.error()),
-              "this save needs the package elves 0.1.0: open it and load the save again");
+              "the package elves 0.1.0 has changed since the game was saved");
+    // The package as it was: the save loads again.
+    fs::remove_all(dir / "p");
+    pack_test::write_tree(dir / "p", package());
+    const auto reverted = opened(dir / "p");
+    ASSERT_TRUE(reverted) << reverted.error();
+    EXPECT_EQ(reverted->hash, o->hash);
+    EXPECT_TRUE(loaded(saved(*g1), *reverted));
     rec::hook::HOOK.slot() = rec::hook::Hook{};
 }
 

@@ -121,6 +121,10 @@ std::string message(const SaveError& e) {
                 i18n::tr_in("this save needs the package {name}: open it and load the save again",
                             ru),
                 {{"name", e.text}});
+        case K::PackageChanged:
+            return i18n::fill(
+                i18n::tr_in("the package {name} has changed since the game was saved", ru),
+                {{"name", e.text}});
         case K::MapMissing:
             return i18n::fill(i18n::tr_in("the scenario's map file \"{m}.KAm\" is missing from the "
                                           "game folder (Maps_Rus)",

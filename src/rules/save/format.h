@@ -82,11 +82,13 @@ struct SaveError {
         NeedsMod,
         TooMany,
         Pinned,
+        PackageChanged,
     };
     Kind kind = Kind::Io;
-    // Io: the system's text; Damaged, DoesNotFit: the reason; NeedsPackage:
-    // "id version"; MapMissing, MapChanged: the map file name; NeedsMod: the
-    // save's name.
+    // Io: the system's text; Damaged, DoesNotFit: the reason; NeedsPackage,
+    // PackageChanged (the package of that id and version open with another
+    // content or without the map): "id version"; MapMissing, MapChanged: the map file name;
+    // NeedsMod: the save's name.
     std::string text;
     std::uint32_t version = 0;        // Version
     map_refs::Unknown unknown;        // NeedsMod

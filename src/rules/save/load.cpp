@@ -176,9 +176,12 @@ SaveResult<Rebuilt> rebuild_listed(const SaveMeta& meta, const MapRef& ref,
 SaveResult<Rebuilt> rebuild_pack(const SaveMeta& meta, const PackRef& ref,
                                  const LoadInstall& install) {
     const auto& pack = install.pack;
-    if (!pack || pack->id != ref.id || pack->version != ref.version ||
-        pack->content_hash != ref.hash || pack->map != ref.map || !pack->scenario) {
+    if (!pack || pack->id != ref.id || pack->version != ref.version) {
         return base::err(SaveError{SaveError::Kind::NeedsPackage, ref.id + " " + ref.version});
+    }
+    // The package is open, but edited since the save or without its map.
+    if (pack->content_hash != ref.hash || pack->map != ref.map || !pack->scenario) {
+        return base::err(SaveError{SaveError::Kind::PackageChanged, ref.id + " " + ref.version});
     }
     auto r =
         from_map_scenario(meta, *pack->scenario, pack->content ? pack->content : install.content);

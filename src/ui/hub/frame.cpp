@@ -124,6 +124,7 @@ void poll_fetch(HubView& view) {
         // Later visits open on it.
         launch::keep(**got);
         view.offline = false;
+        view.unread.reset();
         const ::hub::Catalog* shown = view.shown();
         if (!shown || !(*shown == **got)) {
             view.picked = keep_pick(view.picked, **got);
@@ -131,7 +132,7 @@ void poll_fetch(HubView& view) {
         }
     } else if (view.shown()) {
         diag::log("hub: the catalog is not fetched, the saved list stays: " + got->error());
-        view.offline = true;
+        view.mark_offline(got->error());
     } else {
         view.show(std::move(*got));
     }
@@ -286,6 +287,8 @@ void status(const HubView& view, const Layout& l, gfx::Rect inner) {
         } else if (view.notice) {
             widgets::text_fit(view.notice->text, l.left, y, l.list_width, l.body,
                               view.notice->error ? colour::red : colour::green);
+        } else if (view.offline && view.unread) {
+            widgets::text_fit(*view.unread, l.left, y, l.list_width, l.body, colour::red);
         } else if (view.offline) {
             widgets::text_fit(i18n::tr("No connection: showing the saved list."), l.left, y,
                               l.list_width, l.body, colour::golden);
@@ -299,6 +302,8 @@ void status(const HubView& view, const Layout& l, gfx::Rect inner) {
     } else if (view.notice) {
         widgets::text_fit(view.notice->text, l.left, under, across, l.body,
                           view.notice->error ? colour::red : colour::green);
+    } else if (view.offline && view.unread) {
+        widgets::text_fit(*view.unread, l.left, under, across, l.body, colour::red);
     } else if (view.offline) {
         widgets::text_fit(i18n::tr("No connection: showing the saved list."), l.left, under,
                           l.list_width, l.small, colour::golden);

@@ -1,6 +1,7 @@
 #include "ui/hub/view.h"
 
 #include <utility>
+#include <variant>
 
 #include "base/thread.h"
 #include "hub/install.h"
@@ -8,6 +9,7 @@
 #include "net/remote_config/config.h"
 #include "runtime/diag.h"
 #include "runtime/i18n.h"
+#include "ui/hub/frame.h"
 #include "ui/install/launch.h"
 #include "ui/map/sky/holiday.h"
 
@@ -29,6 +31,12 @@ std::string joined(const ::hub::Catalog* catalog, const std::vector<std::string>
         out += title_of(catalog, id);
     }
     return out;
+}
+
+// A hub read over the network, whose failure is most likely the connection.
+bool remote(const ::hub::Source& source) {
+    return std::holds_alternative<::hub::Source::Mirrors>(source.value) ||
+           std::holds_alternative<::hub::Source::Url>(source.value);
 }
 
 }  // namespace
@@ -89,6 +97,7 @@ HubView HubView::make() {
         if (auto newest = launch::newest()) {
             view.installed = view.hub->installed();
             view.offline = false;
+            view.unread.reset();
             view.picked = keep_pick(std::nullopt, *newest);
             view.show(CatalogResult(std::move(*newest)));
             view.refresh_updates();
@@ -122,10 +131,13 @@ void HubView::reload() {
         show(CatalogResult(base::err(std::string(i18n::tr("No folder for the hub.")))));
         return;
     }
-    // 2
+    // 2: what the line under the list says is this reading's answer, not
+    // an earlier job's.
+    notice.reset();
     const ::hub::Hub copy = *hub;
     installed = copy.installed();
     offline = false;
+    unread.reset();
     // 3: a catalogue shown stays until the new one arrives.
     if (!shown()) {
         if (auto saved = copy.cached_catalog()) {
@@ -160,15 +172,23 @@ void HubView::reload() {
 
 void HubView::worker_lost(bool started) {
     if (started) diag::log("hub: the catalog reader ended without an answer");
+    const std::string why(started ? i18n::tr("Reading the hub stopped without an answer.")
+                                  : i18n::tr("Reading the hub could not start."));
     if (shown()) {
         offline = true;
+        unread.reset();
+        if (hub && !remote(hub->source)) unread = why;
         return;
     }
-    show(CatalogResult(
-        base::err(std::string(started ? i18n::tr("Reading the hub stopped without an "
-                                                 "answer.")
-                                      : i18n::tr("Reading the hub could not start.")))));
+    show(CatalogResult(base::err(why)));
     worker_failed = true;
+}
+
+void HubView::mark_offline(std::string_view why) {
+    offline = true;
+    unread.reset();
+    if (hub && !remote(hub->source))
+        unread = i18n::fill(i18n::tr("The hub can't be read: {e}"), {{"e", error_text(why)}});
 }
 
 void HubView::refresh_updates() {

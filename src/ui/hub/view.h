@@ -12,6 +12,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/channel.h"
@@ -87,6 +88,10 @@ struct HubView {
     float details_height = 0.0f;
     bool details_open = false;
     bool offline = false;
+    // While `offline`, for a hub that is no download (a folder, the mock):
+    // the line saying why its catalogue cannot be read, in place of "No
+    // connection".
+    std::optional<std::string> unread;
     bool mods_changed = false;
     // Counts the catalogues shown (`show`); the list's cache is keyed by it.
     std::uint64_t catalog_generation = 0;
@@ -108,12 +113,15 @@ struct HubView {
     // The same on the Mods tab.
     static HubView on_mods();
 
-    // Reads the installed items again and starts a catalogue download; the
-    // saved catalogue stands in while none is shown.
+    // Clears the notice, reads the installed items again and starts a
+    // catalogue download; the saved catalogue stands in while none is shown.
     void reload();
     // The catalogue worker is gone without an answer (`started` false: it
     // never ran): logged, and shown in words unless a saved catalogue is.
     void worker_lost(bool started);
+    // The catalogue could not be read while one is shown: marked offline,
+    // with the reason kept when the hub is a folder or the mock.
+    void mark_offline(std::string_view why);
     void refresh_updates();
     // The entries' titles in the interface language (the id when the
     // catalogue has none), joined by ", ".

@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 
+#include "ka/kam.h"
 #include "record/record.h"
 #include "rules/events/chronicle_text.h"
 #include "rules/events/engine.h"
@@ -252,14 +253,35 @@ TEST(SaveLoad, DemoAndPackageRefusals) {
         EXPECT_EQ(save::message(loaded.error()), c.message) << c.what;
     }
 
-    // A package save with an install but not that package open.
+    // A package save with an install: that package not open, another one or
+    // another version of it open, or it open but changed since the save.
     Game g = base;
     g.origin = save::PackRef{"pk", "2.0", 5, "p", "m"};
-    const save::LoadInstall install{"/nonexistent", demo_content(), {}};
-    const auto loaded = load_bytes(packed(json_of(g)), install);
-    ASSERT_FALSE(loaded);
-    EXPECT_EQ(save::message(loaded.error()),
-              "this save needs the package pk 2.0: open it and load the save again");
+    const auto scenario = std::make_shared<const ka::kam::Scenario>();
+    const auto opened = [&](std::string id, std::string version, std::string map,
+                            std::uint64_t hash) {
+        return save::OpenedPack{
+            std::move(id), std::move(version), std::move(map), hash, scenario, nullptr, nullptr};
+    };
+    const std::string needs = "this save needs the package pk 2.0: open it and load the save again";
+    const std::string changed = "the package pk 2.0 has changed since the game was saved";
+    const struct {
+        const char* what;
+        std::optional<save::OpenedPack> pack;
+        std::string message;
+    } packs[] = {
+        {"none open", std::nullopt, needs},
+        {"another open", opened("other", "2.0", "m", 5), needs},
+        {"another version open", opened("pk", "2.1", "m", 5), needs},
+        {"its content changed", opened("pk", "2.0", "m", 6), changed},
+        {"its map gone", opened("pk", "2.0", "n", 5), changed},
+    };
+    for (const auto& c : packs) {
+        const save::LoadInstall install{"/nonexistent", demo_content(), c.pack};
+        const auto loaded = load_bytes(packed(json_of(g)), install);
+        ASSERT_FALSE(loaded) << c.what;
+        EXPECT_EQ(save::message(loaded.error()), c.message) << c.what;
+    }
 
     // The translated texts reach the message.
     const rules_test::LangOverride ru(i18n::Lang::Ru);
@@ -271,6 +293,11 @@ TEST(SaveLoad, DemoAndPackageRefusals) {
     EXPECT_NE(refused.error().text, "events saved for the demo");
     EXPECT_NE(i18n::tr("the map's size differs"), "the map's size differs");
     EXPECT_NE(i18n::tr("no hero"), "no hero");
+    const save::LoadInstall install{"/nonexistent", demo_content(), opened("pk", "2.0", "m", 6)};
+    const auto edited_pack = load_bytes(packed(json_of(g)), install);
+    ASSERT_FALSE(edited_pack);
+    EXPECT_EQ(save::message(edited_pack.error()),
+              "пакет pk 2.0 изменился с тех пор, как игра была сохранена");
 }
 
 TEST(SaveLoad, NoHeroKeepsThePatchAndTheRecordedStart) {

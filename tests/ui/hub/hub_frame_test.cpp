@@ -155,18 +155,26 @@ TEST_F(HubFrame, TheDownloadsAnswers) {
     EXPECT_EQ(view.details_scroll, 12.0f);
     EXPECT_EQ(view.catalog_generation, generation);
 
-    // A failure while a list is shown: kept, marked and logged.
-    ::testing::internal::CaptureStderr();
-    answer(hv::CatalogResult(base::err(std::string("no address answered for the catalog"))));
-    const std::string log = ::testing::internal::GetCapturedStderr();
-    EXPECT_NE(log.find("hub: the catalog is not fetched, the saved list stays: no address "
-                       "answered for the catalog"),
-              std::string::npos)
-        << log;
-    EXPECT_TRUE(view.offline);
-    ASSERT_TRUE(view.shown());
-    step();
-    EXPECT_TRUE(drawn("No connection: showing the saved list."));
+    // A failure while a list is shown: kept, marked and logged; under the
+    // list, a hub read over the network says the connection, the mock why
+    // it cannot be read.
+    const hub::Source mock = view.hub->source;
+    for (const bool remote : {true, false}) {
+        view.hub->source = remote ? hub::Source{hub::Source::Url{"https://hub.invalid"}} : mock;
+        ::testing::internal::CaptureStderr();
+        answer(hv::CatalogResult(base::err(std::string("no address answered for the catalog"))));
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(log.find("hub: the catalog is not fetched, the saved list stays: no address "
+                           "answered for the catalog"),
+                  std::string::npos)
+            << log;
+        EXPECT_TRUE(view.offline);
+        ASSERT_TRUE(view.shown());
+        step();
+        EXPECT_EQ(drawn("No connection: showing the saved list."), remote);
+        EXPECT_EQ(drawn("The hub can't be read: no address answered for the catalog"), !remote);
+    }
+    view.hub->source = mock;
 
     // Another catalogue without the pick: the first entry visible today,
     // and back online.

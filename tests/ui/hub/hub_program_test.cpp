@@ -7,7 +7,8 @@
 // visits opening on the newest list a Refresh read; and its pictures in
 // English and Russian: a picked campaign, an installed mod, the
 // narrow details view, a catalogue that cannot be read and a staged scene;
-// an item whose description runs to megabytes shown and scrolled; and an
+// an item whose description runs to megabytes shown and scrolled; a folder
+// hub whose catalogue is cut or refused saying so on Refresh; and an
 // installed mod whose manifest is a pipe or a 3 GiB file, the hub opened and
 // left over it; an installed-items record that is a pipe or a 3 GiB file set
 // aside by an install.
@@ -26,6 +27,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -339,7 +341,11 @@ TEST_F(HubInProgram, LaterVisitsOpenOnTheNewestList) {
     fs::remove(served / "index.json");
     ASSERT_TRUE(click_text("Refresh"));
     settle();
-    EXPECT_TRUE(drawn("No connection: showing the saved list."));
+    EXPECT_FALSE(drawn("No connection: showing the saved list.")) << "a folder is no connection";
+    std::string line;
+    for (const ui::text_probe::Drawn& d : ui::text_probe::LOG.slot())
+        if (d.text.starts_with("The hub can't be read: ")) line = d.text;
+    EXPECT_NE(line.find("index.json"), std::string::npos) << line;
     new_list_drawn();
     ASSERT_TRUE(click_text("Back"));
     frame();
@@ -954,6 +960,98 @@ INSTANTIATE_TEST_SUITE_P(HubInProgram, AFolderModZip,
                              }
                              return std::string("OfItsTrueSize");
                          });
+
+// A folder hub whose catalogue is cut short or refused for one entry after
+// a mod was installed from it: Refresh draws why the catalogue cannot be
+// read over the list still shown, in place of the install's notice, and no
+// "No connection"; in Russian too.
+enum class Unreadable { Cut, RefusedEntry };
+struct UnreadableRow {
+    Unreadable how;
+    std::string language;
+    std::string installed;  // the install's notice
+    std::string lead;       // the line's beginning
+    std::string reason;     // and the reason it names
+    std::string offline;    // the remote hub's line, never drawn here
+};
+void PrintTo(const UnreadableRow& row, std::ostream* out) {
+    *out << (row.how == Unreadable::Cut ? "cut" : "refused entry") << ", " << row.language;
+}
+class AnUnreadableFolderHub : public HubInProgram,
+                              public ::testing::WithParamInterface<UnreadableRow> {};
+
+TEST_P(AnUnreadableFolderHub, SaysWhyOnRefresh) {
+    const UnreadableRow& row = GetParam();
+    const fs::path served = tmp / "served";
+    ASSERT_TRUE(hub::mock::build(served));
+    const std::string text = testing_support::read_file(served / "index.json");
+    const EnvVar from{"MORVEK_HUB", served.string()};
+    ui::launch::Cells launch;
+    launch.STARTED = true;
+    const ui::launch::Scope scope{launch};
+    const auto containing = [](std::string_view part) -> std::optional<std::string> {
+        for (const ui::text_probe::Drawn& d : ui::text_probe::LOG.slot())
+            if (d.text.find(part) != std::string::npos) return d.text;
+        return std::nullopt;
+    };
+
+    start(row.language);
+    ASSERT_TRUE(click_text(i18n::tr("Maps and mods")));
+    settle();
+    ASSERT_TRUE(click_text(i18n::tr("Mods")));
+    const std::string title = view()->titles({"varnel-mock"});
+    ASSERT_TRUE(click_text(title));
+    ASSERT_TRUE(click_text(i18n::tr("Install")));
+    settle();
+    ASSERT_TRUE(drawn(row.installed + title));
+
+    if (row.how == Unreadable::Cut) {
+        write_file(served / "index.json", text.substr(0, text.size() / 2));
+    } else {
+        auto catalog = record::from_text<hub::Catalog>(text);
+        ASSERT_TRUE(catalog);
+        bool found = false;
+        for (auto& entry : catalog->entries) {
+            if (entry.id != "ford-outpost") continue;
+            ASSERT_FALSE(entry.files.empty());
+            entry.files.front().archive = true;
+            found = true;
+        }
+        ASSERT_TRUE(found);
+        write_file(served / "index.json", record::to_text(*catalog, {.pretty = true}));
+    }
+    ASSERT_TRUE(click_text(i18n::tr("Refresh")));
+    settle();
+    EXPECT_TRUE(view()->offline);
+    const auto line = containing(row.lead);
+    ASSERT_TRUE(line) << "the refusal is not drawn";
+    EXPECT_NE(line->find(row.reason), std::string::npos) << *line;
+    EXPECT_FALSE(containing(row.installed)) << "the install's notice stands";
+    EXPECT_FALSE(containing(row.offline));
+    EXPECT_TRUE(drawn(title)) << "the list shown stays";
+    if (const char* shots = std::getenv("MORVEK_TEST_SHOTS"))
+        (void)gfx::write_png(
+            fs::path(shots) /
+                ("hub_unreadable_" + std::string(row.how == Unreadable::Cut ? "cut_" : "refused_") +
+                 row.language + ".png"),
+            shot());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HubInProgram, AnUnreadableFolderHub,
+    ::testing::Values(
+        UnreadableRow{Unreadable::Cut, "en", "Installed: ", "The hub can't be read: ",
+                      "EOF while parsing", "No connection"},
+        UnreadableRow{Unreadable::RefusedEntry, "en", "Installed: ", "The hub can't be read: ",
+                      "index.json: ford-outpost: only a mod may be an archive", "No connection"},
+        UnreadableRow{Unreadable::Cut, "ru", "Установлено: ", "Хаб не удаётся прочитать: ",
+                      "EOF while parsing", "Нет соединения"},
+        UnreadableRow{Unreadable::RefusedEntry, "ru", "Установлено: ", "Хаб не удаётся прочитать: ",
+                      "index.json: ford-outpost: архивом может быть только мод", "Нет соединения"}),
+    [](const ::testing::TestParamInfo<UnreadableRow>& row) {
+        return std::string(row.param.how == Unreadable::Cut ? "Cut" : "RefusedEntry") +
+               (row.param.language == "ru" ? "Ru" : "En");
+    });
 
 }  // namespace hub_program_tests
 }  // namespace

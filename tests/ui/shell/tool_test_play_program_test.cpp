@@ -12,6 +12,7 @@
 // stays a test play. The studio's F5 takes the field being typed in first.
 // Without MORVEK_KA_DIR, the tools opened on the command line find the
 // install the remembered-install file names.
+// A play's save of a package edited since is refused as such.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -663,6 +664,103 @@ INSTANTIATE_TEST_SUITE_P(Rows, RestartInAPlay,
                                            RestartRow{"StudioLoaded", Again::StudioLoaded},
                                            RestartRow{"PackageGone", Again::PackageGone}),
                          [](const auto& run) { return std::string(run.param.name); });
+
+// A quick save of the studio's play, loaded in a later play after the
+// dialog's title was edited and saved: refused as a save of a package
+// changed since, not of one that is not open; the edit undone and saved,
+// the same save loads.
+TEST_F(ToolTestPlay, AStudioSaveOfAChangedPackageSaysSo) {
+    ui::GfxHost host;
+    ui::Task task(host, arguments(false), hooks());
+    std::vector<std::string> plays;
+    const auto loaded = [&] {
+        return std::any_of(plays.begin(), plays.end(),
+                           [](const std::string& p) { return p.starts_with("GAME loaded: "); });
+    };
+    // The frame's texts in their order, so that a wrapped notice reads whole.
+    const auto all_drawn = [] {
+        std::string out;
+        for (const auto& d : ui::text_probe::LOG.slot()) out += d.text + " ";
+        return out;
+    };
+    // F9 and the frames after it, their texts kept in `said`.
+    const auto quick_load = [&](std::string& said) {
+        plays.clear();
+        tap(task, SDLK_F9);
+        for (int i = 0; i < 30 && !loaded(); ++i) {
+            ASSERT_TRUE(task.frame());
+            said += all_drawn();
+        }
+    };
+    const auto save_all = [&] {
+        sdl_events::chord(SDLK_s, {SDLK_LCTRL, SDLK_LSHIFT}, [&](int n) { frames(task, n); });
+        settle(task);
+        frames(task, 3);
+        ASSERT_FALSE(drawn(i18n::tr("Unsaved changes")));
+    };
+    open_studio(task);
+    ASSERT_FALSE(HasFatalFailure());
+    ui::App& app = task.app();
+    app.play = [&](std::string_view, std::string_view text) { plays.emplace_back(text); };
+    studio_play(task);
+    ASSERT_FALSE(HasFatalFailure());
+    app.game->gold = 4321;
+    tap(task, SDLK_F5);
+    frames(task, 3);
+    rules::save::finish_pending_writes();
+    leave(task, Way::MenuQuit, ScreenId::Studio);
+    ASSERT_FALSE(HasFatalFailure());
+
+    // The title edited and saved; played again.
+    sdl_events::chord(SDLK_2, {SDLK_LALT}, [&](int n) { frames(task, n); });
+    press(task, i18n::tr("Dialogs"));
+    frames(task, 3);
+    const auto title = start_of("Welcome");
+    ASSERT_TRUE(title);
+    click(task, *title);
+    type(task, "z");
+    press(task, i18n::tr("Speaker"));
+    save_all();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_NE(testing_support::read_file(dir / "pack" / "texts" / "en.toml").find("zWelcome"),
+              std::string::npos);
+    studio_play(task);
+    ASSERT_FALSE(HasFatalFailure());
+    std::string said;
+    quick_load(said);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_FALSE(loaded());
+    EXPECT_NE(said.find(i18n::fill(i18n::tr("Cannot load: {e}."),
+                                   {{"e",
+                                     "the package hello-story 0.1.0 has changed since the "
+                                     "game was saved"}})),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(said.find("open it and load the save again"), std::string::npos) << said;
+    if (const char* shots = std::getenv("MORVEK_TEST_SHOTS"))
+        (void)gfx::write_png(fs::path(shots) / "changed_package_load.png",
+                             gfx_test::screen_top_left(1280, 800));
+    ASSERT_TRUE(app.game);
+    EXPECT_NE(app.game->gold, 4321);
+    leave(task, Way::MenuQuit, ScreenId::Studio);
+    ASSERT_FALSE(HasFatalFailure());
+
+    // Undone and saved: the package as it was saved with, and the save loads.
+    sdl_events::chord(SDLK_z, {SDLK_LCTRL}, [&](int n) { frames(task, n); });
+    save_all();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(testing_support::read_file(dir / "pack" / "texts" / "en.toml").find("zWelcome"),
+              std::string::npos);
+    studio_play(task);
+    ASSERT_FALSE(HasFatalFailure());
+    said.clear();
+    quick_load(said);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(loaded()) << said;
+    ASSERT_TRUE(app.game);
+    EXPECT_EQ(app.game->gold, 4321);
+    EXPECT_TRUE(exits.empty()) << exits.front();
+}
 
 // A list of the map settings left open when the window is closed: the close
 // folds it before the question, so nothing of it is drawn over the question
