@@ -86,10 +86,19 @@ base::Result<std::unique_ptr<Hub>, std::string> Hub::open(const std::filesystem:
     return made;
 }
 
-void Hub::store(const state::State& record) const {
-    if (auto saved = state::save(folder_, record); !saved) {
-        diag::log("telemetry: the state is not saved: " + saved.error().text);
+bool Hub::store(const state::State& record) {
+    auto saved = state::save(folder_, record);
+    if (saved) {
+        unsaved_.reset();
+        return true;
     }
+    // The record is written back on every operation, several a frame: a
+    // folder that stays unwritable says so once, not every time.
+    if (unsaved_ != saved.error().text) {
+        diag::log("telemetry: the state is not saved: " + saved.error().text);
+        unsaved_ = saved.error().text;
+    }
+    return false;
 }
 
 std::string Hub::install_id() {
@@ -107,15 +116,20 @@ Consent Hub::consent_now() const {
     return state::load(folder_).consent;
 }
 
-void Hub::set_consent(Consent consent, std::string_view version) {
-    with_state([&](state::State& record) {
+bool Hub::set_consent(Consent consent, std::string_view version) {
+    bool stored = false;
+    {
+        std::lock_guard lock(state_lock_);
+        state::State record = state::load(folder_);
         record.consent = consent;
         record.asked_version = std::string(version);
-    });
+        stored = store(record);
+    }
     if (consent != Consent::Yes) {
         std::lock_guard lock(queue_lock_);
         queue_.purge_consent();
     }
+    return stored;
 }
 
 bool Hub::question_due() {

@@ -77,7 +77,8 @@ class Hub {
     // Read without the lock and without writing the record back.
     Consent consent_now() const;
     // Stores the answer; any answer but yes drops the queued consent items.
-    void set_consent(Consent consent, std::string_view version);
+    // False when the record could not be written: the answer is not kept.
+    bool set_consent(Consent consent, std::string_view version);
     bool question_due();
     // True: queued; false: already queued today.
     base::Result<bool, Refused> ping_if_due(std::uint64_t day, std::string_view game,
@@ -137,7 +138,9 @@ class Hub {
   private:
     Hub(std::filesystem::path folder, queue::Queue queue)
         : folder_(std::move(folder)), queue_(std::move(queue)) {}
-    void store(const state::State& record) const;
+    // Writes the record back; false when it failed. A failure is logged
+    // once until it changes or a write goes through.
+    bool store(const state::State& record);
     base::Result<std::uint64_t, Refused> enqueue_json(std::string_view path, queue::Class klass,
                                                       std::string_view json,
                                                       std::optional<std::string> token);
@@ -146,6 +149,8 @@ class Hub {
     std::mutex queue_lock_;
     queue::Queue queue_;
     std::mutex state_lock_;
+    // The last save failure logged (under the state lock).
+    std::optional<std::string> unsaved_;
     std::atomic<bool> wake_{false};
 };
 

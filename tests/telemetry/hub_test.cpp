@@ -112,6 +112,56 @@ TEST(TelemetryHub, QuestionDueUntilAnswered) {
     EXPECT_TRUE(h->question_due());
 }
 
+// The lines "the state is not saved" in a log.
+std::vector<std::string> unsaved_lines(const std::string& log) {
+    std::vector<std::string> out;
+    std::size_t at = 0;
+    while ((at = log.find("telemetry: the state is not saved: ", at)) != std::string::npos) {
+        const std::size_t end = log.find('\n', at);
+        out.push_back(log.substr(at, end - at));
+        at = end;
+    }
+    return out;
+}
+
+// A record that cannot be written back is logged once for each failure,
+// however many operations meet it; the operations' results stand, and an
+// answer that is not stored says so.
+TEST(TelemetryHub, AFailingSaveIsLoggedOnceUntilItChanges) {
+    TempDir dir;
+    auto h = open_hub(dir.path());
+    const auto many = [&] {
+        for (int i = 0; i < 50; ++i) {
+            EXPECT_TRUE(h->question_due());
+            EXPECT_EQ(h->consent(), Consent::Unknown);
+        }
+    };
+    testing::internal::CaptureStderr();
+    // A folder where the temporary goes.
+    fs::create_directories(dir / "state.json.part" / "x");
+    many();
+    EXPECT_FALSE(h->set_consent(Consent::Yes, CONSENT_VERSION));
+    EXPECT_EQ(h->install_id().size(), 32u);
+    many();
+    // Another failure: a folder where the record goes.
+    fs::remove_all(dir / "state.json.part");
+    fs::create_directories(dir / "state.json" / "x");
+    many();
+    // Written again, then the first failure anew.
+    fs::remove_all(dir / "state.json");
+    EXPECT_TRUE(h->set_consent(Consent::No, CONSENT_VERSION));
+    EXPECT_FALSE(h->question_due());
+    fs::create_directories(dir / "state.json.part" / "x");
+    EXPECT_FALSE(h->question_due());
+    EXPECT_FALSE(h->set_consent(Consent::Yes, CONSENT_VERSION));
+    EXPECT_EQ(h->consent(), Consent::No);
+    const auto lines = unsaved_lines(testing::internal::GetCapturedStderr());
+    ASSERT_EQ(lines.size(), 3u) << testing::PrintToString(lines);
+    EXPECT_NE(lines[0], lines[1]);
+    EXPECT_EQ(lines[0], lines[2]);
+    EXPECT_NE(lines[0].find("state.json.part"), std::string::npos) << lines[0];
+}
+
 TEST(TelemetryHub, LinkOutsAreRecordedEvenWhenRefused) {
     TempDir dir;
     auto h = open_hub(dir.path());

@@ -396,10 +396,10 @@ base::Result<Done, std::string> work(const Cheat& cheat, game::Game& game) {
                                          "Peace off."));
             } else if constexpr (std::is_same_v<C, Cheat::Routes>) {
                 game.cheats.routes = !game.cheats.routes;
-                return Done::line(
-                    on_off(game.cheats.routes,
-                           "Routes on: the minimap (M) shows where the enemy armies are heading.",
-                           "Routes off."));
+                return Done::line(on_off(
+                    game.cheats.routes,
+                    "Routes on: the minimap ({Minimap}) shows where the enemy armies are heading.",
+                    "Routes off."));
             } else {
                 // Help, win, lose and god are handled before a game is needed.
                 return Done{};

@@ -13,6 +13,7 @@
 #include "ui/core/frame_state.h"
 #include "ui/core/scale.h"
 #include "ui/input/focus.h"
+#include "ui/input/hotkeys.h"
 #include "ui/input/input.h"
 #include "ui/input/keymap.h"
 #include "ui/input/pointer.h"
@@ -37,7 +38,7 @@ constexpr gfx::Color ERROR_RED{1.0f, 0.33f, 0.25f, 1.0f};
 // kit::DIM, kit::BRIGHT and kit::GOLD are the entered lines', the results'
 // and the prompt's colours; kit::FIELD_FILL the input line's and the pick's.
 
-constexpr std::string_view HELP = "Cheat console: help lists the commands; ~ or Esc closes it.";
+constexpr std::string_view HELP = "Cheat console: help lists the commands; {key} or Esc closes it.";
 
 gfx::Color colour_of(std::uint8_t kind) {
     switch (kind) {
@@ -167,7 +168,10 @@ void Console::recalled() {
 void Console::show() {
     open = true;
     focused = true;
-    if (log.empty()) print(std::string(i18n::tr(HELP)), RESULT);
+    if (log.empty())
+        print(i18n::fill(i18n::tr(HELP),
+                         {{"key", keymap::display(keymap::key(keymap::Action::Console))}}),
+              RESULT);
 }
 
 void Console::set_line(std::string_view text) {
@@ -348,7 +352,13 @@ Answer frame(AppContext& app, bool enabled) {
 }
 
 void report(Console& console, std::string_view text, bool error) {
-    console.print(std::string(text), error ? ERROR : RESULT);
+    // A command's answer may name an action's key as "{Action}"; an error
+    // may quote what was typed, and stays as it is.
+    if (error) {
+        console.print(std::string(text), ERROR);
+    } else {
+        console.print(hotkeys::fill_keys(text), RESULT);
+    }
 }
 
 void add_entered(Console& console, std::string_view line) {

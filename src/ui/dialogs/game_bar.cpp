@@ -368,14 +368,15 @@ struct TimeRow {
     std::string_view label;
     std::string_view key;
     std::string_view tip;
+    keymap::Action action;
 };
 const TimeRow TIMES[3] = {
     {"GP-ButtonLeft", "GP-ButtonLeftDown", "GP-Button-Alpha", "1 h", "cp_Wait1Hour",
-     "Wait 1 hour, the hero stays where he is (1)"},
+     "Wait 1 hour, the hero stays where he is ({key})", keymap::Action::Wait1},
     {"GP-ButtonCenter", "GP-ButtonCenterDown", "GP-ButtonCenter-Alpha", "Hero", "cp_ShowHero",
-     "Move the view to the hero (Tab)"},
+     "Move the view to the hero ({key})", keymap::Action::CentreHero},
     {"GP-ButtonRight", "GP-ButtonRightDown", "GP-Button-Alpha", "4 h", "cp_Wait4Hour",
-     "Wait 4 hours, the hero stays where he is (4)"},
+     "Wait 4 hours, the hero stays where he is ({key})", keymap::Action::Wait4},
 };
 
 std::optional<std::string> game_menu_text(std::string_view key) {
@@ -489,7 +490,8 @@ std::pair<bool, std::optional<std::string>> time_button(std::uint8_t index, gfx:
         if (std::optional<std::string> older = game_menu_text(row.key)) {
             tip = std::move(older);
         } else {
-            tip = std::string(i18n::tr(row.tip));
+            tip =
+                i18n::fill(i18n::tr(row.tip), {{"key", keymap::display(keymap::key(row.action))}});
         }
     }
     return {f.clicked, std::move(tip)};

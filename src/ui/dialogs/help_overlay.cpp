@@ -67,8 +67,9 @@ bool over_game(HelpPlace place) {
     }
 }
 
+// Translated, with the keys the player bound filled in.
 std::string translated(std::string_view english) {
-    return std::string(i18n::tr(english));
+    return fill_keys(i18n::tr(english));
 }
 
 void close_reset() {
@@ -355,7 +356,7 @@ bool help_overlay(HelpPlace place, const HotkeyContext& ctx, bool opened_now) {
                               strip_y + l.bottom / 2.0f + 6.0f * t, inner.w - 2.0f * l.margin,
                               16.0f * t, GREY);
         }
-        widgets::text_centered(i18n::tr("F1, Esc or a click closes this list"),
+        widgets::text_centered(translated("{Help}, Esc or a click closes this list"),
                                inner.x + inner.w / 2.0f, inner_bottom - 12.0f * u, 15.0f * t, GREY);
 
         // Closing.

@@ -141,7 +141,7 @@ constexpr Row WATCH[] = {
 };
 
 constexpr Row COMMON[] = {
-    {"{Help}", "this list (F1 or Esc closes it)"},
+    {"{Help}", "this list ({Help} or Esc closes it)"},
     {"{Language}", "the next language of the list"},
     {"Alt+Enter", "screen: windowed, borderless, full screen"},
     {"{QuickLoad}", "load the quick save"},

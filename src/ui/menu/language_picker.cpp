@@ -9,6 +9,7 @@
 #include "ui/audio/cue.h"
 #include "ui/input/focus.h"
 #include "ui/input/input.h"
+#include "ui/input/keymap.h"
 #include "ui/kit/widgets/button.h"
 #include "ui/kit/widgets/kit_draw.h"
 #include "ui/kit/widgets/popup.h"
@@ -48,10 +49,11 @@ void picker_box(gfx::Rect r) {
     kit::triangle({cx - 5, cy - 3}, {cx + 5, cy - 3}, {cx, cy + 4}, kit::DIM);
     if (state.hovered && widgets::HINTS.slot() && input::hint_hover()) {
         const widgets::TipLines lines{
-            {std::string(i18n::tr(
-                 "Language (F2). Morvek's own texts exist in English and Russian only: with "
-                 "another language the game's texts (units, items, spells, its windows) are in "
-                 "it, the rest in English.")),
+            {i18n::fill(
+                 i18n::tr("Language ({key}). Morvek's own texts exist in English and Russian "
+                          "only: with another language the game's texts (units, items, spells, "
+                          "its windows) are in it, the rest in English."),
+                 {{"key", keymap::display(keymap::key(keymap::Action::Language))}}),
              kit::BRIGHT}};
         const float opacity = widgets::hint_fade(lines, 160.0f / 255.0f);
         ka_font::with_face(ka_font::Face::Sans, [&] { widgets::tooltip_content(lines, opacity); });

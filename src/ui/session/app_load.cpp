@@ -17,6 +17,7 @@
 #include "runtime/i18n.h"
 #include "ui/core/frame_context.h"
 #include "ui/core/play_line.h"
+#include "ui/input/keymap.h"
 
 namespace ui {
 
@@ -147,7 +148,8 @@ void quick_load(AppContext& app) {
     const auto games = rules::save::games_dir();
     const auto path = games ? rules::save::quick_save_path(*games) : std::nullopt;
     if (!path) {
-        app.notice = std::string(i18n::tr("No quick save yet: F5 writes one."));
+        app.notice = i18n::fill(i18n::tr("No quick save yet: {key} writes one."),
+                                {{"key", keymap::display(keymap::key(keymap::Action::QuickSave))}});
         return;
     }
     load(app, *path);

@@ -73,9 +73,13 @@ std::optional<ConsentAnswer> consent_window() {
 
 void consent_step(telemetry::Hub& hub) {
     const auto answer = consent_window();
-    if (answer == ConsentAnswer::Yes) hub.set_consent(telemetry::Consent::Yes, VERSION);
-    if (answer == ConsentAnswer::No) hub.set_consent(telemetry::Consent::No, VERSION);
-    if (answer == ConsentAnswer::Dismissed) DISMISSED.slot() = true;
+    if (!answer) return;
+    bool kept = false;
+    if (answer == ConsentAnswer::Yes) kept = hub.set_consent(telemetry::Consent::Yes, VERSION);
+    if (answer == ConsentAnswer::No) kept = hub.set_consent(telemetry::Consent::No, VERSION);
+    // An answer that could not be stored (a full disk) closes the question
+    // as a dismissal does: it is asked again at the next start.
+    if (!kept) DISMISSED.slot() = true;
 }
 
 std::optional<CrashAnswer> crash_window(bool with_save) {

@@ -255,6 +255,9 @@ TEST_F(ConsoleInput, TheKeyOfAChangedBindingToggles) {
     Console c;
     EXPECT_EQ(run(c, key(Key::F12)), TAKEN);
     EXPECT_TRUE(c.open);
+    // Its first line names the key bound now.
+    EXPECT_EQ(c.log, (std::vector<LogLine>{
+                         {"Cheat console: help lists the commands; F12 or Esc closes it.", 1}}));
     EXPECT_EQ(run(c, chars(U"ab")), TAKEN);
     EXPECT_EQ(run(c, key(Key::F12)), TAKEN);
     EXPECT_FALSE(c.open);

@@ -168,7 +168,8 @@ TEST_F(LoadInTheProgram, AQuickSaveOfOneRunLoadsInTheNext) {
         saved_hash = hash_past_draws(*app.game);
         key(SDLK_F5, false);
         ASSERT_TRUE(task.frame());
-        EXPECT_EQ(app.notice, i18n::tr("Quick save written (F9 loads it)."));
+        EXPECT_EQ(app.notice,
+                  i18n::fill(i18n::tr("Quick save written ({key} loads it)."), {{"key", "F9"}}));
         rules::save::finish_pending_writes();
         end_run();
     }

@@ -200,7 +200,8 @@ TEST_P(RefusedReplay, DrawsTheReasonAndTheGameGoesOn) {
         tap(task, SDLK_ESCAPE);
         on_the_map("Load");
         tap(task, SDLK_F5);
-        const std::string saved(i18n::tr("Quick save written (F9 loads it)."));
+        const std::string saved(
+            i18n::fill(i18n::tr("Quick save written ({key} loads it)."), {{"key", "F9"}}));
         if (!frames_until([&] { return drawn(saved).has_value(); }))
             wrong += "the quick save is not told after the record\n";
 

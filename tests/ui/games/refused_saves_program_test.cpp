@@ -229,7 +229,8 @@ TEST_P(RefusedSave, IsCountedAsDamagedAndLeavesTheGamePlaying) {
         (void)task.frame();
         sdl_events::key(SDLK_F9, false);
         (void)task.frame();
-        if (app.notice != std::optional<std::string>(i18n::tr("No quick save yet: F5 writes one.")))
+        if (app.notice != std::optional<std::string>(i18n::fill(
+                              i18n::tr("No quick save yet: {key} writes one."), {{"key", "F5"}})))
             wrong += "the quick load's notice: " + app.notice.value_or("none") + "\n";
         for (int i = 0; i < 5; ++i) (void)task.frame();
         if (app.screen.id() != ScreenId::WorldMap || !app.game)

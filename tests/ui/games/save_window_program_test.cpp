@@ -68,7 +68,8 @@ TEST_F(SaveWindowProgram, QuickSaveWritesTheQuickSaveWhateverTheNameField) {
         ASSERT_TRUE(button);
         click(task, *button);
         EXPECT_EQ(app.screen.id(), ui::ScreenId::WorldMap) << app.screen.label();
-        EXPECT_EQ(app.notice, i18n::tr("Quick save written (F9 loads it)."));
+        EXPECT_EQ(app.notice,
+                  i18n::fill(i18n::tr("Quick save written ({key} loads it)."), {{"key", "F9"}}));
         const auto quick = rules::save::quick_save_path(*games);
         ASSERT_TRUE(quick) << "written";
         fs::remove(*quick);

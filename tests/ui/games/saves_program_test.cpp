@@ -31,6 +31,7 @@
 #include "ui/core/scale.h"
 #include "ui/draw/png.h"
 #include "ui/games/saves_move/state.h"
+#include "ui/input/keymap.h"
 #include "ui/install/game_import.h"
 #include "ui/install/map_import.h"
 #include "ui/kit/chrome/styled_window.h"
@@ -38,6 +39,7 @@
 #include "ui/shell/task.h"
 #include "ui/shell/window.h"
 #include "ui/text/language.h"
+#include "ui/text/text_probe.h"
 
 namespace {
 namespace saves_program_tests {
@@ -174,7 +176,8 @@ TEST_F(SavesInTheProgram, F5WritesTheQuickSaveAndF9LoadsIt) {
     ASSERT_TRUE(task.frame());
     key(SDLK_F5, false);
     ASSERT_TRUE(task.frame());
-    EXPECT_EQ(app.notice, i18n::tr("Quick save written (F9 loads it)."));
+    EXPECT_EQ(app.notice,
+              i18n::fill(i18n::tr("Quick save written ({key} loads it)."), {{"key", "F9"}}));
     rules::save::finish_pending_writes();
     const auto games = rules::save::games_dir();
     ASSERT_TRUE(games);
@@ -189,6 +192,63 @@ TEST_F(SavesInTheProgram, F5WritesTheQuickSaveAndF9LoadsIt) {
     EXPECT_EQ(app.notice, i18n::tr("Quick save loaded."));
     ASSERT_TRUE(app.game);
     EXPECT_NE(app.game->gold, 12345);
+}
+
+// Keys the player moved are the keys the texts name: the quick load's and
+// quick save's notices, and the key list's foot and its own row.
+TEST_F(SavesInTheProgram, TheTextsNameTheKeysBoundNow) {
+    testing_support::write_file(
+        dir / "saves" / "audio.json",
+        R"({"keys":[["Help","N"],["QuickSave","Q"],["QuickLoad","W"],["Music","F1"]]})");
+    ui::text_probe::detail::FORCE_ON.slot() = true;
+    struct Reset {
+        ~Reset() {
+            ui::text_probe::detail::FORCE_ON.slot() = false;
+            ui::keymap::reset();
+        }
+    } reset;
+    ui::GfxHost host;
+    ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
+    start(task);
+    ui::App& app = task.app();
+    ASSERT_TRUE(task.frame());
+    // What the last frame drew, its lines joined by spaces.
+    const auto screen = [] {
+        std::string all;
+        for (const auto& d : ui::text_probe::LOG.slot()) all += d.text + " ";
+        return all;
+    };
+    const auto press = [&](SDL_Keycode code) {
+        key(code, true);
+        ASSERT_TRUE(task.frame());
+        key(code, false);
+        ASSERT_TRUE(task.frame());
+        ASSERT_TRUE(task.frame());
+    };
+
+    // The key list over the main menu: its foot and its own row.
+    press(SDLK_n);
+    ASSERT_TRUE(app.help_open);
+    const std::string list = screen();
+    EXPECT_NE(list.find("N, Esc or a click closes this list"), std::string::npos) << list;
+    EXPECT_NE(list.find("this list (N or Esc closes it)"), std::string::npos) << list;
+    EXPECT_EQ(list.find("F1, Esc"), std::string::npos) << list;
+    EXPECT_EQ(list.find("F1 or Esc"), std::string::npos) << list;
+    press(SDLK_ESCAPE);
+    ASSERT_FALSE(app.help_open);
+
+    // The quick keys on the world map.
+    app.game = rules::game::new_game(
+        std::make_shared<const rules::content::Content>(rules::content::Content::builtin()), 0);
+    app.screen = ui::Screen(ui::screens::WorldMap{});
+    ASSERT_TRUE(task.frame());
+    press(SDLK_w);
+    EXPECT_NE(screen().find("No quick save yet: Q writes one."), std::string::npos) << screen();
+    press(SDLK_q);
+    EXPECT_NE(screen().find("Quick save written (W loads it)."), std::string::npos) << screen();
+    rules::save::finish_pending_writes();
+    press(SDLK_w);
+    EXPECT_NE(screen().find(i18n::tr("Quick save loaded.")), std::string::npos) << screen();
 }
 
 // The built program with a staged "copying:40": the moving window over the

@@ -4,7 +4,10 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <map>
@@ -23,11 +26,13 @@
 #include "support/support.h"
 #include "telemetry/hub.h"
 #include "telemetry/report.h"
+#include "ui/core/clock.h"
 #include "ui/core/screen.h"
 #include "ui/games/install_task.h"
 #include "ui/games/new_game/state.h"
 #include "ui/games/test_install.h"
 #include "ui/install/game_import.h"
+#include "ui/menu/main_menu.h"
 #include "ui/shell/app/app.h"
 #include "ui/shell/task.h"
 #include "ui/shell/window.h"
@@ -127,6 +132,14 @@ class TelemetryQuestions : public telemetry_task::TelemetryTask {
         ASSERT_EQ(waitpid(pid, &status, 0), pid);
     }
     telemetry::state::Consent consent() const { return telemetry::state::load(telemetry).consent; }
+    static std::size_t consent_items() {
+        telemetry::Hub& hub = *telemetry::hub();
+        std::lock_guard lock(hub.queue_lock());
+        std::size_t n = 0;
+        for (const auto& item : hub.queue().items())
+            n += item.meta.klass == telemetry::queue::Class::Consent;
+        return n;
+    }
 
     fs::path telemetry = dir / "xdg" / "morvek" / "telemetry";
 };
@@ -154,6 +167,97 @@ TEST_F(TelemetryQuestions, EscapeLeavesTheConsentUnansweredAndYesRecordsIt) {
     EXPECT_EQ(consent(), telemetry::state::Consent::Yes);
     EXPECT_EQ(telemetry::state::load(telemetry).asked_version, "1.7.1");
     EXPECT_FALSE(shown("Help Morvek?"));
+}
+
+struct FixedClock {
+    FixedClock() { ui::clock::fixed::FIXED = true; }
+    ~FixedClock() { ui::clock::fixed::FIXED = false; }
+};
+
+// No file of this process grows past 64 bytes while it stands: a full disk
+// for every file the program writes.
+struct FullDisk {
+    FullDisk() {
+        ::getrlimit(RLIMIT_FSIZE, &old);
+        previous = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = old;
+        small.rlim_cur = 64;
+        EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    }
+    ~FullDisk() {
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, previous);
+    }
+    rlimit old{};
+    void (*previous)(int) = nullptr;
+};
+
+// A telemetry folder whose record cannot be written (a folder where its
+// temporary goes): 20 seconds of the question and the menu on the fixed
+// clock log the failure once.
+TEST_F(TelemetryQuestions, AnUnwritableRecordIsLoggedOnce) {
+    fs::create_directories(telemetry / "state.json.part" / "x");
+    testing::internal::CaptureStderr();
+    {
+        ui::GfxHost host;
+        ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
+        task.startup();
+        const FixedClock fixed;
+        const double start = ui::clock::now();
+        bool asked = false;
+        for (int i = 0; i < 2000 && ui::clock::now() - start < 20.0; ++i) {
+            ASSERT_TRUE(task.frame());
+            asked = asked || shown("Help Morvek?");
+        }
+        EXPECT_TRUE(asked);
+    }
+    const std::string log = testing::internal::GetCapturedStderr();
+    std::size_t lines = 0;
+    for (std::size_t at = 0;
+         (at = log.find("telemetry: the state is not saved: ", at)) != std::string::npos; ++at)
+        ++lines;
+    EXPECT_EQ(lines, 1u) << log.substr(0, 4000);
+    EXPECT_TRUE(fs::is_directory(telemetry / "state.json.part"));
+}
+
+// On a full disk (the file size limit stands in for it) Yes closes the
+// question as a dismissal does: the menu answers, nothing of the consent
+// class is queued, and the next start asks again.
+TEST_F(TelemetryQuestions, YesOnAFullDiskClosesTheQuestionForTheRun) {
+    {
+        ui::GfxHost host;
+        ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
+        task.startup();
+        ASSERT_TRUE(task.frame());
+        ASSERT_TRUE(task.frame());
+        const auto yes = drawn("Yes");
+        ASSERT_TRUE(yes);
+        {
+            const FullDisk full;
+            click_and_leave(task, *yes);
+        }
+        EXPECT_FALSE(shown("Help Morvek?")) << "the question stays after Yes";
+        EXPECT_TRUE(ui::telemetry_view::DISMISSED.slot());
+        EXPECT_EQ(consent(), telemetry::state::Consent::Unknown);
+        for (int i = 0; i < 10; ++i) ASSERT_TRUE(task.frame());
+        EXPECT_FALSE(shown("Help Morvek?"));
+        EXPECT_FALSE(shown("Yes"));
+        // The menu takes the clicks: Options opens.
+        const gfx::Rect options = ui::main_menu::oval_rect(2);
+        click(task, {options.x + options.w / 2, options.y + options.h / 2});
+        for (int i = 0; i < 5; ++i) ASSERT_TRUE(task.frame());
+        EXPECT_NE(task.app().screen.id(), ui::ScreenId::MainMenu);
+        EXPECT_EQ(consent_items(), 0u);
+        telemetry::stop();
+    }
+    // The next start.
+    ui::telemetry_view::DISMISSED.slot() = false;
+    ui::GfxHost host;
+    ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
+    task.startup();
+    ASSERT_TRUE(task.frame());
+    ASSERT_TRUE(task.frame());
+    EXPECT_TRUE(shown("Help Morvek?"));
 }
 
 TEST_F(TelemetryQuestions, AnOpenPanelHoldsBackTheQuestions) {

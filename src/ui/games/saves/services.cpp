@@ -8,6 +8,7 @@
 #include "rules/save/writers.h"
 #include "runtime/diag.h"
 #include "runtime/i18n.h"
+#include "ui/input/keymap.h"
 
 namespace ui::saves {
 
@@ -40,7 +41,8 @@ std::string quick_save_message(const rules::game::Game& game) {
         return i18n::fill(i18n::tr("Not saved: {e}."),
                           {{"e", rules::save::message(wrote.error())}});
     }
-    return std::string(i18n::tr("Quick save written (F9 loads it)."));
+    return i18n::fill(i18n::tr("Quick save written ({key} loads it)."),
+                      {{"key", keymap::display(keymap::key(keymap::Action::QuickLoad))}});
 }
 
 }  // namespace ui::saves

@@ -12,6 +12,7 @@
 #include "ui/display/display_scale.h"
 #include "ui/display/quality_preset.h"
 #include "ui/draw/map_scale.h"
+#include "ui/input/keymap.h"
 #include "ui/menu/options/options_apply.h"
 #include "ui/menu/options/options_services.h"
 #include "ui/menu/options/options_state.h"
@@ -504,11 +505,11 @@ std::optional<std::string> help_text(Row row) {
                 "edges. Quality: Fast for weak phones, High adds a glow around bright areas.");
             break;
         case Row::Language:
-            t = i18n::tr(
-                "Language (F2). Morvek's own texts exist in English and Russian only: with "
-                "another language the game's texts (units, items, spells, its windows) are in "
-                "it, the rest in English.");
-            break;
+            return i18n::fill(
+                i18n::tr("Language ({key}). Morvek's own texts exist in English and Russian "
+                         "only: with another language the game's texts (units, items, spells, "
+                         "its windows) are in it, the rest in English."),
+                {{"key", keymap::display(keymap::key(keymap::Action::Language))}});
         case Row::Updates:
             t = display::DP.load() > 0
                     ? i18n::tr(

@@ -444,7 +444,8 @@ TEST_F(PicturedHubMaps, AMapDamagedPastItsPictureIsRefusedAtItsStart) {
                 EXPECT_FALSE(app.game);
             }
             EXPECT_FALSE(app.help_open);
-            EXPECT_FALSE(drawn_part(i18n::tr("Quick save written (F9 loads it).")));
+            EXPECT_FALSE(drawn_part(
+                i18n::fill(i18n::tr("Quick save written ({key} loads it)."), {{"key", "F9"}})));
             press(task, SDLK_ESCAPE, c.quick);
             EXPECT_FALSE(ui::map_import::MODAL.slot());
             EXPECT_EQ(app.screen.id(), ScreenId::ScenarioSelect);
@@ -562,7 +563,8 @@ TEST_F(NoInstall, AHubMapGameSavedLoadsBack) {
         };
         press(SDLK_F5);
         EXPECT_EQ(app.notice,
-                  std::optional<std::string>(i18n::tr("Quick save written (F9 loads it).")));
+                  std::optional<std::string>(i18n::fill(
+                      i18n::tr("Quick save written ({key} loads it)."), {{"key", "F9"}})));
         rules::save::finish_pending_writes();
         app.game->gold = 12345;
         press(SDLK_F9);
