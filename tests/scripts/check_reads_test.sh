@@ -13,10 +13,10 @@
 # unqualified inside their namespace or through a using, handed on as a
 # function, a member one through its object) in a file not listed, and each
 # open() of one stream (again after its close, of a member declared in a
-# header); a write, a folder's open, another function named open, copy_file
-# or as a helper elsewhere, a stream declared without a file and opened once,
-# a comment and src/base/ itself pass. --counts prints the counts the tree
-# holds.
+# header, or its initialiser); a write, a folder's open, another function
+# named open, copy_file or as a helper elsewhere, a stream declared without a
+# file and opened once, a comment and src/base/ itself pass. --counts prints
+# the counts the tree holds.
 set -uo pipefail
 repo=$(cd "$(dirname "$0")/../.." && pwd)
 tmp=$(mktemp -d)
@@ -165,6 +165,9 @@ printf '%s\n' '#include <fstream>' 'struct Reader { std::ifstream file_; };' >"$
 printf '%s\n' '#include "ui/core/planted.h"' 'void open_it(Reader& r) {' '  r.file_.open(path); }' \
   >"$tmp/tree/src/ui/core/planted.cpp"
 expect "a stream of a header opened in its source" 1 "src/ui/core/planted.cpp:3:"
+printf '%s\n' '#include "ui/core/planted.h"' 'Reader::Reader(const Path& p)' '    : file_(p, std::ios::binary) {}' \
+  >"$tmp/tree/src/ui/core/planted.cpp"
+expect "a stream of a header opened by its initialiser" 1 "src/ui/core/planted.cpp:3: opens a file to read by a file stream"
 rm -f "$tmp/tree/src/ui/core/planted.h" "$tmp/tree/src/ui/core/planted.cpp"
 
 # Two streams through an alias in a file listed for one.
