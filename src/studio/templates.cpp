@@ -19,7 +19,8 @@ const std::array<Template, 4> TEMPLATES = {{
      "id = \"my_trigger\"\n"
      "map = \"my_map\"\n"
      "when = { event = \"week_start\" }\n"
-     "then = [{ dialog = \"my_dialog\" }]\n"},
+     "then = [{ dialog = \"my_dialog\" }]\n"
+     "once = false\n"},
     {"Army defeated: victory",
      "[[trigger]]\n"
      "id = \"my_trigger\"\n"

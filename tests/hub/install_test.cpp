@@ -392,6 +392,26 @@ TEST_F(HubInstallFolder, RemovalSkipsUnsafePaths) {
     EXPECT_TRUE(hub::read_installed(hub_dir()).entries.empty());
 }
 
+// The folder hub the README lays out: its catalogue reads, and its map
+// installs into the hub's maps folder byte for byte.
+TEST(HubInstallFolderExample, TheExampleFolderInstalls) {
+    const TempDir dir;
+    const fs::path example = testing_support::source_dir() / "examples/hub";
+    const Hub hub{dir.path(), {Source::Folder{example}}};
+    const auto catalog = hub.catalog();
+    ASSERT_TRUE(catalog) << catalog.error();
+    ASSERT_EQ(catalog->entries.size(), 1u);
+    const auto got = hub.install(*catalog, "example-map", false);
+    ASSERT_TRUE(got) << got.error();
+    EXPECT_EQ(*got, Ids{"example-map"});
+    EXPECT_EQ(read_file(dir / "maps/Example.KAm"), read_file(example / "maps/Example.KAm"));
+    ASSERT_EQ(hub::read_installed(dir.path()).entries.size(), 1u);
+    // The README shows this catalogue as it stands.
+    EXPECT_NE(read_file(testing_support::source_dir() / "README.md")
+                  .find(read_file(example / "index.json")),
+              std::string::npos);
+}
+
 TEST(HubUpdate, DigestsDecide) {
     Entry e;
     e.id = "x";

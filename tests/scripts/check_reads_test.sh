@@ -9,9 +9,14 @@
 # includes no <fcntl.h>, a file buffer reached through a pointer, each
 # stream opened through a type alias (here or in a header it includes), and each call of
 # a helper the list names (update::sha256_file, std::filesystem::copy_file,
-# also through a namespace alias) in a file not listed; a write, a folder's
-# open, another function named open or copy_file, a comment and src/base/
-# itself pass. --counts prints the counts the tree holds.
+# also through a namespace alias; gfx::read_png and the other path readers,
+# unqualified inside their namespace or through a using, handed on as a
+# function, a member one through its object) in a file not listed, and each
+# open() of one stream (again after its close, of a member declared in a
+# header, or its initialiser); a write, a folder's open, another function
+# named open, copy_file or as a helper elsewhere, a stream declared without a
+# file and opened once, a comment and src/base/ itself pass. --counts prints
+# the counts the tree holds.
 set -uo pipefail
 repo=$(cd "$(dirname "$0")/../.." && pwd)
 tmp=$(mktemp -d)
@@ -111,6 +116,59 @@ plant_case "copy_file through a namespace alias, over lines" 1 "src/hub/mods/pla
   src/hub/mods/planted.cpp $'namespace fs = std::filesystem;\nvoid f() {\n  fs::\n      copy_file("a", "b"); }'
 plant_case "other functions named copy_file" 0 "" src/ui/core/planted.cpp \
   $'bool copy_file(int a, int b);\nvoid f(Doc& d) { copy_file(1, 2); ui::copy_file("a", "b"); d.copy_file("a", "b"); }'
+
+# Helpers that open the path they are given, each call counted where it
+# stands: qualified, unqualified inside the helper's namespace, through a
+# using, handed on as a function, and a member helper through its object.
+plant_case "a call of gfx::read_png" 1 "src/ui/core/planted.cpp:1: opens a file to read by gfx::read_png()" \
+  src/ui/core/planted.cpp 'void f(const std::filesystem::path& p) { auto i = gfx::read_png(p); }'
+plant_case "ka::map_import::read_limited over lines" 1 "src/ui/install/planted.cpp:4:" \
+  src/ui/install/planted.cpp $'namespace ka {\nvoid f(const Path& p) {\n  map_import::\n      read_limited(p, 9); }\n}'
+plant_case "an unqualified call inside the helper's namespace" 1 "src/rules/difftest/planted.cpp:2:" \
+  src/rules/difftest/planted.cpp $'namespace difftest::extra {\nvoid f(const Path& p) { auto t = read_text(p); }\n}'
+plant_case "an unqualified call through a using" 1 "src/ka/planted.cpp:2:" src/ka/planted.cpp \
+  $'using namespace ka::unpack;\nvoid f(const Path& p) { auto a = inspect(p); }'
+plant_case "a helper handed on as a function" 1 "src/ui/shell/planted.cpp:2:" src/ui/shell/planted.cpp \
+  $'namespace ui {\nvoid f(Script& s) { s.read = read_whole_file; }\n}'
+plant_case "a member helper called through its object" 1 "src/ui/studio/planted.cpp:1:" \
+  src/ui/studio/planted.cpp 'void f(const studio::Workspace& ws) { auto b = ws.read_bytes("x"); }'
+plant_case "a call of depth::model::load_plan" 1 \
+  "src/depth/planted.cpp:1: opens a file to read by depth::model::load_plan()" src/depth/planted.cpp \
+  'void f(const Path& p) { auto plan = depth::model::load_plan(p, 8, runtime); }'
+plant_case "functions of the helpers' names elsewhere" 0 "" src/studio/planted.cpp \
+  $'namespace studio::guarded {\nint f(int fd, char* b) { return ::read(fd, b, 4); }\n}\nnamespace studio {\nvoid g() { auto t = read_text("x"); auto u = base::read_text("y", 9); inspect(1); }\n}'
+
+# A stream opened twice in a file listed for one: each open() counts.
+listed_for_one() {
+  printf '%s\n' "$2" >"$tmp/tree/$1"
+  echo "$1  1  # planted" >>"$tmp/tree/scripts/reads-allowed.txt"
+}
+listed_for_one src/ka/install/planted.cpp \
+  $'void f() {\n  std::ifstream in(".env", std::ios::binary);\n  in.close();\n  in.open(other, std::ios::binary); }'
+expect "a stream opened again after its close" 1 "src/ka/install/planted.cpp:4: opens a file to read by a file stream's open()"
+cp "$tmp/list" "$tmp/tree/scripts/reads-allowed.txt"
+listed_for_one src/ka/install/planted.cpp \
+  $'void f() {\n  std::ifstream in;\n  in.open(a);\n  if (!in) in.open(b); }'
+expect "a stream declared without a file, opened twice" 1 "src/ka/install/planted.cpp:4:"
+cp "$tmp/list" "$tmp/tree/scripts/reads-allowed.txt"
+listed_for_one src/ka/install/planted.cpp $'void f() {\n  std::ifstream in;\n  in.open(a); }'
+expect "a stream declared without a file, opened once" 0 ""
+cp "$tmp/list" "$tmp/tree/scripts/reads-allowed.txt"
+listed_for_one src/ka/install/planted.cpp \
+  $'namespace ka::install {\nnamespace {\nstd::string read_text(const Path& p) { std::ifstream in(p); return {}; }\n}\nvoid g() { read_text(a); }\n}'
+expect "a call of a helper in its own file" 1 "src/ka/install/planted.cpp:5: opens a file to read by ka::install::read_text()"
+cp "$tmp/list" "$tmp/tree/scripts/reads-allowed.txt"
+rm -f "$tmp/tree/src/ka/install/planted.cpp"
+
+# A stream member declared in a header, opened in its source.
+printf '%s\n' '#include <fstream>' 'struct Reader { std::ifstream file_; };' >"$tmp/tree/src/ui/core/planted.h"
+printf '%s\n' '#include "ui/core/planted.h"' 'void open_it(Reader& r) {' '  r.file_.open(path); }' \
+  >"$tmp/tree/src/ui/core/planted.cpp"
+expect "a stream of a header opened in its source" 1 "src/ui/core/planted.cpp:3:"
+printf '%s\n' '#include "ui/core/planted.h"' 'Reader::Reader(const Path& p)' '    : file_(p, std::ios::binary) {}' \
+  >"$tmp/tree/src/ui/core/planted.cpp"
+expect "a stream of a header opened by its initialiser" 1 "src/ui/core/planted.cpp:3: opens a file to read by a file stream"
+rm -f "$tmp/tree/src/ui/core/planted.h" "$tmp/tree/src/ui/core/planted.cpp"
 
 # Two streams through an alias in a file listed for one.
 printf '%s\n' 'using In = std::ifstream;' 'void f() { In a("x"); In b("y"); }' \

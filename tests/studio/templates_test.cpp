@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "pack/aliases/aliases.h"
+#include "rules/game/game.h"
+#include "rules/triggers/compile.h"
+#include "rules/triggers/runner.h"
 #include "story_pack.h"
 #include "studio/story_drafts.h"
 
@@ -104,7 +108,7 @@ TEST(StudioTemplates, TheOtherTemplates) {
                                         "edit triggers/south.toml"}));
     const auto& pushed = std::get<Step::EditFile>(week->second.back().change).edits;
     const auto& fields = std::get<studio::doc::Append>(pushed[0]).fields;
-    EXPECT_EQ(fields.back().second.text(), "[{ dialog = \"quiet\" }]");
+    EXPECT_EQ(fields[3].second.text(), "[{ dialog = \"quiet\" }]");
 
     // Armies: the map's first; without armies the placeholder stays.
     const auto won = template_steps(p, "south", text_of("Army defeated: victory"));
@@ -133,6 +137,33 @@ TEST(StudioTemplates, TheOtherTemplates) {
               "{ event = \"dialog_choice\", dialog = \"gate\", choice = \"pay\" }");
     // (a file's variables stand in the package in byte order of their names)
     EXPECT_EQ(choice_fields[3].second.text(), "[{ set = \"alpha\", value = 1 }]");
+}
+
+// The weekly template's trigger, as written into the package, read back,
+// compiled and run: it opens its dialog at every week's start, not only the
+// first.
+TEST(StudioTemplates, TheWeeklyMessageOpensEveryWeek) {
+    story_test::Folder f(
+        {{"maps/north/map.toml", story_test::map_text()},
+         {"dialogs/north.toml", "[[dialog]]\nid = \"news\"\ntitle = \"t\"\ntext = \"t\"\n"}});
+    const auto made = template_steps(f.package(), "north", text_of("Every week: message"));
+    ASSERT_TRUE(made) << made.error();
+    ASSERT_EQ(f.apply(made->second), "");
+    const auto p = f.package();
+    ASSERT_TRUE(p.report.items.empty()) << p.report.items.front().message;
+    auto story = rules::triggers::compile::compile(
+        p.story(), "en", "north", pack::resolve::Resolve{}, 1, pack::aliases::table());
+    ASSERT_TRUE(story);
+    rules::game::Game g;
+    rules::triggers::attach_story(g, std::make_shared<const rules::triggers::Story>(*story));
+    for (int week = 1; week <= 2; ++week) {
+        const auto events = rules::triggers::story_events(g, rules::triggers::WeekStart{});
+        std::vector<std::string> opened;
+        for (const auto& e : events)
+            if (const auto* d = std::get_if<rules::triggers::PendingDialog>(&e))
+                opened.push_back(d->id);
+        EXPECT_EQ(opened, std::vector<std::string>{"news"}) << "week " << week;
+    }
 }
 
 TEST(StudioTemplates, PlaceholdersAreFilledAsStrings) {
