@@ -49,9 +49,10 @@ struct Binding {
     std::unordered_map<std::uintptr_t, Texture> textures;  // this frame's, by id
     std::vector<Key> masked;                               // hidden keys still down
     std::string clipboard;
-    // Typed characters the toolkit takes only through a field: one a frame,
-    // put in by the field's callback as its stand-in, those after it later.
-    std::string typed_in;
+    // Typed characters the toolkit takes only through a field: the stand-in
+    // of one, typed into the field holding the keyboard this frame, and
+    // those typed after it, for the next frames.
+    char32_t typed_in = 0;
     std::u32string typed_later;
     bool want_text = false;
     bool want_keys = false;
@@ -154,9 +155,11 @@ void fill_input(Binding& b, std::span<const std::uint16_t> hidden) {
     io.KeySuper = in.key_down(Key::LeftSuper) || in.key_down(Key::RightSuper);
     // The toolkit's 16-bit characters take no character above U+FFFF, and it
     // drops typed Private Use characters, the fold's stand-ins among them.
+    // Such a character is typed in before the frame's other characters, so
+    // it waits for a frame of its own.
     std::u32string typed = std::move(b.typed_later);
     b.typed_later.clear();
-    b.typed_in.clear();
+    b.typed_in = 0;
     for (char32_t c : in.chars)
         if (c >= 0x80 || !masked(char_key(static_cast<char>(c)))) typed.push_back(c);
     for (std::size_t i = 0; i < typed.size(); ++i) {
@@ -164,8 +167,11 @@ void fill_input(Binding& b, std::span<const std::uint16_t> hidden) {
             io.AddInputCharacter(static_cast<unsigned>(typed[i]));
             continue;
         }
-        if (const char32_t held = fold().in(typed[i])) base::unicode::append(b.typed_in, held);
-        b.typed_later = typed.substr(i + 1);
+        if (i == 0) {
+            b.typed_in = fold().in(typed[i]);
+            ++i;
+        }
+        b.typed_later = typed.substr(i);
         break;
     }
 
@@ -379,7 +385,6 @@ struct Held {
     std::string* buffer = nullptr;
     ImGuiInputTextCallback callback = nullptr;
     void* user_data = nullptr;
-    ImGuiInputTextFlags asked = 0;  // the caller's flags
 };
 
 int held_callback(ImGuiInputTextCallbackData* data) {
@@ -389,23 +394,7 @@ int held_callback(ImGuiInputTextCallbackData* data) {
         data->Buf = h.buffer->data();
         return 0;
     }
-    std::string& typed = binding().typed_in;
-    if (data->EventFlag == ImGuiInputTextFlags_CallbackAlways && !typed.empty() &&
-        !(data->Flags & ImGuiInputTextFlags_ReadOnly)) {
-        // Typed over the selection, as the toolkit types.
-        if (data->SelectionStart != data->SelectionEnd) {
-            const int lo = std::min(data->SelectionStart, data->SelectionEnd);
-            data->DeleteChars(lo, std::max(data->SelectionStart, data->SelectionEnd) - lo);
-            data->CursorPos = lo;
-        }
-        data->InsertChars(data->CursorPos, typed.c_str());
-        data->SelectionStart = data->SelectionEnd = data->CursorPos;
-        typed.clear();
-    }
     if (!h.callback) return 0;
-    if (data->EventFlag == ImGuiInputTextFlags_CallbackAlways &&
-        !(h.asked & ImGuiInputTextFlags_CallbackAlways))
-        return 0;
     data->UserData = h.user_data;
     const int r = h.callback(data);
     data->UserData = &h;
@@ -418,8 +407,22 @@ enum class FieldKind { Line, Hinted, Lines };
 bool held_field(FieldKind kind, const char* label, const char* hint, std::string& held,
                 const ImVec2& size, ImGuiInputTextFlags flags, ImGuiInputTextCallback callback,
                 void* user_data) {
-    Held h{&held, callback, user_data, flags};
-    flags |= ImGuiInputTextFlags_CallbackResize | ImGuiInputTextFlags_CallbackAlways;
+    // The field holding the keyboard takes this frame's typed stand-in as a
+    // key of its own (with its undo step), past the toolkit's filter that
+    // drops typed Private Use characters.
+    Binding& b = binding();
+    ImGuiContext& g = *ImGui::GetCurrentContext();
+    const ImGuiID id = ImGui::GetID(label);
+    if (b.typed_in != 0 && g.ActiveId == id && g.InputTextState.ID == id &&
+        !(flags & ImGuiInputTextFlags_ReadOnly)) {
+        // The state keeps the flags it was last drawn with only while the
+        // toolkit draws it; the key grows the text as the field will.
+        g.InputTextState.Flags = flags | ImGuiInputTextFlags_CallbackResize;
+        g.InputTextState.OnKeyPressed(static_cast<int>(b.typed_in));
+        b.typed_in = 0;
+    }
+    Held h{&held, callback, user_data};
+    flags |= ImGuiInputTextFlags_CallbackResize;
     const std::size_t room = held.capacity() + 1;
     bool r = false;
     switch (kind) {

@@ -37,10 +37,15 @@ std::string Fold::in(std::string_view text, bool* lost) {
     std::size_t pos = 0;
     while (pos < text.size()) {
         const auto* p = reinterpret_cast<const unsigned char*>(text.data()) + pos;
+        if (p[0] != 0 && p[0] < 0x80) {
+            out.push_back(static_cast<char>(p[0]));
+            ++pos;
+            continue;
+        }
         const std::size_t len = base::unicode::sequence_length(p, text.size() - pos);
         const char32_t what = len == 0 ? STRAY + p[0] : base::unicode::decode_sequence(p, len);
         pos += len == 0 ? 1 : len;
-        if (what != 0 && what <= 0xFFFF && !standing_.contains(what)) {
+        if (what != 0 && what <= 0xFFFF && !(is_private(what) && standing_.contains(what))) {
             if (is_private(what)) held_.insert(what);
             out.append(reinterpret_cast<const char*>(p), len);
             continue;
@@ -54,7 +59,7 @@ std::string Fold::in(std::string_view text, bool* lost) {
 
 char32_t Fold::in(char32_t c) {
     if (c == 0 || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
-    if (c <= 0xFFFF && !standing_.contains(c)) {
+    if (c <= 0xFFFF && !(is_private(c) && standing_.contains(c))) {
         if (is_private(c)) held_.insert(c);
         return c;
     }
@@ -67,14 +72,16 @@ std::string Fold::out(std::string_view held) const {
     std::size_t pos = 0;
     while (pos < held.size()) {
         const auto* p = reinterpret_cast<const unsigned char*>(held.data()) + pos;
-        const std::size_t len = base::unicode::sequence_length(p, held.size() - pos);
-        if (len == 0) {
-            out.push_back(static_cast<char>(p[0]));
-            ++pos;
+        const std::size_t len =
+            p[0] < 0x80 ? 1 : base::unicode::sequence_length(p, held.size() - pos);
+        const char32_t c = len == 0 ? 0 : base::unicode::decode_sequence(p, len);
+        if (len == 0 || !is_private(c)) {
+            out.append(reinterpret_cast<const char*>(p), len == 0 ? 1 : len);
+            pos += len == 0 ? 1 : len;
             continue;
         }
         pos += len;
-        const auto at = standing_.find(base::unicode::decode_sequence(p, len));
+        const auto at = standing_.find(c);
         if (at == standing_.end())
             out.append(reinterpret_cast<const char*>(p), len);
         else if (at->second >= STRAY)

@@ -227,8 +227,9 @@ TEST_F(GuiTest, TheClipboardIsTheWindows) {
     EXPECT_EQ(gfx::clipboard_text().value_or(""), "back");
 }
 
-// A field over each stored text: End, "x" and a dragon typed, a grinning
-// face pasted, Enter; then Ctrl+A and Ctrl+C. The text comes back with
+// A field over each stored text: End, "x" and a dragon typed in one frame
+// (as an input method sends them), a grinning face pasted, Enter; then
+// Ctrl+A and Ctrl+C. The text comes back with
 // exactly what was typed and pasted and the copy is the text, whatever
 // the toolkit's 16-bit characters cannot hold: characters above U+FFFF,
 // the Private Use characters the field's stand-ins are taken from, a NUL
@@ -236,7 +237,8 @@ TEST_F(GuiTest, TheClipboardIsTheWindows) {
 TEST_F(GuiTest, AFieldKeepsEveryCharacterOfItsTextAndOfWhatIsTyped) {
     using namespace std::string_literals;
     const std::string stored[] = {
-        "Zoë 🐉", "𠮷野家", "𝐀", "中文 á ☃", "\uF8FF\uF8FE🐉\uE000", "a\0b"s, "bad \xFF\xC3 end",
+        "Zoë 🐉", "𠮷野家",           "𝐀",         "中文 á ☃", "\uF8FF\uF8FE🐉\uE000",
+        "a\0b"s, "bad \xFF\xC3 end", "a\r\nb\tc",
     };
     for (const bool lines : {false, true}) {
         for (const std::string& start : stored) {
@@ -264,10 +266,9 @@ TEST_F(GuiTest, AFieldKeepsEveryCharacterOfItsTextAndOfWhatIsTyped) {
             });
             frame(field);
             key(gfx::Key::End, lines);
-            for (const char32_t c : std::u32string(U"x🐉")) {
-                frame([&](gfx::Input& in) { in.chars = std::u32string(1, c); }, field);
-                frame(field);
-            }
+            frame([&](gfx::Input& in) { in.chars = U"x🐉"; }, field);
+            frame(field);
+            frame(field);
             gfx::set_clipboard_text("😀");
             key(gfx::char_key('v'), true);
             if (!lines) key(gfx::Key::Enter);
