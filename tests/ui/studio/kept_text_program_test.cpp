@@ -3,15 +3,16 @@
 // install, on a copy of the example package opened from the main menu's
 // Editor entry, every key, click and typed character pushed into SDL's
 // queue. Each stored text (characters above U+FFFF among them) is the
-// welcome dialog's title in `texts/en.toml`; "x" and a dragon typed after
-// it in the Dialogs tab's Title field, or "#x" and a dragon typed on a new
-// last line of the file in the Script tab, then saved: the file on disk is
-// the stored one with exactly what was typed, and the game's reader opens
-// the package with the title as stored and typed.
+// welcome dialog's title or text in `texts/en.toml`; "x" and a dragon typed
+// after it in the Dialogs tab's Title or Text field, or "#x" and a dragon
+// typed on a new last line of the file in the Script tab, then saved: the
+// file on disk is the stored one with exactly what was typed, and the
+// game's reader opens the package with the text as stored and typed.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -44,10 +45,14 @@ constexpr int W = 1280;
 constexpr int H = 800;
 constexpr const char* DRAGON = "🐉";
 
+// Where the typing goes: the dialog's Title field, its Text field (lines
+// that wrap) or the Script tab's editor on `texts/en.toml`.
+enum Site : std::uint8_t { TITLE, TEXT, SCRIPT };
+
 struct Row {
     const char* name;
-    const char* stored;
-    bool script;  // typed in the Script tab, else in the dialog's Title field
+    std::string stored;
+    Site site;
 };
 
 class KeptTextProgram : public ::testing::TestWithParam<Row> {
@@ -121,11 +126,11 @@ TEST_P(KeptTextProgram, TheSavedFileHoldsTheStoredTextAndWhatWasTyped) {
              fs::copy_options::recursive);
     const fs::path texts = copy / "texts/en.toml";
     std::string file = testing_support::read_file(texts);
-    const std::string title_line = "title = \"Welcome\"";
-    const std::size_t at = file.find(title_line);
-    ASSERT_NE(at, std::string::npos);
-    const std::string stored_line = "title = \"" + std::string(row.stored) + "\"";
-    file.replace(at, title_line.size(), stored_line);
+    // The welcome dialog's title (its text in the Text row) as stored.
+    const std::string leaf = row.site == TEXT ? "text = \"" : "title = \"";
+    const std::size_t at = file.find("\n" + leaf, file.find("[welcome]")) + 1;
+    ASSERT_NE(at, std::string::npos + 1);
+    file.replace(at, file.find('\n', at) - at, leaf + row.stored + "\"");
     testing_support::write_file(texts, file);
 
     ASSERT_TRUE(studio_start::start(window, host, task, copy, "en", W, H));
@@ -134,30 +139,30 @@ TEST_P(KeptTextProgram, TheSavedFileHoldsTheStoredTextAndWhatWasTyped) {
     ASSERT_EQ(task->app().screen.id(), ScreenId::Studio);
     settle();
 
+    const std::string typed = std::string("x") + DRAGON;
     std::string want = file;
-    if (row.script) {
+    if (row.site == SCRIPT) {
         click_text("en.toml");
         frames(2);
         ASSERT_TRUE(screen().script_doc);
         click_text("[welcome]");
         chord(SDLK_END, {SDLK_LCTRL});
-        type(std::string("#x") + DRAGON);
-        want += std::string("#x") + DRAGON;
+        type("#" + typed);
+        want += "#" + typed;
     } else {
         chord(SDLK_2, {SDLK_LALT});
         click_text(i18n::tr("Dialogs"));
         frames(3);
-        // The field between the form's labels Title and Text.
-        const auto title = drawn(i18n::tr("Title"));
-        const auto text = drawn(i18n::tr("Text"));
-        ASSERT_TRUE(title && text);
-        click({title->x + 6, (title->y + text->y) / 2 - title->ascent / 2});
-        chord(SDLK_END, {});
-        type(std::string("x") + DRAGON);
-        chord(SDLK_RETURN, {});
+        // The field between its label and the next row.
+        const auto label = drawn(i18n::tr(row.site == TEXT ? "Text" : "Title"));
+        const auto next = drawn(row.site == TEXT ? "I will deal with them." : i18n::tr("Text"));
+        ASSERT_TRUE(label && next);
+        click({label->x + 6, (label->y + next->y) / 2 - label->ascent / 2});
+        chord(SDLK_END, {SDLK_LCTRL});
+        type(typed);
+        click_text(i18n::tr("Speaker"));
         settle();
-        want.replace(at, stored_line.size(),
-                     "title = \"" + std::string(row.stored) + "x" + DRAGON + "\"");
+        want.insert(want.find('\n', at) - 1, typed);
     }
     chord(SDLK_s, {SDLK_LCTRL});
     frames(2);
@@ -173,20 +178,21 @@ TEST_P(KeptTextProgram, TheSavedFileHoldsTheStoredTextAndWhatWasTyped) {
     const auto opened = pack::open::open(copy, "meadow", "en", *install);
     ASSERT_TRUE(opened) << opened.error();
     ASSERT_EQ(opened->story->dialogs.size(), 1u);
-    EXPECT_EQ(opened->story->texts.at(opened->story->dialogs[0].title),
-              std::string(row.stored) + (row.script ? "" : std::string("x") + DRAGON));
+    const rules::triggers::DialogDef& dialog = opened->story->dialogs[0];
+    EXPECT_EQ(opened->story->texts.at(row.site == TEXT ? dialog.text : dialog.title),
+              row.stored + (row.site == SCRIPT ? "" : typed));
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, KeptTextProgram,
-                         ::testing::Values(Row{"TitleLatinAndDragon", "Zoë 🐉", false},
-                                           Row{"TitleExtensionB", "𠮷野家", false},
-                                           Row{"TitleMathLetter", "𝐀", false},
-                                           Row{"TitleBasicPlane", "中文 á ☃", false},
-                                           Row{"ScriptLatinAndDragon", "Zoë 🐉", true},
-                                           Row{"ScriptExtensionB", "𠮷野家", true},
-                                           Row{"ScriptMathLetter", "𝐀", true},
-                                           Row{"ScriptBasicPlane", "中文 á ☃", true}),
-                         [](const auto& run) { return std::string(run.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Texts, KeptTextProgram,
+    ::testing::Values(
+        Row{"TitleLatinAndDragon", "Zoë 🐉", TITLE}, Row{"TitleExtensionB", "𠮷野家", TITLE},
+        Row{"TitleMathLetter", "𝐀", TITLE}, Row{"TitleBasicPlane", "中文 á ☃", TITLE},
+        Row{"TextLatinAndDragon", "Zoë 🐉", TEXT}, Row{"TextExtensionB", "𠮷野家", TEXT},
+        Row{"TextMathLetter", "𝐀", TEXT}, Row{"TextBasicPlane", "中文 á ☃", TEXT},
+        Row{"ScriptLatinAndDragon", "Zoë 🐉", SCRIPT}, Row{"ScriptExtensionB", "𠮷野家", SCRIPT},
+        Row{"ScriptMathLetter", "𝐀", SCRIPT}, Row{"ScriptBasicPlane", "中文 á ☃", SCRIPT}),
+    [](const auto& run) { return std::string(run.param.name); });
 
 }  // namespace studio_kept_text_program_tests
 }  // namespace
