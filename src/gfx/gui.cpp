@@ -12,9 +12,12 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/utf8.h"
 #include "gfx/batch.h"
 #include "gfx/camera.h"
 #include "gfx/draw.h"
+#include "gfx/gui_text.h"
+#include "gfx/gui_toolkit.h"
 #include "gfx/input.h"
 #include "gfx/window.h"
 
@@ -46,6 +49,11 @@ struct Binding {
     std::unordered_map<std::uintptr_t, Texture> textures;  // this frame's, by id
     std::vector<Key> masked;                               // hidden keys still down
     std::string clipboard;
+    // Typed characters the toolkit takes only through a field: the stand-in
+    // of one, typed into the field holding the keyboard this frame, and
+    // those typed after it, for the next frames.
+    char32_t typed_in = 0;
+    std::u32string typed_later;
     bool want_text = false;
     bool want_keys = false;
     bool want_mouse = false;
@@ -69,14 +77,18 @@ Binding& binding() {
     return b;
 }
 
+// The clipboard as the fields hold text: a paste that cannot be held whole
+// pastes nothing.
 const char* get_clipboard(void*) {
     Binding& b = binding();
-    b.clipboard = clipboard_text().value_or(std::string{});
+    bool lost = false;
+    b.clipboard = fold().in(clipboard_text().value_or(std::string{}), &lost);
+    if (lost) b.clipboard.clear();
     return b.clipboard.c_str();
 }
 
 void set_clipboard(void*, const char* text) {
-    set_clipboard_text(text ? std::string(text) : std::string{});
+    set_clipboard_text(text ? fold().out(text) : std::string{});
 }
 
 void build_fonts(Binding& b) {
@@ -141,9 +153,26 @@ void fill_input(Binding& b, std::span<const std::uint16_t> hidden) {
     io.KeyShift = in.shift();
     io.KeyAlt = in.alt();
     io.KeySuper = in.key_down(Key::LeftSuper) || in.key_down(Key::RightSuper);
-    for (char32_t c : in.chars) {
-        if (c < 0x80 && masked(char_key(static_cast<char>(c)))) continue;
-        io.AddInputCharacter(static_cast<unsigned int>(c));
+    // The toolkit's 16-bit characters take no character above U+FFFF, and it
+    // drops typed Private Use characters, the fold's stand-ins among them.
+    // Such a character is typed in before the frame's other characters, so
+    // it waits for a frame of its own.
+    std::u32string typed = std::move(b.typed_later);
+    b.typed_later.clear();
+    b.typed_in = 0;
+    for (char32_t c : in.chars)
+        if (c >= 0x80 || !masked(char_key(static_cast<char>(c)))) typed.push_back(c);
+    for (std::size_t i = 0; i < typed.size(); ++i) {
+        if (typed[i] <= 0xFFFF) {
+            io.AddInputCharacter(static_cast<unsigned>(typed[i]));
+            continue;
+        }
+        if (i == 0) {
+            b.typed_in = fold().in(typed[i]);
+            ++i;
+        }
+        b.typed_later = typed.substr(i);
+        break;
     }
 
     io.MousePos = ImVec2(in.mouse.x, in.mouse.y);
@@ -338,7 +367,131 @@ void render(Binding& b, const ImDrawData& data) {
     set_scissor(std::nullopt);
 }
 
+// Stand-ins are given out as texts are drawn; while no field holds the
+// keyboard they are forgotten once many are out, and the toolkit's kept
+// field state (its undo) with them.
+void forget_stand_ins() {
+    Fold& f = fold();
+    if (f.size() < 1024) return;
+    ImGuiContext& g = *ImGui::GetCurrentContext();
+    if (g.ActiveId != 0 && g.ActiveId == g.InputTextState.ID) return;
+    g.InputTextState.ID = 0;
+    f.clear();
+}
+
+// The field's buffer and the caller's callback, for the callback the field
+// is given.
+struct Held {
+    std::string* buffer = nullptr;
+    ImGuiInputTextCallback callback = nullptr;
+    void* user_data = nullptr;
+};
+
+int held_callback(ImGuiInputTextCallbackData* data) {
+    Held& h = *static_cast<Held*>(data->UserData);
+    if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
+        h.buffer->resize(static_cast<std::size_t>(data->BufTextLen));
+        data->Buf = h.buffer->data();
+        return 0;
+    }
+    if (!h.callback) return 0;
+    data->UserData = h.user_data;
+    const int r = h.callback(data);
+    data->UserData = &h;
+    return r;
+}
+
+enum class FieldKind { Line, Hinted, Lines };
+
+// A field whose buffer is `held`, grown as the text grows.
+bool held_field(FieldKind kind, const char* label, const char* hint, std::string& held,
+                const ImVec2& size, ImGuiInputTextFlags flags, ImGuiInputTextCallback callback,
+                void* user_data) {
+    // The field holding the keyboard takes this frame's typed stand-in as a
+    // key of its own (with its undo step), past the toolkit's filter that
+    // drops typed Private Use characters.
+    Binding& b = binding();
+    ImGuiContext& g = *ImGui::GetCurrentContext();
+    const ImGuiID id = ImGui::GetID(label);
+    if (b.typed_in != 0 && g.ActiveId == id && g.InputTextState.ID == id &&
+        !(flags & ImGuiInputTextFlags_ReadOnly)) {
+        // The state keeps the flags it was last drawn with only while the
+        // toolkit draws it; the key grows the text as the field will.
+        g.InputTextState.Flags = flags | ImGuiInputTextFlags_CallbackResize;
+        g.InputTextState.OnKeyPressed(static_cast<int>(b.typed_in));
+        b.typed_in = 0;
+    }
+    Held h{&held, callback, user_data};
+    flags |= ImGuiInputTextFlags_CallbackResize;
+    const std::size_t room = held.capacity() + 1;
+    bool r = false;
+    switch (kind) {
+        case FieldKind::Line:
+            r = ImGui::InputText(label, held.data(), room, flags, held_callback, &h);
+            break;
+        case FieldKind::Hinted:
+            r = ImGui::InputTextWithHint(label, hint, held.data(), room, flags, held_callback, &h);
+            break;
+        case FieldKind::Lines:
+            r = ImGui::InputTextMultiline(label, held.data(), room, size, flags, held_callback, &h);
+            break;
+    }
+    // The toolkit's own count of the text's length may pass the text it
+    // wrote: the text ends at its terminator.
+    held.resize(std::strlen(held.c_str()));
+    return r;
+}
+
+bool field(FieldKind kind, const char* label, const char* hint, std::string& text,
+           const ImVec2& size, ImGuiInputTextFlags flags, ImGuiInputTextCallback callback,
+           void* user_data) {
+    bool lost = false;
+    std::string held = fold().in(text, &lost);
+    // What the fold cannot hold whole is never written back.
+    if (lost) flags |= ImGuiInputTextFlags_ReadOnly;
+    const std::string given = held;
+    const bool r = held_field(kind, label, hint, held, size, flags, callback, user_data);
+    if (held != given) text = fold().out(held);
+    return r;
+}
+
 }  // namespace
+
+Fold& fold() {
+    // A stand-in is a character no font of the atlas draws, so a field
+    // draws it as the fonts' stand-in glyph, as a missing character.
+    static Fold f([](char32_t c) {
+        const ImGuiContext* g = ImGui::GetCurrentContext();
+        if (!g || !g->IO.Fonts) return false;
+        for (const ImFont* font : g->IO.Fonts->Fonts)
+            if (font->FindGlyphNoFallback(static_cast<ImWchar>(c))) return true;
+        return false;
+    });
+    return f;
+}
+
+bool input_text(const char* label, std::string& text, ImGuiInputTextFlags flags,
+                ImGuiInputTextCallback callback, void* user_data) {
+    return field(FieldKind::Line, label, nullptr, text, ImVec2(0, 0), flags, callback, user_data);
+}
+
+bool input_text_with_hint(const char* label, const char* hint, std::string& text,
+                          ImGuiInputTextFlags flags, ImGuiInputTextCallback callback,
+                          void* user_data) {
+    return field(FieldKind::Hinted, label, hint, text, ImVec2(0, 0), flags, callback, user_data);
+}
+
+bool input_text_multiline(const char* label, std::string& text, const ImVec2& size,
+                          ImGuiInputTextFlags flags, ImGuiInputTextCallback callback,
+                          void* user_data) {
+    return field(FieldKind::Lines, label, nullptr, text, size, flags, callback, user_data);
+}
+
+bool input_folded_multiline(const char* label, std::string& held, const ImVec2& size,
+                            ImGuiInputTextFlags flags, ImGuiInputTextCallback callback,
+                            void* user_data) {
+    return held_field(FieldKind::Lines, label, nullptr, held, size, flags, callback, user_data);
+}
 
 ImGuiContext* context() {
     Binding& b = binding();
@@ -357,6 +510,7 @@ void begin_frame(std::span<const std::uint16_t> hidden) {
         window_open() ? b.font_generation != window_generation() : b.font_generation != 0;
     if (b.fonts_dirty || stale || !ImGui::GetIO().Fonts->IsBuilt()) build_fonts(b);
     fill_input(b, hidden);
+    forget_stand_ins();
     if (b.ended) {
         // The last pass was never drawn: its textures go with it.
         b.ended = false;

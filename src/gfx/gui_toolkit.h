@@ -5,21 +5,31 @@
 
 #include <imgui.h>
 
-#include <cstddef>
 #include <string>
+
+#include "gfx/gui_text.h"
 
 namespace gfx::gui {
 
-// The input callback (with ImGuiInputTextFlags_CallbackResize) that makes a
-// text field's buffer the `std::string` given as its user data, grown as the
-// text grows.
-inline int grow_string(ImGuiInputTextCallbackData* data) {
-    if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
-        auto* text = static_cast<std::string*>(data->UserData);
-        text->resize(static_cast<std::size_t>(data->BufTextLen));
-        data->Buf = text->data();
-    }
-    return 0;
-}
+// Text fields over a UTF-8 `std::string`, which follows every edit and holds
+// exactly the text with the user's edit: the field is given the text through
+// the shared fold (gfx/gui_text.h) and its buffer grows as the text grows.
+// `callback`, when given, sees the field's buffer, which holds the folded
+// text (each stand-in one character, as the character it stands for; byte
+// offsets differ where one stands). A text the fold cannot hold whole is
+// shown read-only. Each returns what the toolkit's field returns.
+bool input_text(const char* label, std::string& text, ImGuiInputTextFlags flags = 0,
+                ImGuiInputTextCallback callback = nullptr, void* user_data = nullptr);
+bool input_text_with_hint(const char* label, const char* hint, std::string& text,
+                          ImGuiInputTextFlags flags = 0, ImGuiInputTextCallback callback = nullptr,
+                          void* user_data = nullptr);
+bool input_text_multiline(const char* label, std::string& text, const ImVec2& size,
+                          ImGuiInputTextFlags flags = 0, ImGuiInputTextCallback callback = nullptr,
+                          void* user_data = nullptr);
+// A multi-line field over a text already folded (`fold().in`), for a caller
+// that keeps it so between frames and carries it back with `fold().out`.
+bool input_folded_multiline(const char* label, std::string& held, const ImVec2& size,
+                            ImGuiInputTextFlags flags = 0,
+                            ImGuiInputTextCallback callback = nullptr, void* user_data = nullptr);
 
 }  // namespace gfx::gui

@@ -227,6 +227,71 @@ TEST_F(GuiTest, TheClipboardIsTheWindows) {
     EXPECT_EQ(gfx::clipboard_text().value_or(""), "back");
 }
 
+// A field over each stored text: End, "x" and a dragon typed in one frame
+// (as an input method sends them), a grinning face pasted, Enter; then
+// Ctrl+A and Ctrl+C. The text comes back with
+// exactly what was typed and pasted and the copy is the text, whatever
+// the toolkit's 16-bit characters cannot hold: characters above U+FFFF,
+// the Private Use characters the field's stand-ins are taken from, a NUL
+// and stray bytes.
+TEST_F(GuiTest, AFieldKeepsEveryCharacterOfItsTextAndOfWhatIsTyped) {
+    using namespace std::string_literals;
+    const std::string stored[] = {
+        "Zoë 🐉", "𠮷野家",           "𝐀",         "中文 á ☃", "\uF8FF\uF8FE🐉\uE000",
+        "a\0b"s, "bad \xFF\xC3 end", "a\r\nb\tc",
+    };
+    for (const bool lines : {false, true}) {
+        for (const std::string& start : stored) {
+            SCOPED_TRACE(start + (lines ? " (lines)" : ""));
+            std::string text = start;
+            const auto field = [&] {
+                if (lines)
+                    gfx::gui::input_text_multiline("##kept", text, ImVec2(200, 60));
+                else
+                    gfx::gui::input_text("##kept", text);
+            };
+            const auto key = [&](gfx::Key k, bool ctrl = false) {
+                frame(
+                    [&](gfx::Input& in) {
+                        in.pressed = {k};
+                        in.held = {k};
+                        if (ctrl) in.held.push_back(gfx::Key::LeftControl);
+                    },
+                    field);
+                frame([](gfx::Input& in) { in.held.clear(); }, field);
+            };
+            frame([&] {
+                ImGui::SetKeyboardFocusHere();
+                field();
+            });
+            frame(field);
+            key(gfx::Key::End, lines);
+            frame([&](gfx::Input& in) { in.chars = U"x🐉"; }, field);
+            frame(field);
+            frame(field);
+            gfx::set_clipboard_text("😀");
+            key(gfx::char_key('v'), true);
+            if (!lines) key(gfx::Key::Enter);
+            EXPECT_EQ(text, start + "x🐉😀");
+            if (!lines) {
+                frame([&] {
+                    ImGui::SetKeyboardFocusHere();
+                    field();
+                });
+                frame(field);
+            }
+            key(gfx::char_key('a'), true);
+            key(gfx::char_key('c'), true);
+            // The system's clipboard ends a text at a NUL.
+            if (start.find('\0') == std::string::npos) {
+                EXPECT_EQ(gfx::clipboard_text().value_or(""), start + "x🐉😀");
+            }
+            gfx::gui::leave_text_field();
+            frame(field);
+        }
+    }
+}
+
 TEST(GuiHeadless, AFrameRunsWithoutAWindow) {
     ASSERT_FALSE(gfx::window_open());
     gfx::gui::set_headless_size({640, 480});

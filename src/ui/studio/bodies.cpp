@@ -188,9 +188,7 @@ void find_field(std::string& search, std::string_view hint) {
     }
     ImGui::SetNextItemWidth(std::max(ImGui::GetContentRegionAvail().x - 32 * z, 40 * z));
     const std::string hint_text(hint);
-    ImGui::InputTextWithHint("##studio-inspector-find", hint_text.c_str(), search.data(),
-                             search.capacity() + 1, ImGuiInputTextFlags_CallbackResize,
-                             gfx::gui::grow_string, &search);
+    gfx::gui::input_text_with_hint("##studio-inspector-find", hint_text.c_str(), search);
     ImGui::SameLine();
     ImGui::BeginDisabled(search.empty());
     const float side = std::max(22 * z, ImGui::GetFrameHeight());

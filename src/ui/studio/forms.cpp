@@ -48,8 +48,7 @@ std::optional<std::string> field(std::string_view current, float width) {
     if (fresh) at->second.assign(current);
     std::string& text = at->second;
     ImGui::SetNextItemWidth(width);
-    ImGui::InputText("##field", text.data(), text.capacity() + 1,
-                     ImGuiInputTextFlags_CallbackResize, gfx::gui::grow_string, &text);
+    gfx::gui::input_text("##field", text);
     std::optional<std::string> out;
     if (ImGui::IsItemDeactivated()) out = text;
     if (!ImGui::IsItemActive()) memory.erase(key);

@@ -103,8 +103,7 @@ void value_area(const inspect::Field& f, const std::string& current, float width
     const bool has_text = lang_texts && !current.empty() && shown != lang_texts->end();
     ImGui::SetNextItemWidth(has_text ? width * 0.5f : width);
     ImGui::PushID(static_cast<int>(id));
-    ImGui::InputText("##value", text.data(), text.capacity() + 1,
-                     ImGuiInputTextFlags_CallbackResize, gfx::gui::grow_string, &text);
+    gfx::gui::input_text("##value", text);
     ImGui::PopID();
     if (ImGui::IsItemDeactivated() && text != current)
         asks.push_back({f.key, ask::SetText{text}, id});

@@ -330,15 +330,9 @@ void StudioScreen::palette_window(Action& action, audio::StudioPrefs& prefs) {
             ImGui::SetKeyboardFocusHere();
             palette.focus = false;
         }
-        char buffer[256] = {};
-        std::copy_n(palette.query.data(), std::min(palette.query.size(), sizeof buffer - 1),
-                    buffer);
-        if (ImGui::InputTextWithHint("##palette-query",
-                                     tr("Type a command or an object's name").c_str(), buffer,
-                                     sizeof buffer)) {
-            palette.query = buffer;
+        if (gfx::gui::input_text_with_hint(
+                "##palette-query", tr("Type a command or an object's name").c_str(), palette.query))
             palette.selected = 0;
-        }
         ImGui::Dummy(ImVec2(0, 4 * z));
         if (enter && palette.selected < palette.ranked.size()) {
             const auto& row = palette.rows[palette.ranked[palette.selected]];

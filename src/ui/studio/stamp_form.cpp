@@ -12,9 +12,7 @@ namespace {
 
 // A one-line field over a string, with a hint while it is empty.
 bool text_field(const char* id, const char* hint, std::string& text) {
-    return ImGui::InputTextWithHint(id, hint, text.data(), text.capacity() + 1,
-                                    ImGuiInputTextFlags_CallbackResize, gfx::gui::grow_string,
-                                    &text);
+    return gfx::gui::input_text_with_hint(id, hint, text);
 }
 
 std::string label(std::string_view text) {

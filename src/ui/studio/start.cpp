@@ -258,17 +258,7 @@ Answer StartPage::pass(float max_width) {
         rule(column, points(6) - ImGui::GetStyle().ItemSpacing.y);
         ImGui::TextUnformatted(std::string(i18n::tr("Folder name")).c_str());
         ImGui::SetNextItemWidth(column);
-        ImGui::InputText(
-            "##name", name.data(), name.capacity() + 1, ImGuiInputTextFlags_CallbackResize,
-            [](ImGuiInputTextCallbackData* data) {
-                if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
-                    auto* text = static_cast<std::string*>(data->UserData);
-                    text->resize(static_cast<std::size_t>(data->BufTextLen));
-                    data->Buf = text->data();
-                }
-                return 0;
-            },
-            &name);
+        gfx::gui::input_text("##name", name);
         ImGui::TextUnformatted(std::string(i18n::tr("Where")).c_str());
         ImGui::SameLine();
         ImGui::PushStyleColor(ImGuiCol_Text, MUTED);

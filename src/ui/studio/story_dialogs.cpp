@@ -311,8 +311,7 @@ std::optional<std::string> cell(std::string_view key, std::string_view entry,
         wrapped_field::field("##field", text, buffer.wrap, height);
     } else {
         ImGui::SetNextItemWidth(width > 0 ? width : -FLT_MIN);
-        ImGui::InputText("##field", text.data(), text.capacity() + 1,
-                         ImGuiInputTextFlags_CallbackResize, gfx::gui::grow_string, &text);
+        gfx::gui::input_text("##field", text);
     }
     const bool lost = ImGui::IsItemDeactivated();
     ImGui::PopID();

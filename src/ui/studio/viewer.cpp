@@ -90,26 +90,23 @@ void show_dir(const Dir& dir, std::optional<std::string>& open_request) {
 }
 
 // What the Script editor's callback reads and writes while it is active:
-// the caret it found (bytes) and a selection to place (bytes).
+// the caret it found and a selection to place, in characters (the field's
+// buffer holds the folded text, whose bytes are not the text's).
 struct Editor {
-    std::string* text = nullptr;
     std::optional<std::size_t> caret;
     std::optional<std::pair<std::size_t, std::size_t>> place;
 };
 
 int editor_callback(ImGuiInputTextCallbackData* data) {
     auto* e = static_cast<Editor*>(data->UserData);
-    if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
-        e->text->resize(static_cast<std::size_t>(data->BufTextLen));
-        data->Buf = e->text->data();
-        return 0;
-    }
+    const std::string_view held(data->Buf, static_cast<std::size_t>(data->BufTextLen));
     if (e->place) {
-        data->SelectionStart = static_cast<int>(e->place->first);
-        data->SelectionEnd = data->CursorPos = static_cast<int>(e->place->second);
+        data->SelectionStart = static_cast<int>(byte_of_char(held, e->place->first));
+        data->SelectionEnd = data->CursorPos =
+            static_cast<int>(byte_of_char(held, e->place->second));
         e->place.reset();
     }
-    e->caret = static_cast<std::size_t>(data->CursorPos);
+    e->caret = chars_before(held, static_cast<std::size_t>(data->CursorPos));
     return 0;
 }
 
@@ -328,21 +325,17 @@ void Viewer::script() {
     // The editor writes into the document's own text (a shared one is
     // copied first, so the undo history keeps its version).
     std::string& own = doc.text.edit();
-    Editor e{&own, std::nullopt, std::nullopt};
-    if (waiting_place() && waiting_place()->first == path) {
-        const auto [from, to] = waiting_place()->second;
-        e.place = std::pair{byte_of_char(before, from), byte_of_char(before, to)};
-    }
+    Editor e;
+    if (waiting_place() && waiting_place()->first == path) e.place = waiting_place()->second;
     if (focus) ImGui::SetKeyboardFocusHere();
     if (mono) ImGui::PushFont(mono);
     const auto lines = static_cast<float>(std::count(before.begin(), before.end(), '\n') + 1);
     const ImVec2 size(-FLT_MIN, std::max(ImGui::GetContentRegionAvail().y,
                                          lines * row + 2 * ImGui::GetStyle().FramePadding.y + row));
-    const bool changed = ImGui::InputTextMultiline("##editor", own.data(), own.capacity() + 1, size,
-                                                   ImGuiInputTextFlags_AllowTabInput |
-                                                       ImGuiInputTextFlags_CallbackResize |
-                                                       ImGuiInputTextFlags_CallbackAlways,
-                                                   editor_callback, &e);
+    const bool changed = gfx::gui::input_text_multiline(
+        "##editor", own, size,
+        ImGuiInputTextFlags_AllowTabInput | ImGuiInputTextFlags_CallbackAlways, editor_callback,
+        &e);
     if (mono) ImGui::PopFont();
     if (!e.place && waiting_place() && waiting_place()->first == path && ImGui::IsItemActive())
         waiting_place().reset();
@@ -353,7 +346,7 @@ void Viewer::script() {
         typed = true;
     }
     if (!e.caret) return;
-    const std::size_t caret = chars_before(doc.text, *e.caret);
+    const std::size_t caret = *e.caret;
     if (last_caret && last_caret->first == path && last_caret->second == caret) return;
     last_caret = {path, caret};
     const auto shown = map_view.shown();

@@ -43,11 +43,6 @@ int on_input(ImGuiInputTextCallbackData* data) {
     Call& call = *static_cast<Call*>(data->UserData);
     State& s = *call.state;
     std::string& text = *call.text;
-    if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
-        s.shown.resize(static_cast<std::size_t>(data->BufTextLen));
-        data->Buf = s.shown.data();
-        return 0;
-    }
     const ImGuiIO& io = ImGui::GetIO();
     const bool ctrl = io.KeyCtrl && !io.KeyShift && !io.KeyAlt && !io.KeySuper;
     const bool shift = io.KeyShift && !io.KeyCtrl && !io.KeyAlt && !io.KeySuper;
@@ -164,7 +159,13 @@ Carried carried(std::string_view before, std::string_view text, std::string_view
     return out;
 }
 
-void field(const char* id, std::string& text, State& state, float height) {
+void field(const char* id, std::string& own, State& state, float height) {
+    // The field works on the text as the toolkit holds it (folded); what
+    // changed is carried back into `own` at the end.
+    gfx::gui::Fold& fold = gfx::gui::fold();
+    bool lost = false;
+    std::string text = fold.in(own, &lost);
+    const std::string given = text;
     const ImGuiStyle& style = ImGui::GetStyle();
     // The room inside the frame, less a scroll bar and the caret.
     state.width =
@@ -177,10 +178,10 @@ void field(const char* id, std::string& text, State& state, float height) {
     }
     Call call{&text, &state};
     const ImGuiInputTextFlags flags =
-        ImGuiInputTextFlags_CallbackResize | ImGuiInputTextFlags_CallbackEdit |
-        ImGuiInputTextFlags_CallbackAlways | ImGuiInputTextFlags_NoUndoRedo;
-    ImGui::InputTextMultiline(id, state.shown.data(), state.shown.capacity() + 1,
-                              ImVec2(-FLT_MIN, height), flags, on_input, &call);
+        ImGuiInputTextFlags_CallbackEdit | ImGuiInputTextFlags_CallbackAlways |
+        ImGuiInputTextFlags_NoUndoRedo | (lost ? ImGuiInputTextFlags_ReadOnly : 0);
+    gfx::gui::input_folded_multiline(id, state.shown, ImVec2(-FLT_MIN, height), flags, on_input,
+                                     &call);
     state.active = ImGui::IsItemActive();
     if (state.shown != state.seen) {
         // Changed with no edit seen: Esc puts back what the field started with.
@@ -189,6 +190,7 @@ void field(const char* id, std::string& text, State& state, float height) {
                    : carried(state.seen, text, state.shown, state.caret, Caret{NONE, NONE}).text;
         state.seen = state.shown;
     }
+    if (text != given) own = fold.out(text);
 }
 
 }  // namespace ui::studio::wrapped_field

@@ -38,7 +38,8 @@ struct Carried {
 Carried carried(std::string_view before, std::string_view text, std::string_view after, Caret was,
                 Caret caret);
 
-// What the field keeps between frames besides its text.
+// What the field keeps between frames besides its text; its texts are as
+// the toolkit's field holds them (gfx/gui_text.h).
 struct State {
     std::string shown;        // the field's buffer
     std::string seen;         // the shown text the text was last carried with

@@ -196,12 +196,8 @@ void palette_dock(Viewer& v, gfx::TextureFactory& textures) {
     c.palette_section = section_for(c.tool, c.palette_section);
     if (c.palette_section == 6) return stamps_dock(v);
     ImGui::SetNextItemWidth(-1.0f);
-    char buffer[256] = {};
-    std::copy_n(c.palette_filter.begin(), std::min<std::size_t>(c.palette_filter.size(), 255),
-                buffer);
-    if (ImGui::InputTextWithHint("##palette-filter", i18n::tr("Search").data(), buffer,
-                                 sizeof buffer))
-        c.palette_filter = buffer;
+    gfx::gui::input_text_with_hint("##palette-filter", std::string(i18n::tr("Search")).c_str(),
+                                   c.palette_filter);
     ImGui::Dummy(ImVec2(0, 4));
     std::string_view trimmed = c.palette_filter;
     while (!trimmed.empty() && (trimmed.front() == ' ' || trimmed.front() == '\t'))
