@@ -3,6 +3,7 @@
 // pipe with no writer, a folder, a 3 GiB sparse file and a good file: only the
 // good one is read, and none of the others is waited on or read into memory.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 #include "gfx/image.h"
 #include "ka/install/dotenv.h"
 #include "studio/workspace.h"
+#include "support/child.h"
 #include "support/support.h"
 #include "ui/shell/entry.h"
 #include "ui/text/font_slots.h"
@@ -108,6 +110,13 @@ std::vector<Reader> readers() {
 
 enum class Kind { Pipe, Folder, Huge, Good };
 
+void limit_address_space() {
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    const rlimit most{std::uint64_t{4} << 30, std::uint64_t{4} << 30};
+    ::setrlimit(RLIMIT_AS, &most);
+#endif
+}
+
 TEST(NamedFiles, OnlyAGoodFileIsReadAndNothingElseIsWaitedOn) {
     const struct {
         const char* what;
@@ -118,7 +127,6 @@ TEST(NamedFiles, OnlyAGoodFileIsReadAndNothingElseIsWaitedOn) {
         {"a 3 GiB sparse file", Kind::Huge},
         {"a good file", Kind::Good},
     };
-    ::alarm(120);  // a reader that waits for a pipe's writer ends the run
     for (const Reader& r : readers()) {
         for (const auto& k : kinds) {
             SCOPED_TRACE(std::string(r.what) + " as " + k.what);
@@ -140,18 +148,25 @@ TEST(NamedFiles, OnlyAGoodFileIsReadAndNothingElseIsWaitedOn) {
                     write_file(file, r.good);
                     break;
             }
-            const std::uint64_t before = testing_support::bytes_read();
-            const std::string taken = r.read(dir.path(), file);
-            const std::uint64_t read = testing_support::bytes_read() - before;
+            // In a child with an alarm and a 4 GiB address space, so a
+            // reader that waits on the pipe or reads the huge file whole
+            // fails its row alone.
+            const auto ran = testing_support::in_child({}, [&](std::string& out) {
+                ::alarm(20);
+                limit_address_space();
+                const std::uint64_t before = testing_support::bytes_read();
+                out = r.read(dir.path(), file);
+                return testing_support::bytes_read() - before < (std::uint64_t{1} << 20) ? 0 : 3;
+            });
+            EXPECT_EQ(ran.signal, 0) << "the reader waited or crashed";
             if (k.kind == Kind::Good) {
-                EXPECT_EQ(taken, r.taken);
+                EXPECT_EQ(ran.out, r.taken);
             } else {
-                EXPECT_EQ(taken, "");
-                EXPECT_LT(read, std::uint64_t{1} << 20);
+                EXPECT_EQ(ran.out, "");
+                EXPECT_EQ(ran.code, 0) << "the reader read the file";
             }
         }
     }
-    ::alarm(0);
 }
 
 }  // namespace named_files_tests
