@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "base/regular_file.h"
+#include "runtime/i18n.h"
 
 namespace ui {
 
@@ -25,6 +26,15 @@ base::Result<std::string, std::string> read_whole_file(const std::string& path, 
         base::read_capped<std::string>(fd->fd, static_cast<std::uint64_t>(st.st_size), cap);
     if (!bytes) return base::err(bytes.error().text());
     return std::move(*bytes);
+}
+
+std::string reason_text(const std::string& why) {
+    using Kind = base::ReadError::Kind;
+    if (why == base::ReadError{Kind::NotRegular}.text())
+        return std::string(i18n::tr("not a regular file"));
+    if (why == base::ReadError{Kind::TooLong}.text())
+        return std::string(i18n::tr("the file is too long"));
+    return why;
 }
 
 }  // namespace ui

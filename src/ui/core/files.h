@@ -15,4 +15,9 @@ namespace ui {
 // read).
 base::Result<std::string, std::string> read_whole_file(const std::string& path, std::uint64_t cap);
 
+// A reader's reason as the player reads it: the bounded reader's own texts
+// ("not a regular file", "the file is too long") in the player's language,
+// any other (the system's) as it is.
+std::string reason_text(const std::string& why);
+
 }  // namespace ui
