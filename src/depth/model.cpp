@@ -3,13 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
-#include <system_error>
 
 #include <fmt/format.h>
 
 #include "base/panic.h"
+#include "base/regular_file.h"
 #include "depth/onnx.h"
 #include "ka/gfx.h"
 
@@ -28,11 +26,9 @@ void say(const std::string& line) {
 
 base::Result<PlanRef, std::string> load_plan(const std::filesystem::path& path, std::uint32_t size,
                                              const Runtime& runtime) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return base::err(std::error_code(errno, std::generic_category()).message());
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return base::err(std::string("the model file cannot be read"));
-    auto widened = onnx::widen_halves(bytes);
+    const auto bytes = base::read_regular(path, MODEL_CAP);
+    if (!bytes) return base::err(bytes.error().text());
+    auto widened = onnx::widen_halves(*bytes);
     if (!widened) return base::err("not an ONNX model: " + widened.error());
     return runtime.build(*widened, size);
 }

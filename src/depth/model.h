@@ -47,7 +47,11 @@ std::shared_ptr<const Runtime> onnx_runtime();
 inline constexpr std::uint32_t SMALL = 266;
 inline constexpr std::uint32_t LARGE = 518;
 
-// Reads the model file, widens its half-precision parts and builds a plan.
+// The most a model file is read up to: several times the published model.
+inline constexpr std::uint64_t MODEL_CAP = std::uint64_t{512} << 20;
+
+// Reads the model file (a regular file within MODEL_CAP; a pipe is refused
+// without waiting), widens its half-precision parts and builds a plan.
 base::Result<PlanRef, std::string> load_plan(const std::filesystem::path& path, std::uint32_t size,
                                              const Runtime& runtime);
 

@@ -2,14 +2,12 @@
 
 #include <png.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include "base/atomic_file.h"
+#include "base/regular_file.h"
 
 namespace gfx {
 
@@ -54,13 +52,10 @@ base::Result<Image, std::string> decode_png(std::span<const std::uint8_t> bytes)
     return image;
 }
 
-base::Result<Image, std::string> read_png(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return base::err(path.string() + ": " + std::strerror(errno));
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                    std::istreambuf_iterator<char>());
-    if (in.bad()) return base::err(path.string() + ": read error");
-    return decode_png(bytes);
+base::Result<Image, std::string> read_png(const std::filesystem::path& path, std::uint64_t cap) {
+    auto bytes = base::read_regular<std::vector<std::uint8_t>>(path, cap);
+    if (!bytes) return base::err(path.string() + ": " + bytes.error().text());
+    return decode_png(*bytes);
 }
 
 base::Result<std::vector<std::uint8_t>, std::string> encode_png(const Image& image, PngPack pack) {

@@ -28,7 +28,13 @@ struct Image {
 
 // Decodes a PNG of any colour type into RGBA; the error is a display text.
 base::Result<Image, std::string> decode_png(std::span<const std::uint8_t> bytes);
-base::Result<Image, std::string> read_png(const std::filesystem::path& path);
+// The most a PNG file is read up to: far above any picture of the game's.
+inline constexpr std::uint64_t PNG_CAP = std::uint64_t{64} << 20;
+// The regular file at `path`, at most `cap` bytes, decoded; a pipe is refused
+// without waiting, a longer file before any of it is read. The error is
+// "{path}: {reason}".
+base::Result<Image, std::string> read_png(const std::filesystem::path& path,
+                                          std::uint64_t cap = PNG_CAP);
 
 // How hard a PNG is compressed: Small for files kept or shipped; Fast (no
 // row filters, light compression: about a third larger, four times quicker)

@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "base/atomic_file.h"
+#include "base/regular_file.h"
 #include "ka/install/locate.h"
 #include "ka/stored.h"
 #include "ka/stored/compress.h"
@@ -105,6 +106,11 @@ base::Result<Found, Error> examine(const Path& path, std::string_view name) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0)
         return base::err(Error::of(Error::Kind::Unreadable, errno_text()));
+    // A pipe, a device or a folder is refused before it is opened, so that
+    // nothing waits on it; the inspection opens it without waiting too.
+    if (!S_ISREG(st.st_mode))
+        return base::err(Error::of(Error::Kind::Unreadable,
+                                   base::ReadError{base::ReadError::Kind::NotRegular}.text()));
     return classify(unpack::inspect(path), static_cast<std::uint64_t>(st.st_size), name);
 }
 

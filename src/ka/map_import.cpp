@@ -11,6 +11,7 @@
 
 #include "base/atomic_file.h"
 #include "base/fd.h"
+#include "base/regular_file.h"
 #include "base/utf8.h"
 #include "ka/archive.h"
 #include "ka/install/lookup.h"
@@ -155,29 +156,17 @@ std::uint64_t picked_limit(std::string_view name) {
 
 base::Result<std::optional<std::vector<std::uint8_t>>, std::string> read_limited(
     const Path& path, std::uint64_t limit) {
-    Fd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.fd < 0) return base::err(errno_text());
     struct stat st {};
-    if (::fstat(file.fd, &st) == 0 && static_cast<std::uint64_t>(st.st_size) > limit)
+    auto file = base::open_regular(path, st);
+    if (!file) return base::err(file.error().text());
+    if (static_cast<std::uint64_t>(st.st_size) > limit)
         return std::optional<std::vector<std::uint8_t>>();
-    std::vector<std::uint8_t> out;
-    const std::uint64_t cap = limit == UINT64_MAX ? limit : limit + 1;
-    for (;;) {
-        if (out.size() >= cap) break;
-        const std::size_t at = out.size();
-        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(cap - at, 1 << 20));
-        out.resize(at + want);
-        const ssize_t n = ::read(file.fd, out.data() + at, want);
-        if (n < 0 && errno == EINTR) {
-            out.resize(at);
-            continue;
-        }
-        if (n < 0) return base::err(errno_text());
-        out.resize(at + static_cast<std::size_t>(n));
-        if (n == 0) break;
-    }
-    if (out.size() > limit) return std::optional<std::vector<std::uint8_t>>();
-    return std::optional<std::vector<std::uint8_t>>(std::move(out));
+    auto bytes = base::read_capped<std::vector<std::uint8_t>>(
+        file->fd, static_cast<std::uint64_t>(st.st_size), limit);
+    if (!bytes && bytes.error().kind == base::ReadError::Kind::TooLong)
+        return std::optional<std::vector<std::uint8_t>>();
+    if (!bytes) return base::err(bytes.error().text());
+    return std::optional<std::vector<std::uint8_t>>(std::move(*bytes));
 }
 
 base::Result<std::vector<Map>, ImportError> read_picked(std::string_view name,

@@ -39,7 +39,9 @@ inline constexpr std::uint64_t MAX_MAP_BYTES = 16ull << 20;
 inline constexpr std::size_t MAX_MAPS = 256;
 
 std::uint64_t picked_limit(std::string_view name);
-// The file's bytes; none when it is larger than `limit`; or the error's text.
+// The regular file's bytes; none when it is larger than `limit` (told by its
+// size before it is read); or the error's text ("not a regular file" for a
+// pipe or a device, refused without waiting).
 base::Result<std::optional<std::vector<std::uint8_t>>, std::string> read_limited(
     const Path& path, std::uint64_t limit);
 // The maps of a picked .KAm file or zip; never an empty list.

@@ -1,6 +1,7 @@
 #include "ka/unpack.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <system_error>
 
 #include "base/fd.h"
+#include "base/regular_file.h"
 #include "ka/archive.h"
 #include "ka/install/locate.h"
 #include "ka/stored.h"
@@ -178,9 +180,11 @@ base::Result<std::optional<Found>, std::string> inspect_open(int fd, ArchiveForm
 base::Result<std::optional<Found>, std::string> inspect(const Path& path) {
     const auto format = format_of(path);
     if (!format) return base::err(std::string(NOT_ARCHIVE));
-    Fd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.fd < 0) return base::err(std::string(std::strerror(errno)));
-    return inspect_open(file.fd, *format, path);
+    // Never waits on a pipe; anything but a regular file is refused.
+    struct stat st {};
+    const auto file = base::open_regular(path, st);
+    if (!file) return base::err(file.error().text());
+    return inspect_open(file->fd, *format, path);
 }
 
 base::Result<std::optional<Found>, std::string> inspect_file(int fd, const Path& path) {
@@ -428,10 +432,11 @@ base::Result<void, UnpackError> unpack_within(const std::vector<Found>& found, c
             const auto format = format_of(f.path);
             if (!format)
                 return base::err(UnpackError::failed(f.name + ": " + std::string(NOT_ARCHIVE)));
-            Fd file(::open(f.path.c_str(), O_RDONLY | O_CLOEXEC));
-            if (file.fd < 0)
-                return base::err(UnpackError::failed(f.name + ": " + std::strerror(errno)));
-            if (auto r = prefixed(unpack_open(file.fd, *format, f, dest, counter), f.name); !r)
+            // A file swapped for a pipe since it was inspected is refused, not waited on.
+            struct stat st {};
+            const auto file = base::open_regular(f.path, st);
+            if (!file) return base::err(UnpackError::failed(f.name + ": " + file.error().text()));
+            if (auto r = prefixed(unpack_open(file->fd, *format, f, dest, counter), f.name); !r)
                 return r;
         }
     }

@@ -67,7 +67,8 @@ std::optional<std::vector<std::string>> components(std::string_view name);
 std::optional<Plan> plan(const std::vector<Entry>& entries);
 std::optional<Found> found_from(const std::vector<Entry>& entries, const Path& path);
 // A found archive; none for a readable archive without the game; or the
-// failure's text.
+// failure's text ("not a regular file" for a pipe, a device or a folder,
+// refused without waiting).
 base::Result<std::optional<Found>, std::string> inspect(const Path& path);
 base::Result<std::optional<Found>, std::string> inspect_file(int fd, const Path& path);
 // The found archives in the folders, folder by folder; unreadable ones are

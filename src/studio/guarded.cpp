@@ -7,10 +7,13 @@
 #include <cerrno>
 #include <cstring>
 #include <system_error>
+#include <utility>
 
 #include "base/atomic_file.h"
 #include "base/fd.h"
+#include "base/regular_file.h"
 #include "base/utf8.h"
+#include "pack/files/files.h"
 #include "runtime/diag/text.h"
 
 namespace studio::guarded {
@@ -171,18 +174,12 @@ std::optional<std::vector<std::uint8_t>> read(const fs::path& root, std::string_
     if (::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
     const auto where = path_of_fd(file.fd);
     if (!where || !inside(canon->second, *where)) return std::nullopt;
-    std::vector<std::uint8_t> bytes;
-    std::uint8_t buf[1 << 16];
-    while (true) {
-        const ssize_t n = ::read(file.fd, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return std::nullopt;
-        }
-        if (n == 0) break;
-        bytes.insert(bytes.end(), buf, buf + n);
-    }
-    return bytes;
+    // Within a package file's bound, told by its size before it is read.
+    const auto size = static_cast<std::uint64_t>(st.st_size);
+    if (size > pack::files::MAX_FILE) return std::nullopt;
+    auto bytes = base::read_capped<std::vector<std::uint8_t>>(file.fd, size, pack::files::MAX_FILE);
+    if (!bytes) return std::nullopt;
+    return std::move(*bytes);
 }
 
 namespace {

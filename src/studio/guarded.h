@@ -32,8 +32,8 @@ Result<std::pair<std::filesystem::path, std::filesystem::path>> canonical(
 
 // Whether `.editor` and each folder of the editor path are real folders.
 bool real_folder(const std::filesystem::path& root, std::string_view path);
-// The file's bytes; none when refused, missing, not a regular file or not
-// readable.
+// The file's bytes; none when refused, missing, not a regular file (a pipe
+// is never waited on), longer than a package file may be or not readable.
 std::optional<std::vector<std::uint8_t>> read(const std::filesystem::path& root,
                                               std::string_view path);
 // Writes the file whole through a temporary "." + name + "." + pid + ".tmp"

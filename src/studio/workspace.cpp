@@ -9,11 +9,14 @@
 #include <cstring>
 #include <map>
 #include <system_error>
+#include <utility>
 
 #include "base/atomic_file.h"
 #include "base/fd.h"
+#include "base/regular_file.h"
 #include "base/text_case.h"
 #include "base/utf8.h"
+#include "pack/files/files.h"
 #include "runtime/diag/text.h"
 
 namespace studio {
@@ -143,30 +146,24 @@ Result<std::vector<std::uint8_t>> Workspace::read_bytes(std::string_view rel) co
     if (ec) return base::err("cannot read " + name + ": " + ec.message());
     const std::string not_ours = name + " is not a file of the package";
     if (!inside(*canon, file)) return base::err(not_ours);
-    // Opened without following a link at its last step, and checked to be
-    // a regular file through the descriptor that is read.
-    const Fd fd(::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    if (fd.fd < 0) {
-        if (errno == ELOOP) return base::err(not_ours);
-        return base::err("cannot read " + name + ": " + std::strerror(errno));
-    }
+    // Opened without following a link at its last step and without waiting
+    // on a pipe, checked to be a regular file through the descriptor that is
+    // read, and read within a package file's bound.
     struct stat st {};
-    if (::fstat(fd.fd, &st) != 0)
-        return base::err("cannot read " + name + ": " + std::strerror(errno));
-    if (!S_ISREG(st.st_mode)) return base::err(not_ours);
-    std::vector<std::uint8_t> bytes;
-    bytes.reserve(static_cast<std::size_t>(st.st_size));
-    std::uint8_t buf[1 << 16];
-    while (true) {
-        const ssize_t n = ::read(fd.fd, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return base::err("cannot read " + name + ": " + std::strerror(errno));
-        }
-        if (n == 0) break;
-        bytes.insert(bytes.end(), buf, buf + n);
+    const auto fd = base::open_regular(file, st, O_NOFOLLOW);
+    if (!fd) {
+        const base::ReadError& e = fd.error();
+        if (e.kind == base::ReadError::Kind::NotRegular || e.code == ELOOP)
+            return base::err(not_ours);
+        return base::err("cannot read " + name + ": " + e.text());
     }
-    return bytes;
+    const base::ReadError too_long{base::ReadError::Kind::TooLong};
+    if (static_cast<std::uint64_t>(st.st_size) > pack::files::MAX_FILE)
+        return base::err("cannot read " + name + ": " + too_long.text());
+    auto bytes = base::read_capped<std::vector<std::uint8_t>>(
+        fd->fd, static_cast<std::uint64_t>(st.st_size), pack::files::MAX_FILE);
+    if (!bytes) return base::err("cannot read " + name + ": " + bytes.error().text());
+    return std::move(*bytes);
 }
 
 Result<std::string> Workspace::read_text(std::string_view rel) const {

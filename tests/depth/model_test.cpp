@@ -1,6 +1,8 @@
 #include "depth/model.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <bit>
 #include <cmath>
@@ -234,6 +236,25 @@ TEST(DepthModel, LoadsTheSmallPlanFromTheWidenedModel) {
     EXPECT_FALSE(DepthModel::load(file.dir / "none.onnx", runtime));
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "depth model " + (file.dir / "none.onnx").string() + ": No such file or directory\n");
+}
+
+// The file MORVEK_DEPTH_MODEL names as a pipe or a 3 GiB file: refused at
+// once, nothing read, nothing built.
+TEST(DepthModel, AModelFileThatIsNoRegularFileOrTooLongIsRefused) {
+    const TempDir dir;
+    ASSERT_EQ(::mkfifo((dir / "pipe.onnx").c_str(), 0600), 0);
+    write_file(dir / "huge.onnx", "");
+    std::filesystem::resize_file(dir / "huge.onnx", std::uintmax_t{3} << 30);
+    const FakeRuntime runtime;
+    ::alarm(30);
+    const std::uint64_t before = testing_support::bytes_read();
+    EXPECT_EQ(depth::model::load_plan(dir / "pipe.onnx", 266, runtime).error(),
+              "not a regular file");
+    EXPECT_EQ(depth::model::load_plan(dir / "huge.onnx", 266, runtime).error(),
+              "the file is too long");
+    EXPECT_LT(testing_support::bytes_read() - before, std::uint64_t{1} << 20);
+    ::alarm(0);
+    EXPECT_TRUE(runtime.sizes.empty());
 }
 
 TEST(DepthModel, InputSizeFollowsTheLongerSide) {

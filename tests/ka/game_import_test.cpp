@@ -1,6 +1,7 @@
 #include "ka/game_import.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -154,6 +155,16 @@ TEST(GameImport, ExamineAndClassify) {
     ::close(fd);
     EXPECT_EQ(ka::game_import::examine(f.tmp / "missing.zip", "m").error().kind,
               Error::Kind::Unreadable);
+    // A pipe or a folder by an archive's name is refused before it is opened.
+    ::alarm(30);
+    ASSERT_EQ(::mkfifo((f.tmp / "pipe.zip").c_str(), 0600), 0);
+    std::filesystem::create_directories(f.tmp / "folder.7z");
+    for (const char* name : {"pipe.zip", "folder.7z"}) {
+        EXPECT_EQ(ka::game_import::examine(f.tmp / name, name).error(),
+                  Error::of(Error::Kind::Unreadable, "not a regular file"))
+            << name;
+    }
+    ::alarm(0);
 
     const Found found{"a.zip", "a.zip", "", 0, FoundKind::WholeGame};
     const auto with_size = [&](std::uint64_t size) {

@@ -1,6 +1,8 @@
 #include "ka/map_import.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -184,6 +186,22 @@ TEST(MapImportRead, LimitedReads) {
     EXPECT_EQ(ka::map_import::read_limited(tmp / "f", 5).value(), bytes_of("12345"));
     EXPECT_EQ(ka::map_import::read_limited(tmp / "f", 4).value(), std::nullopt);
     EXPECT_FALSE(ka::map_import::read_limited(tmp / "missing", 4));
+
+    // A pipe and a folder are refused without waiting; a 3 GiB file is past
+    // the limit by its size, before any of it is read.
+    ::alarm(30);
+    ASSERT_EQ(::mkfifo((tmp / "pipe.KAm").c_str(), 0600), 0);
+    EXPECT_EQ(ka::map_import::read_limited(tmp / "pipe.KAm", 16 << 20).error(),
+              "not a regular file");
+    fs::create_directories(tmp / "folder.zip");
+    EXPECT_EQ(ka::map_import::read_limited(tmp / "folder.zip", 64 << 20).error(),
+              "not a regular file");
+    write_file(tmp / "huge.KAm", "");
+    fs::resize_file(tmp / "huge.KAm", std::uintmax_t{3} << 30);
+    const std::uint64_t before = testing_support::bytes_read();
+    EXPECT_EQ(ka::map_import::read_limited(tmp / "huge.KAm", 16 << 20).value(), std::nullopt);
+    EXPECT_LT(testing_support::bytes_read() - before, std::uint64_t{1} << 20);
+    ::alarm(0);
 }
 
 }  // namespace map_import_tests

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -145,6 +146,24 @@ TEST(StudioGuarded, LinksAndThingsInTheWay) {
                                              (".s.png." + std::to_string(::getpid()) + ".tmp")),
                   "stale");
     }
+}
+
+// A stamp that is a pipe is not waited on, one past a package file's bound
+// is not read; a stamp within it is read whole.
+TEST(StudioGuarded, ReadsOnlyARegularFileWithinItsBound) {
+    Package p;
+    fs::create_directories(p.root / ".editor/stamps");
+    ::alarm(30);
+    ASSERT_EQ(::mkfifo((p.root / ".editor/stamps/pipe.png").c_str(), 0600), 0);
+    EXPECT_FALSE(guarded::read(p.root, "stamps/pipe.png"));
+    testing_support::write_file(p.root / ".editor/stamps/huge.png", "");
+    fs::resize_file(p.root / ".editor/stamps/huge.png", std::uintmax_t{3} << 30);
+    const std::uint64_t before = testing_support::bytes_read();
+    EXPECT_FALSE(guarded::read(p.root, "stamps/huge.png"));
+    EXPECT_LT(testing_support::bytes_read() - before, std::uint64_t{1} << 20);
+    ::alarm(0);
+    testing_support::write_file(p.root / ".editor/stamps/s.png", "stamp");
+    EXPECT_EQ(guarded::read(p.root, "stamps/s.png"), bytes("stamp"));
 }
 
 // Writes beyond `bytes` fail (EFBIG) while it lives, also for root.

@@ -2,10 +2,9 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
+#include "base/regular_file.h"
 #include "base/utf8.h"
 #include "runtime/diag.h"
 
@@ -24,16 +23,11 @@ class Process final : public Environment {
     }
 };
 
+// The file's text; none for a file that is missing, not a regular file (a
+// pipe is never waited on), past DOTENV_CAP or not UTF-8.
 std::optional<std::string> read_text(const fs::path& path) {
-    std::error_code ec;
-    if (fs::is_directory(path, ec)) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream s;
-    s << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    std::string text = s.str();
-    if (!base::unicode::is_valid(text)) return std::nullopt;
+    auto text = base::read_text(path, DOTENV_CAP);
+    if (!text || !base::unicode::is_valid(*text)) return std::nullopt;
     return text;
 }
 

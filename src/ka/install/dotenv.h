@@ -2,6 +2,7 @@
 // the process environment, never overriding what is already set.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -40,7 +41,12 @@ std::optional<Assignment> parse_dotenv_line(std::string_view line);
 std::vector<std::filesystem::path> dotenv_candidates(
     const platform::System& sys = platform::System::current());
 
-// Reads each readable UTF-8 candidate in order and sets the MORVEK_*
+// The most a .env file is read up to: a file of settings lines, so only a
+// wrong file reaches it.
+inline constexpr std::uint64_t DOTENV_CAP = std::uint64_t{1} << 20;
+
+// Reads each readable UTF-8 candidate in order (a regular file within
+// DOTENV_CAP; anything else is passed over at once) and sets the MORVEK_*
 // variables it assigns that `env` lacks (the first assignment of a key wins),
 // logging what it does without showing secret-looking values.
 void load_dotenv(const std::vector<std::filesystem::path>& candidates, Environment& env);

@@ -13,6 +13,7 @@
 #include "runtime/i18n.h"
 #include "ui/audio/cue.h"
 #include "ui/core/display.h"
+#include "ui/core/files.h"
 #include "ui/core/frame_state.h"
 #include "ui/core/scale.h"
 #include "ui/input/focus.h"
@@ -131,7 +132,7 @@ std::optional<std::vector<std::string>> take_picked(const Picked& picked, const 
     }
     if (!bytes) {
         set_notice({i18n::fill(i18n::tr("Cannot read «{name}»: {e}."),
-                               {{"name", name}, {"e", bytes.error()}})});
+                               {{"name", name}, {"e", reason_text(bytes.error())}})});
         return std::nullopt;
     }
     if (!*bytes) {

@@ -7,6 +7,7 @@
 
 #include "net/gdrive/gdrive.h"
 #include "runtime/i18n.h"
+#include "ui/core/files.h"
 #include "ui/install/game_import.h"
 
 namespace ui::game_import {
@@ -24,7 +25,8 @@ std::string error_text(const ka::game_import::Error& error) {
             return i18n::fill(i18n::tr("«{name}» holds neither the game nor a patch for it."),
                               {{"name", t}});
         case K::Unreadable:
-            return i18n::fill(i18n::tr("The archive cannot be read: {why}."), {{"why", t}});
+            return i18n::fill(i18n::tr("The archive cannot be read: {why}."),
+                              {{"why", reason_text(t)}});
         case K::ArchiveTooBig:
             return i18n::fill(i18n::tr("«{name}» is too big for the game."), {{"name", t}});
         case K::PatchWithoutGame:

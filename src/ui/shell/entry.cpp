@@ -71,7 +71,7 @@ Sources Sources::real() {
         if (!v) return std::nullopt;
         return std::string(v);
     };
-    s.read = read_whole_file;
+    s.read = [](const std::string& path) { return read_whole_file(path, SHOT_CAP); };
     s.parse = [](std::string_view text) { return ::trailer::parse(text); };
     return s;
 }

@@ -45,11 +45,16 @@ std::uint64_t shot_frames(std::uint32_t fps, double duration);
 // "trailer: {mode} of {path}: {frames} frames at {fps} fps, {width}x{height}".
 std::string trailer_line(const trailer::Config& config);
 
+// The most a shot script is read up to: a text of a few pages, so only a
+// wrong file reaches it.
+inline constexpr std::uint64_t SHOT_CAP = std::uint64_t{4} << 20;
+
 // What the entry reads besides the arguments, replaceable in tests.
 struct Sources {
     // An environment variable (none when unset).
     std::function<std::optional<std::string>(const char*)> env;
-    // A whole file, or the system's error text.
+    // A whole file, or the reason it is not read (the real one never waits on
+    // a pipe and reads at most SHOT_CAP).
     std::function<base::Result<std::string, std::string>(const std::string&)> read;
     std::function<base::Result<::trailer::Shot, std::vector<std::string>>(std::string_view)> parse;
     static Sources real();

@@ -102,7 +102,7 @@ void load(const std::function<std::optional<std::string>(const char*)>& env,
         const char* variable = VARIABLES[i];
         auto path = env(variable);
         if (!path) continue;
-        auto bytes = read_whole_file(*path);
+        auto bytes = read_whole_file(*path, FONT_CAP);
         if (!bytes) {
             log(fmt::format("{}={}: {}", variable, *path, bytes.error()));
             continue;

@@ -24,6 +24,9 @@ std::span<const std::uint8_t> noto_devanagari();
 // The variables naming the player's font files for slots 0 to 3.
 inline constexpr const char* VARIABLES[4] = {"MORVEK_FONT", "MORVEK_FONT_BOLD", "MORVEK_FONT_TITLE",
                                              "MORVEK_FONT_SUBTITLE"};
+// The most a player's font file is read up to: far above any real face or
+// collection.
+inline constexpr std::uint64_t FONT_CAP = std::uint64_t{64} << 20;
 
 // Fills this thread's font slots: the player's files named by the variables,
 // then the embedded faces, then the main font; logs every failure. `env`

@@ -596,6 +596,9 @@ TEST(GameImportTexts, ProgressLinesAndStagedScenes) {
                   "The game could not be downloaded from any address. Check the internet or try "
                   "a VPN, or install the game from an archive by hand.");
         EXPECT_NE(gi::download_line(1, 2), "Downloading the game: 0.0 / 0.0 MB, 50%.");
+        // A picked pipe's reason reads in Russian too.
+        EXPECT_EQ(gi::error_text(E::of(E::Kind::Unreadable, "not a regular file")),
+                  "Не удаётся прочитать архив: это не обычный файл.");
         i18n::OVERRIDE.slot().reset();
     }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -22,6 +23,7 @@
 #include "ka/install.h"
 #include "ka/install/locate.h"
 #include "rules/content/content.h"
+#include "runtime/i18n.h"
 #include "support/support.h"
 #include "ui/core/display.h"
 #include "ui/core/frame_state.h"
@@ -165,6 +167,32 @@ TEST(MapImportNotices, APickedFileOverItsLimitIsTooBig) {
     EXPECT_EQ(std::get<mi::Notice>(*mi::MODAL.slot()).lines,
               mi::Lines{"«maps.KAm» is too big to be a Kovendar Ages map."});
     mi::MODAL.slot().reset();
+}
+
+// A picked pipe or folder is named so at once, in the player's language, and
+// nothing is waited on.
+TEST(MapImportNotices, APickedFileThatIsNoRegularFileIsNamedSo) {
+    TempDir tmp;
+    ASSERT_EQ(::mkfifo((tmp / "pipe.KAm").c_str(), 0600), 0);
+    std::filesystem::create_directories(tmp / "folder.zip");
+    ::alarm(30);
+    for (const char* name : {"pipe.KAm", "folder.zip"}) {
+        for (const auto lang : {i18n::Lang::En, i18n::Lang::Ru}) {
+            i18n::OVERRIDE.slot() = lang;
+            mi::MODAL.slot().reset();
+            EXPECT_EQ(mi::take_picked({tmp / name, false}, tmp / "Maps", nullptr), std::nullopt);
+            ASSERT_TRUE(mi::MODAL.slot().has_value());
+            const std::string told =
+                lang == i18n::Lang::En
+                    ? std::string("Cannot read «") + name + "»: not a regular file."
+                    : std::string("Не удаётся прочитать «") + name + "»: это не обычный файл.";
+            EXPECT_EQ(std::get<mi::Notice>(*mi::MODAL.slot()).lines, mi::Lines{told});
+        }
+    }
+    ::alarm(0);
+    i18n::OVERRIDE.slot().reset();
+    mi::MODAL.slot().reset();
+    EXPECT_FALSE(std::filesystem::exists(tmp / "Maps"));
 }
 
 // A picked zip over 64 MiB is too big; a map name has 16 MiB. Sparse files:

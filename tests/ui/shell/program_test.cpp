@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <thread>
@@ -317,9 +318,11 @@ std::ostream& operator<<(std::ostream& out, const BadFile& c) {
     return out << c.what;
 }
 
-// The program's own files, each as a pipe with no writer and as a 3 GiB
-// sparse file, read before or just after the first frame.
+// The program's own files and the working folder's .env, each as a pipe
+// with no writer and as a 3 GiB sparse file, read before or just after the
+// first frame.
 const BadFile BAD_FILES[] = {
+    {"dot_env", ".env", Fate::Left, "", ""},
     {"audio_json", "saves/audio.json", Fate::Unchecked,
      "exists but cannot be read (not a regular file)", "could not be read (the file is too long)"},
     {"settings_json", "saves/settings.json", Fate::Unchecked, "", ""},
@@ -490,17 +493,43 @@ TEST(Program, TheWindowIsCalledMorvekUnderXvfb) {
         << ran.log;
 }
 
+// A shot file that is missing, a folder, a pipe with no writer or a 3 GiB
+// sparse file (under a 4 GiB address space): its message and exit code 2 at
+// once, before the log and the window.
 TEST(Program, UnreadableShotFileEndsBeforeAnyWindow) {
-    TempDir dir;
-    Ran ran = run_program(dir, {"--trailer", "nosuch.txt"}, {});
-    EXPECT_EQ(ran.code, 2);
-    EXPECT_EQ(ran.err, "nosuch.txt: cannot read the shot file: No such file or directory\n");
-    // Diagnostics (and so the window) never started.
-    EXPECT_FALSE(ran.log_exists);
-
-    Ran folder = run_program(dir, {"--trailer", "."}, {});
-    EXPECT_EQ(folder.code, 2);
-    EXPECT_EQ(folder.err, ".: cannot read the shot file: Is a directory\n");
+    const struct {
+        const char* what;
+        std::string shot;
+        std::function<void(const std::filesystem::path&)> make;
+        std::string error;
+    } cases[] = {
+        {"no file", "nosuch.txt", [](const std::filesystem::path&) {}, "No such file or directory"},
+        {"a folder", ".", [](const std::filesystem::path&) {}, "Is a directory"},
+        {"a pipe", "pipe.shot",
+         [](const std::filesystem::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); },
+         "not a regular file"},
+        {"a 3 GiB file", "huge.shot",
+         [](const std::filesystem::path& f) {
+             testing_support::write_file(f, "");
+             std::filesystem::resize_file(f, std::uintmax_t{3} << 30);
+         },
+         "the file is too long"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        c.make(dir / c.shot);
+        const pid_t pid = start_program(dir, {"--trailer", c.shot}, {},
+                                        {"prlimit", "--as=" + std::to_string(4ull << 30)});
+        const bool ended = program_run::ends_within(pid, std::chrono::seconds(20));
+        if (!ended) ::kill(pid, SIGKILL);
+        const Ran ran = finish_program(dir, pid);
+        EXPECT_TRUE(ended) << "the run waited on its shot file";
+        EXPECT_EQ(ran.code, 2);
+        EXPECT_EQ(ran.err, c.shot + ": cannot read the shot file: " + c.error + "\n");
+        // Diagnostics (and so the window) never started.
+        EXPECT_FALSE(ran.log_exists);
+    }
 }
 
 TEST(Program, AShotScriptWithProblemsListsThemAllBeforeAnyWindow) {
