@@ -30,8 +30,8 @@
 #include "runtime/i18n.h"
 #include "support/support.h"
 #include "telemetry/hub.h"
-#include "ui/audio/engine.h"
 #include "telemetry/worker.h"
+#include "ui/audio/engine.h"
 #include "ui/core/clock.h"
 #include "ui/core/display.h"
 #include "ui/core/frame_state.h"
@@ -355,9 +355,10 @@ TEST_F(MenuTask, AFailedDownloadsBoxStaysOnTheScreenAtEveryTextSize) {
     const std::string failed(i18n::tr("Download failed: {why}."));
     const std::string reason = failed.substr(0, failed.find("{why}"));
     // The box's first line and its last, the folder the program looked in.
-    const std::string first = std::string(i18n::tr("Morvek plays your own copy of Kovendar Ages: version 1.8 "
-                                       "with Hearth Update 1.2."))
-                                  .substr(0, 12);
+    const std::string first =
+        std::string(i18n::tr("Morvek plays your own copy of Kovendar Ages: version 1.8 "
+                             "with Hearth Update 1.2."))
+            .substr(0, 12);
     const std::string lacks(i18n::tr("This folder has no {missing}: {dir}"));
     const std::string last = lacks.substr(0, lacks.find("{missing}"));
     ui::text_probe::detail::FORCE_ON.slot() = true;

@@ -412,7 +412,7 @@ std::vector<gfx::Rect> toast_boxes(const std::vector<float>& text_widths, const 
     float top = 8 * u;
     for (std::size_t i = 0; i < text_widths.size(); ++i) {
         const std::size_t n = i < line_counts.size() ? std::max<std::size_t>(line_counts[i], 1) : 1;
-        const float w = std::min(text_widths[i] + 24 * u, l.w - 16 * u);
+        const float w = n > 1 ? l.w - 16 * u : std::min(text_widths[i] + 24 * u, l.w - 16 * u);
         const float bh = h + float(n - 1) * toast_step(l);
         out.push_back({(l.w - w) / 2, top, w, bh});
         top += bh + 4 * u;

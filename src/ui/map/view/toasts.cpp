@@ -83,7 +83,9 @@ void draw_toasts(Toasts& toasts, double now, float bottom, bool own_size, float 
         }
         const float height = m.height + float(lines.size() - 1) * m.step;
         const float top = below - height;
-        const float box_w = std::min(w + 40.0f * k, screen_w - 16.0f);
+        // A wrapped text takes the whole width the screen gives a box.
+        const float box_w =
+            lines.size() > 1 ? screen_w - 16.0f : std::min(w + 40.0f * k, screen_w - 16.0f);
         const gfx::Rect box{screen_w / 2 - box_w / 2, top, box_w, height};
         paint::fill(box, {0.12f, 0.11f, 0.10f, 0.92f * alpha});
         paint::outline(box, 1.0f, {0.8f, 0.8f, 0.84f, 0.5f * alpha});

@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "gfx/image.h"
+#include "gfx/window.h"
 #include "hub/catalog.h"
 #include "hub/mock.h"
 #include "hub/mods/store.h"
@@ -25,8 +27,6 @@
 #include "record/record.h"
 #include "runtime/i18n.h"
 #include "support/support.h"
-#include "gfx/image.h"
-#include "gfx/window.h"
 #include "ui/games/install_task.h"
 #include "ui/menu/main_menu.h"
 #include "ui/shell/app/app.h"

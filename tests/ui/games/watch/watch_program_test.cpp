@@ -13,8 +13,8 @@
 #include <string>
 
 #include "gfx/gl_fixture.h"
-#include "gfx/input.h"
 #include "gfx/image.h"
+#include "gfx/input.h"
 #include "gfx/window.h"
 #include "rules/content/content.h"
 #include "rules/day/wait.h"
@@ -312,8 +312,7 @@ TEST_F(WatchTask, ARecordStillBeingWrittenIsWatchedToItsLastDay) {
     if (const char* shots = std::getenv("MORVEK_TEST_SHOTS"))
         (void)gfx::write_png(std::filesystem::path(shots) / "watch_record_end.png", shot);
     const auto rgb = [&](float x, float y) {
-        const std::uint8_t* px =
-            &shot.bytes[(std::size_t(y) * shot.width + std::size_t(x)) * 4];
+        const std::uint8_t* px = &shot.bytes[(std::size_t(y) * shot.width + std::size_t(x)) * 4];
         return std::array<int, 3>{px[0], px[1], px[2]};
     };
     const float middle_y = l.track.y + l.track.h / 2;
