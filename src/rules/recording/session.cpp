@@ -195,6 +195,28 @@ file::ReplayRef Session::save_point() {
     return out;
 }
 
+file::ReplayRef Session::up_to_date(const game::Game& game) {
+    {
+        std::lock_guard lock(shared_->lock);
+        if (shared_->broken || !shared_->inner) base::panic("the session lock");
+        BreakGuard guard(*shared_);
+        Inner& in = *shared_->inner;
+        const auto day = game_day(game);
+        // A game whose armies have not caught up with its clock is not at
+        // rest; its next checkpoint comes as the pump makes it.
+        if (day > in.snapped_day && !game.snap_due) {
+            if (auto snap = snapshot::capture(game)) {
+                in.flush();
+                in.writer.send(state_job(file::CHECKPOINT, *snap, game, day));
+                in.snapped_day = day;
+                in.snapped_at = in.clock.mono();
+            }
+        }
+        guard.done();
+    }
+    return save_point();
+}
+
 void Session::close(game::Game* game) {
     // The pause is run out before the lock is taken: the rules may record
     // while it runs, and the recorder takes the lock.

@@ -90,6 +90,10 @@ class Session {
     void pump(const game::Game& game);
     // Where the recording ends now, after everything queued is written.
     file::ReplayRef save_point();
+    // As save_point, with a checkpoint of the game first when its day is past
+    // the last snapshot's, so that the file's last restore point is today:
+    // for watching a record while it is still being written.
+    file::ReplayRef up_to_date(const game::Game& game);
     // Writes what is pending (and, with a game, a final checkpoint), waits
     // for the writer and takes the thread's recorder out of the hook.
     void close(game::Game* game);

@@ -12,7 +12,6 @@
 #include "ui/core/display.h"
 #include "ui/core/frame_context.h"
 #include "ui/core/frame_state.h"
-#include "ui/core/scale.h"
 #include "ui/games/entry_map.h"
 #include "ui/games/game_ends.h"
 #include "ui/games/game_start.h"
@@ -43,10 +42,7 @@ std::optional<Screen> frame(AppContext& app, FrameContext&, screens::ScenarioSel
                                                    app.calls.mod_switching(), portrait, bar, &top);
     // The app's notice (what a mod chosen here came to) shows above the list's
     // window where there is room for it, clear of its buttons.
-    const float k = chrome::k();
-    const std::optional<float> above =
-        top >= 48.0f * k ? std::optional<float>(top - 8.0f * k) : std::nullopt;
-    main_menu::notice_toast(app, state.notice, above);
+    main_menu::notice_toast(app, state.notice, top);
     return answer;
 }
 
@@ -153,7 +149,8 @@ base::Result<Screen, std::string> open_record(AppContext& app, std::unique_ptr<S
     // load; any other game's the install's, else the built-in one.
     const bool demo = app.game && app.game->origin &&
                       std::holds_alternative<rules::save::Demo>(*app.game->origin);
-    return watch::open_record(demo || !app.content ? app.builtin : app.content, nullptr, back);
+    return watch::open_record(demo || !app.content ? app.builtin : app.content, nullptr, back,
+                              app.game ? &*app.game : nullptr);
 }
 
 void restart_battle(AppContext& app, BattleStart start) {

@@ -104,9 +104,7 @@ std::vector<std::string> raw_lines(bool touch) {
 std::vector<std::string> wrapped(const std::vector<std::string>& raw, float width, float size) {
     std::vector<std::string> out;
     for (const auto& line : raw) {
-        for (const auto& piece : widgets::wrap(line, width, size)) {
-            for (auto& part : break_wide(piece, width, size)) out.push_back(std::move(part));
-        }
+        for (auto& piece : widgets::wrap_within(line, width, size)) out.push_back(std::move(piece));
     }
     return out;
 }
@@ -162,24 +160,7 @@ std::optional<std::string> install_problem() {
 }
 
 std::vector<std::string> break_wide(std::string_view text, float max_w, float size) {
-    std::vector<std::string> out;
-    while (!text.empty() && widgets::measure(text, size).width > max_w) {
-        // Character boundaries: the ends of UTF-8 sequences.
-        std::vector<std::size_t> ends;
-        for (std::size_t i = 1; i <= text.size(); ++i) {
-            if (i == text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80)
-                ends.push_back(i);
-        }
-        std::size_t cut = ends.front();
-        for (std::size_t end : ends) {
-            if (widgets::measure(text.substr(0, end), size).width > max_w) break;
-            cut = end;
-        }
-        out.emplace_back(text.substr(0, cut));
-        text.remove_prefix(cut);
-    }
-    if (!text.empty() || out.empty()) out.emplace_back(text);
-    return out;
+    return widgets::break_wide(text, max_w, size);
 }
 
 Block block(float k, float w, float b, bool touch, float dp) {
@@ -194,7 +175,9 @@ Block block(float k, float w, float b, bool touch, float dp) {
     out.button_width = std::min(240.0f * k * t, w);
     out.button_height = touch ? 44.0f * dp : 40.0f * k * t;
     out.gap = touch ? 16.0f * dp : 12.0f * k;
-    if (touch) out.budget = main_menu::upright_block_budget(k);
+    // On the desktop the box rises from its bottom edge to 8 units below the
+    // screen's top at most.
+    out.budget = touch ? main_menu::upright_block_budget(k) : std::max(b + 2.0f * k, 0.0f);
 
     const auto raw = raw_lines(touch);
     out.lines = wrapped(raw, w, out.text_size);
@@ -239,10 +222,11 @@ Block block(float k, float w, float b, bool touch, float dp) {
             if (out.rows.empty() || out.rows.back().size() == per_row) out.rows.emplace_back();
             out.rows.back().push_back(std::move(button));
         }
-        if (rows_height(out) + out.content_height + 38.0f * k > out.budget) {
-            out.lines = wrapped(raw, w - 28.0f * k, out.text_size);
-            out.content_height = content_height_of(out);
-        }
+    }
+    // Lines that scroll are wrapped clear of the scroll bar.
+    if (rows_height(out) + out.content_height + 38.0f * k > out.budget) {
+        out.lines = wrapped(raw, w - 28.0f * k, out.text_size);
+        out.content_height = content_height_of(out);
     }
     return out;
 }

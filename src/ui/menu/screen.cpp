@@ -25,7 +25,7 @@
 
 namespace ui::main_menu {
 
-void notice_toast(AppContext& app, screens::TakenNotice& shown, std::optional<float> bottom) {
+void notice_toast(AppContext& app, screens::TakenNotice& shown, std::optional<float> above) {
     const double now = clock::now();
     if (app.notice) {
         app.calls.log_play("menu", "MESSAGE " + *app.notice);
@@ -34,8 +34,11 @@ void notice_toast(AppContext& app, screens::TakenNotice& shown, std::optional<fl
     }
     if (!shown.text) return;
     world_view::Toasts toasts{world_view::Toast{*shown.text, shown.taken}};
-    world_view::draw_toasts(
-        toasts, now, bottom.value_or(frame_state::screen_h() - 60.0f * chrome::k()), false, 0.0f);
+    const float k = chrome::k();
+    float bottom = frame_state::screen_h() - 60.0f * k;
+    if (above && *above - 8.0f * k - world_view::toasts_height(toasts, false, 0.0f) >= 10.0f * k)
+        bottom = *above - 8.0f * k;
+    world_view::draw_toasts(toasts, now, bottom, false, 0.0f);
     if (toasts.empty()) shown.text.reset();
 }
 

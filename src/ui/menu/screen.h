@@ -43,10 +43,10 @@ std::optional<Screen> frame(AppContext& app, FrameContext& ctx, screens::Setting
                             OptionServices& services);
 
 // The app's notice set while a title screen shows is taken, logged and shown
-// as the map's messages are, for their five seconds: at the bottom, or with
-// its foot at `bottom`.
+// as the map's messages are, for their five seconds: at the bottom, or above
+// screen line `above` where its lines fit between the screen's top and it.
 void notice_toast(AppContext& app, screens::TakenNotice& shown,
-                  std::optional<float> bottom = std::nullopt);
+                  std::optional<float> above = std::nullopt);
 
 // The frozen map and the bar behind the in-game menu and the save window
 // (lit on the main menu's screen id only, frozen elsewhere).

@@ -54,6 +54,14 @@ void follow(std::optional<rules::game::Game>& game, const ui::audio::Settings& s
     *LIVE.slot().borrow() = std::move(*started);
 }
 
+void bring_up_to_date(const std::filesystem::path& path, const rules::game::Game* game) {
+    auto live = LIVE.slot().borrow();
+    if (!*live) return;
+    const auto at = (*live)->save_point();
+    if (at.file != path.filename().string()) return;
+    if (game && game->session == (*live)->shared()) (void)(*live)->up_to_date(*game);
+}
+
 void quit(std::optional<rules::game::Game>& game) {
     std::optional<Session> taken = take_live();
     if (!game) {

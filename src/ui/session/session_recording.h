@@ -3,6 +3,7 @@
 // `record_game` and the game come and go, and closed at exit.
 #pragma once
 
+#include <filesystem>
 #include <optional>
 
 #include "rules/recording/session.h"
@@ -24,6 +25,10 @@ inline constinit local::Local<sharp::Cell<std::optional<rules::recording::sessio
 
 // At the start of every frame.
 void follow(std::optional<rules::game::Game>& game, const ui::audio::Settings& settings);
+// Before the record `path` is watched: when it is the live session's file,
+// everything recorded so far is written, with a checkpoint of `game` (the
+// running one, if any) when its day is past the last one.
+void bring_up_to_date(const std::filesystem::path& path, const rules::game::Game* game);
 // Once at exit, before the session keeper ends.
 void quit(std::optional<rules::game::Game>& game);
 

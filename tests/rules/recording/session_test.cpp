@@ -192,6 +192,31 @@ TEST_F(RecordingSession, CloseWritesPendingEntriesAndAFinalCheckpointOnlyWithAGa
     EXPECT_EQ(kinds(replays / "replay-1700000000128.mvreplay"), (std::vector{1, 3, 4, 2}));
 }
 
+// Brought up to date for watching: the entries, and a checkpoint of today
+// once the day is past the last snapshot's, none for a game not at rest.
+TEST_F(RecordingSession, UpToDateWritesTodaysCheckpointWhenTheDayMoved) {
+    Session s = start();
+    report(1);
+    const auto at = s.up_to_date(game);
+    EXPECT_EQ(at.pos, std::filesystem::file_size(first_file()));
+    EXPECT_EQ(kinds(first_file()), (std::vector{1, 3, 4})) << "still the first day";
+    set_day(6);
+    report(2);
+    game.snap_due = true;
+    s.up_to_date(game);
+    EXPECT_EQ(kinds(first_file()), (std::vector{1, 3, 4, 4})) << "the armies not snapped";
+    game.snap_due = false;
+    const auto ref = s.up_to_date(game);
+    EXPECT_EQ(kinds(first_file()), (std::vector{1, 3, 4, 4, 2}));
+    EXPECT_EQ(ref.pos, std::filesystem::file_size(first_file()));
+    s.up_to_date(game);
+    EXPECT_EQ(kinds(first_file()), (std::vector{1, 3, 4, 4, 2})) << "once a day";
+    s.close(nullptr);
+    const auto f = read(first_file());
+    ASSERT_EQ(f.segments[0].keyframes.size(), 1u);
+    EXPECT_EQ(f.segments[0].keyframes[0].day, 6u);
+}
+
 TEST_F(RecordingSession, ATakenNameMovesToTheNextMillisecond) {
     std::filesystem::create_directories(replays);
     write_file(first_file(), "someone else's");

@@ -31,6 +31,7 @@
 #include "support/support.h"
 #include "telemetry/hub.h"
 #include "telemetry/worker.h"
+#include "ui/audio/engine.h"
 #include "ui/core/clock.h"
 #include "ui/core/display.h"
 #include "ui/core/frame_state.h"
@@ -48,6 +49,7 @@
 #include "ui/kit/cursor.h"
 #include "ui/menu/main_menu.h"
 #include "ui/menu/menu_backdrop.h"
+#include "ui/menu/not_found.h"
 #include "ui/shell/app/app.h"
 #include "ui/shell/task.h"
 #include "ui/shell/window.h"
@@ -340,6 +342,101 @@ TEST_F(MenuTask, HowToInstallOpensTheGuide) {
     EXPECT_EQ(
         opener.calls(1),
         (std::vector<std::vector<std::string>>{{"1", std::string(gdrive::links::guide(false))}}));
+}
+
+// With no install, "Download the game" on a machine without a network: the
+// box with the failure's reason and the manual steps stays on the screen at
+// every text size. Its heading and lines are drawn below the screen's top;
+// where its lines are more than the screen holds they scroll under the
+// wheel, the reason first, the last step brought into view and back.
+TEST_F(MenuTask, AFailedDownloadsBoxStaysOnTheScreenAtEveryTextSize) {
+    namespace gi = ui::game_import;
+    const std::string heading(i18n::tr("Kovendar Ages not found."));
+    const std::string failed(i18n::tr("Download failed: {why}."));
+    const std::string reason = failed.substr(0, failed.find("{why}"));
+    // The box's first line and its last, the folder the program looked in.
+    const std::string first =
+        std::string(i18n::tr("Morvek plays your own copy of Kovendar Ages: version 1.8 "
+                             "with Hearth Update 1.2."))
+            .substr(0, 12);
+    const std::string lacks(i18n::tr("This folder has no {missing}: {dir}"));
+    const std::string last = lacks.substr(0, lacks.find("{missing}"));
+    ui::text_probe::detail::FORCE_ON.slot() = true;
+    for (const float size : {1.0f, 1.25f, 1.5f}) {
+        SCOPED_TRACE(size);
+        gi::REACH.slot().cache_dir = std::optional<fs::path>(dir / "cache" / "dl");
+        gi::DOWNLOAD_FAILURE.slot().reset();
+        ui::screens::NOT_FOUND_SCROLL.slot() = 0.0f;
+        ui::GfxHost host;
+        ui::Task task(host, {"morvek"}, hooks());
+        start(task);
+        ASSERT_FALSE(task.app().install_present());
+        task.app().settings.text_size = size;
+        if (task.app().audio) task.app().audio->settings.text_size = size;
+        const auto find = [](std::string_view head) -> std::optional<ui::text_probe::Drawn> {
+            for (const auto& d : ui::text_probe::LOG.slot())
+                if (d.text.starts_with(head)) return d;
+            return std::nullopt;
+        };
+        std::optional<ui::text_probe::Drawn> button;
+        for (int i = 0; i < 3 && !button; ++i) {
+            ASSERT_TRUE(task.frame());
+            button = find(i18n::tr("Download the game"));
+        }
+        ASSERT_TRUE(button) << "the box's download button";
+        click(task, {button->x + button->width / 2, button->y - button->ascent / 2});
+        for (int i = 0; i < 600 && !gi::download_failure(); ++i) {
+            ASSERT_TRUE(task.frame());
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ASSERT_TRUE(gi::download_failure()) << "the download fails";
+        ASSERT_TRUE(task.frame());
+        ASSERT_TRUE(task.frame());
+        if (const char* shots = std::getenv("MORVEK_TEST_SHOTS"))
+            (void)gfx::write_png(
+                fs::path(shots) / ("download_failed_" + std::to_string(int(size * 100)) + ".png"),
+                gfx::read_screen());
+        const auto inside = [&] {
+            for (const auto& d : ui::text_probe::LOG.slot())
+                EXPECT_GE(d.y - d.ascent, 0.0f) << d.text << " above the screen's top";
+        };
+        inside();
+        const auto top = find(heading);
+        ASSERT_TRUE(top) << heading;
+        EXPECT_GE(top->y - top->ascent, 0.0f);
+        const auto why = find(reason);
+        ASSERT_TRUE(why) << "the reason, first of the box's lines";
+        EXPECT_EQ(gi::download_failure()->rfind(reason, 0), 0u) << *gi::download_failure();
+        EXPECT_EQ(ui::display::TEXT_SIZE.load(), size);
+        if (find(last)) continue;  // every line fits: nothing scrolls
+
+        // The lines scroll: the wheel over them brings the last line into
+        // view, the first out of it, and back up the reason.
+        const gfx::Vec2 over{why->x + 20.0f, why->y - why->ascent / 2};
+        const auto wheel = [&](float notches) {
+            gfx::input_mut().mouse = over;
+            gfx::input_mut().wheel = {0.0f, notches};
+            ASSERT_TRUE(task.frame());
+            gfx::input_mut().wheel = {};
+            ASSERT_TRUE(task.frame());
+        };
+        for (int i = 0; i < 20 && !find(last); ++i) wheel(-1.0f);
+        EXPECT_TRUE(find(last)) << "the last line scrolled into view";
+        EXPECT_FALSE(find(first)) << "the first line scrolled out";
+        if (const char* shots = std::getenv("MORVEK_TEST_SHOTS"))
+            (void)gfx::write_png(fs::path(shots) / ("download_failed_" +
+                                                    std::to_string(int(size * 100)) + "_end.png"),
+                                 gfx::read_screen());
+        inside();
+        for (int i = 0; i < 20 && !find(reason); ++i) wheel(1.0f);
+        EXPECT_TRUE(find(reason)) << "the reason back in view";
+        inside();
+        EXPECT_TRUE(find(heading));
+    }
+    ui::text_probe::detail::FORCE_ON.slot() = false;
+    gi::REACH.slot() = gi::default_reach();
+    gi::DOWNLOAD_FAILURE.slot().reset();
+    ui::screens::NOT_FOUND_SCROLL.slot() = 0.0f;
 }
 
 // With no install, "Pick the game archive…" runs the file dialog (a

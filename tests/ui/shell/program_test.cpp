@@ -470,8 +470,19 @@ TEST(Program, ASettingsFileThatIsNotARegularFileIsNamedOnTheMenu) {
                      "the settings of this run will not be saved."),
             {{"path", file.string()}});
         i18n::set_lang(i18n::Lang::En);
+        // The notice may be wrapped: its lines one after another.
         const std::string drawn = testing_support::read_file(texts);
-        EXPECT_NE(drawn.find("\t" + told + "\n"), std::string::npos) << drawn;
+        std::string joined;
+        for (std::size_t at = 0; at < drawn.size();) {
+            std::size_t end = drawn.find('\n', at);
+            if (end == std::string::npos) end = drawn.size();
+            const std::string_view line(drawn.data() + at, end - at);
+            const std::size_t tab = line.rfind('\t');
+            joined += " ";
+            joined += line.substr(tab == std::string_view::npos ? 0 : tab + 1);
+            at = end + 1;
+        }
+        EXPECT_NE(joined.find(" " + told), std::string::npos) << drawn;
         EXPECT_TRUE(std::filesystem::is_fifo(file));
     }
 }

@@ -39,6 +39,7 @@
 #include "ui/kit/widgets/button.h"
 #include "ui/kit/widgets/wrap.h"
 #include "ui/menu/menu_backdrop.h"
+#include "ui/session/session_recording.h"
 #include "ui/text/ka_font.h"
 #include "ui/text/text.h"
 #include "ui/text/text_probe.h"
@@ -564,6 +565,8 @@ std::optional<Screen> load_screen(const LoadBehind& behind, LoadView& view,
             screens::Load{!view.from_menu, std::make_shared<LoadView>(std::move(view))});
         const bool from_menu = back->get<screens::Load>()->view->from_menu;
         view = LoadView::make(from_menu);
+        // The running game's record is still being written: all of it first.
+        recording::bring_up_to_date(*record, behind.game);
         auto opened = watch::WatchView::open(*record, std::move(content),
                                              rules::save::install_dir(), nullptr);
         if (opened) {

@@ -404,21 +404,28 @@ bool WatchView::drift_box(const BarLayout& l) {
     return widgets::button(c.x + 24 * u + bw, y, bw, 40 * u, i18n::tr("Exit"), true);
 }
 
-std::vector<gfx::Rect> toast_boxes(const std::vector<float>& text_widths, const BarLayout& l) {
+std::vector<gfx::Rect> toast_boxes(const std::vector<float>& text_widths, const BarLayout& l,
+                                   const std::vector<std::size_t>& line_counts) {
     const float u = l.u;
     const float h = 1.8f * toast_size(l);
     std::vector<gfx::Rect> out;
     float top = 8 * u;
-    for (const float tw : text_widths) {
-        const float w = std::min(tw + 24 * u, l.w - 16 * u);
-        out.push_back({(l.w - w) / 2, top, w, h});
-        top += h + 4 * u;
+    for (std::size_t i = 0; i < text_widths.size(); ++i) {
+        const std::size_t n = i < line_counts.size() ? std::max<std::size_t>(line_counts[i], 1) : 1;
+        const float w = n > 1 ? l.w - 16 * u : std::min(text_widths[i] + 24 * u, l.w - 16 * u);
+        const float bh = h + float(n - 1) * toast_step(l);
+        out.push_back({(l.w - w) / 2, top, w, bh});
+        top += bh + 4 * u;
     }
     return out;
 }
 
 float toast_size(const BarLayout& l) {
     return (l.touch ? 15 : 16) * l.u;
+}
+
+float toast_step(const BarLayout& l) {
+    return 1.3f * toast_size(l);
 }
 
 void WatchView::watch_up_to_here() {
@@ -429,14 +436,26 @@ void WatchView::watch_up_to_here() {
 
 void WatchView::draw_toasts(const BarLayout& l) const {
     const float s = toast_size(l);
+    const float room = std::max(l.w - 40 * l.u, 1.0f);
+    std::vector<std::vector<std::string>> lines;
     std::vector<float> widths;
-    for (const auto& t : toasts) widths.push_back(widgets::measure(t.text, s).width);
-    const auto boxes = toast_boxes(widths, l);
+    std::vector<std::size_t> counts;
+    for (const auto& t : toasts) {
+        lines.push_back(widgets::wrap_within(t.text, room, s));
+        float w = 0.0f;
+        for (const auto& line : lines.back()) w = std::max(w, widgets::measure(line, s).width);
+        widths.push_back(w);
+        counts.push_back(lines.back().size());
+    }
+    const auto boxes = toast_boxes(widths, l, counts);
+    const float h = 1.8f * s;
     for (std::size_t i = 0; i < toasts.size(); ++i) {
         const gfx::Rect& b = boxes[i];
         gfx::draw_rectangle(b.x, b.y, b.w, b.h, TOAST_FILL);
         gfx::draw_rectangle_lines(b.x, b.y, b.w, b.h, 1, GOLD);
-        chrome::shadow_centered(toasts[i].text, l.w / 2, b.y + 0.7f * b.h, s, PALE);
+        for (std::size_t j = 0; j < lines[i].size(); ++j)
+            chrome::shadow_centered(lines[i][j], l.w / 2, b.y + 0.7f * h + float(j) * toast_step(l),
+                                    s, PALE);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "gfx/camera.h"
 #include "gfx/draw.h"
 #include "ka/markup.h"
+#include "rules/game/game.h"
 #include "rules/recording/session.h"
 #include "rules/save/folders.h"
 #include "runtime/diag.h"
@@ -297,14 +298,16 @@ Screen screen(std::unique_ptr<WatchView> view, std::unique_ptr<Screen> back) {
 }
 
 base::Result<Screen, std::string> open_record(rw::Content content, rw::MapBytes map_bytes,
-                                              std::unique_ptr<Screen>& back) {
+                                              std::unique_ptr<Screen>& back,
+                                              const rules::game::Game* game) {
     std::optional<std::filesystem::path> path;
     {
         auto live = recording::LIVE.slot().borrow();
         if (!*live) return base::err(std::string("this game keeps no record"));
         const auto dir = rules::save::games_dir();
         if (!dir) return base::err(std::string("no saves folder"));
-        const auto ref = (*live)->save_point();
+        const auto ref = game && game->session == (*live)->shared() ? (*live)->up_to_date(*game)
+                                                                    : (*live)->save_point();
         path = rules::recording::session::replays_dir(*dir) / ref.file;
     }
     auto view = WatchView::open(*path, std::move(content), rules::save::install_dir(),

@@ -24,6 +24,9 @@
 #include "ui/kit/widgets/tooltip.h"
 #include "ui/map/view/map_view.h"
 
+namespace rules::game {
+struct Game;
+}
 namespace ui::dialog {
 struct Dialog;
 }
@@ -108,9 +111,13 @@ widgets::TipLines cluster_lines(const std::vector<rw::Mark>& marks, const Cluste
                                 std::uint64_t first);
 // The day a click at x on the track seeks to.
 std::uint64_t day_at(float x, gfx::Rect track, std::uint64_t first, std::uint64_t last);
-// The notices' text size and their boxes for texts of these widths, top down.
+// The notices' text size, the step between the lines of a wrapped one, and
+// their boxes for texts of these widths and line counts (one when not given),
+// top down.
 float toast_size(const BarLayout& l);
-std::vector<gfx::Rect> toast_boxes(const std::vector<float>& text_widths, const BarLayout& l);
+float toast_step(const BarLayout& l);
+std::vector<gfx::Rect> toast_boxes(const std::vector<float>& text_widths, const BarLayout& l,
+                                   const std::vector<std::size_t>& line_counts = {});
 // "Day {n}" counted from the record's first day.
 std::string day_label(std::uint64_t day, std::uint64_t first);
 
@@ -183,9 +190,12 @@ class WatchView {
 // The watch screen over a view; `back` is shown when it is left.
 Screen screen(std::unique_ptr<WatchView> view, std::unique_ptr<Screen> back);
 
-// The running game's own record up to now, returning to `back` (moved into
-// the screen); on failure the error text, with `back` left as it was.
+// The running game's own record up to now (with a checkpoint of `game`, the
+// recorded game, when its day is past the last one), returning to `back`
+// (moved into the screen); on failure the error text, with `back` left as it
+// was.
 base::Result<Screen, std::string> open_record(rw::Content content, rw::MapBytes map_bytes,
-                                              std::unique_ptr<Screen>& back);
+                                              std::unique_ptr<Screen>& back,
+                                              const rules::game::Game* game = nullptr);
 
 }  // namespace ui::watch

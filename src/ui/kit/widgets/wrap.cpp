@@ -133,6 +133,35 @@ std::vector<std::string> wrap_cached(std::string_view text, float width, float s
     return cached_wrap(WRAPS.slot(), wrap_key(), text, width, size);
 }
 
+std::vector<std::string> break_wide(std::string_view text, float max_w, float size) {
+    std::vector<std::string> out;
+    while (!text.empty() && wrap_width(text, size) > max_w) {
+        // Character boundaries: the ends of UTF-8 sequences.
+        std::vector<std::size_t> ends;
+        for (std::size_t i = 1; i <= text.size(); ++i) {
+            if (i == text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80)
+                ends.push_back(i);
+        }
+        std::size_t cut = ends.front();
+        for (std::size_t end : ends) {
+            if (wrap_width(text.substr(0, end), size) > max_w) break;
+            cut = end;
+        }
+        out.emplace_back(text.substr(0, cut));
+        text.remove_prefix(cut);
+    }
+    if (!text.empty() || out.empty()) out.emplace_back(text);
+    return out;
+}
+
+std::vector<std::string> wrap_within(std::string_view text, float width, float size) {
+    std::vector<std::string> out;
+    for (const auto& line : wrap(text, width, size)) {
+        for (auto& piece : break_wide(line, width, size)) out.push_back(std::move(piece));
+    }
+    return out;
+}
+
 std::vector<ColouredLine> wrap_coloured(const std::vector<ColouredPiece>& pieces, float width,
                                         float size) {
     std::vector<ColouredPiece> coloured;

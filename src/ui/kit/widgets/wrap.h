@@ -49,6 +49,13 @@ std::vector<std::string> wrap(std::string_view text, float width, float size);
 std::vector<std::string> cached_wrap(std::vector<WrapEntry>& entries, const WrapKey& key,
                                      std::string_view text, float width, float size);
 std::vector<std::string> wrap_cached(std::string_view text, float width, float size);
+// A line still wider than `max_w` cut into the longest prefixes that fit,
+// at least one character each, at character boundaries; the rest that fits
+// is the last piece.
+std::vector<std::string> break_wide(std::string_view text, float max_w, float size);
+// As wrap, with every line still wider than `width` (one long word) broken
+// into pieces that fit: no line is wider than `width` but a lone character.
+std::vector<std::string> wrap_within(std::string_view text, float width, float size);
 
 using ColouredPiece = std::pair<std::string, gfx::Color>;
 using ColouredLine = std::vector<ColouredPiece>;

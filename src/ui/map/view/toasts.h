@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <deque>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace ui::world_view {
 
@@ -32,9 +34,15 @@ void drop_before_battle(Toasts& toasts);
 // A toast's opacity at `now`: 1 until 4.4 s old, then down to 0 at 5 s.
 float toast_alpha(const Toast& toast, double now);
 
+// A toast's text wrapped within the screen's width, as draw_toasts lays it.
+std::vector<std::string> toast_lines(std::string_view text, bool own_size, float size);
+// The height the toasts take, their gaps included, as draw_toasts stacks them.
+float toasts_height(const Toasts& toasts, bool own_size, float size);
+
 // Drops the expired toasts, then draws the rest newest lowest, the newest
-// box's lower edge on screen line `bottom`. With `own_size` the font is
-// `size` pixels, else the scaled default.
+// box's lower edge on screen line `bottom`; a text too wide for the screen
+// wraps and its box grows by its lines. With `own_size` the font is `size`
+// pixels, else the scaled default.
 void draw_toasts(Toasts& toasts, double now, float bottom, bool own_size, float size);
 
 }  // namespace ui::world_view

@@ -2,18 +2,23 @@
 // task over the fixture install: a folder hub (the mock hub's files written
 // into a folder MORVEK_HUB names) whose "varnel-mock" carries a units table,
 // installed, and the installed table made a FIFO. The list says why the mod
-// does not play, in the player's language, above its window and clear of its
-// buttons, and keeps "No mod".
+// does not play, in the player's language, every word of it on the screen
+// at 1280 × 800 and 1024 × 768, above its window and clear of its buttons,
+// and keeps "No mod".
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "gfx/image.h"
+#include "gfx/window.h"
 #include "hub/catalog.h"
 #include "hub/mock.h"
 #include "hub/mods/store.h"
@@ -76,11 +81,31 @@ class ModRefusedOnTheList : public install_task::InstallTask {
         const gfx::Rect r = ui::main_menu::oval_rect(i);
         return {r.x + r.w / 2, r.y + r.h / 2};
     }
-    // The first text drawn in the last frame that begins with `head`.
-    static std::optional<ui::text_probe::Drawn> drawn_from(std::string_view head) {
-        for (const auto& d : ui::text_probe::LOG.slot())
-            if (d.text.starts_with(head)) return d;
-        return std::nullopt;
+    // The lines of the toast whose text begins with `head`, drawn in the last
+    // frame: from its first line (a start of `head`, or `head` and more) on,
+    // the lines after it at the same size, each lower, centred alike.
+    static std::vector<ui::text_probe::Drawn> toast_from(std::string_view head) {
+        const auto& log = ui::text_probe::LOG.slot();
+        std::vector<ui::text_probe::Drawn> out;
+        for (std::size_t i = 0; i < log.size() && out.empty(); ++i) {
+            const std::string& t = log[i].text;
+            if (t.size() < 12 || !(t.starts_with(head) || head.starts_with(t))) continue;
+            out.push_back(log[i]);
+            const float middle = log[i].x + log[i].width / 2;
+            for (std::size_t j = i + 1; j < log.size(); ++j) {
+                const auto& d = log[j];
+                if (d.size != out.back().size || d.y <= out.back().y ||
+                    std::abs(d.x + d.width / 2 - middle) > 2.0f)
+                    break;
+                out.push_back(d);
+            }
+        }
+        return out;
+    }
+    static std::string joined(const std::vector<ui::text_probe::Drawn>& lines) {
+        std::string out;
+        for (const auto& l : lines) out += (out.empty() ? "" : " ") + l.text;
+        return out;
     }
 
     fs::path folder_hub = dir / "folder-hub";
@@ -90,58 +115,82 @@ class ModRefusedOnTheList : public install_task::InstallTask {
 };
 
 TEST_F(ModRefusedOnTheList, TheRefusalIsDrawnOnTheListInBothLanguages) {
-    for (const char* lang : {"en", "ru"}) {
-        SCOPED_TRACE(lang);
-        write_file(dir / "saves" / "settings.json", std::string(R"({"language":")") + lang + "\"}");
-        ui::language::reset_for_tests();
-        ui::new_game::reset_for_tests();
-        ui::GfxHost host;
-        ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
-        task.startup();
-        ui::App& app = task.app();
-        ASSERT_TRUE(app.install_present());
-        ASSERT_TRUE(task.frame());
-        ASSERT_EQ(app.screen.id(), ScreenId::MainMenu);
-        click(task, oval(0));
-        if (app.screen.id() == ScreenId::TutorialOffer) tap(task, SDLK_n);
-        ASSERT_EQ(app.screen.id(), ScreenId::ScenarioSelect);
-
-        // The mod list's labels, "No mod" first.
-        const std::vector<std::string> labels =
-            ui::main_menu::mod_choice(app.installed_mods, std::nullopt, false).labels;
-        ASSERT_EQ(labels.size(), 2u);
-        ASSERT_TRUE(task.frame());
-        const auto list = drawn(labels[0]);
-        ASSERT_TRUE(list);
-        click(task, *list);
-        const auto item = drawn(labels[1]);
-        ASSERT_TRUE(item) << labels[1];
-        click(task, *item);
-
-        // The refusal, its reason after the text's own words.
-        const std::string text(i18n::tr(
-            "The mod's files are damaged or missing (an antivirus may have removed them) and "
-            "could not be restored: {e}."));
-        const std::string head = text.substr(0, text.find("{e}"));
-        std::optional<ui::text_probe::Drawn> shown;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!shown && std::chrono::steady_clock::now() < end) {
+    struct Size {
+        int w, h;
+    };
+    for (const Size size : {Size{1280, 800}, Size{1024, 768}}) {
+        for (const char* lang : {"en", "ru"}) {
+            SCOPED_TRACE(std::string(lang) + " " + std::to_string(size.w) + " x " +
+                         std::to_string(size.h));
+            write_file(dir / "saves" / "settings.json",
+                       std::string(R"({"language":")") + lang + "\"}");
+            ui::language::reset_for_tests();
+            ui::new_game::reset_for_tests();
+            ui_test::forget_window();
+            gfx::close_window();
+            ASSERT_TRUE(ui_test::open_offscreen(size.w, size.h));
+            ui::GfxHost host;
+            ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
+            task.startup();
+            ui::App& app = task.app();
+            ASSERT_TRUE(app.install_present());
             ASSERT_TRUE(task.frame());
-            shown = drawn_from(head);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            ASSERT_EQ(app.screen.id(), ScreenId::MainMenu);
+            click(task, oval(0));
+            if (app.screen.id() == ScreenId::TutorialOffer) tap(task, SDLK_n);
+            ASSERT_EQ(app.screen.id(), ScreenId::ScenarioSelect);
+
+            // The mod list's labels, "No mod" first.
+            const std::vector<std::string> labels =
+                ui::main_menu::mod_choice(app.installed_mods, std::nullopt, false).labels;
+            ASSERT_EQ(labels.size(), 2u);
+            ASSERT_TRUE(task.frame());
+            const auto list = drawn(labels[0]);
+            ASSERT_TRUE(list);
+            click(task, *list);
+            const auto item = drawn(labels[1]);
+            ASSERT_TRUE(item) << labels[1];
+            click(task, *item);
+
+            // The refusal, its reason after the text's own words.
+            const std::string text(i18n::tr(
+                "The mod's files are damaged or missing (an antivirus may have removed them) and "
+                "could not be restored: {e}."));
+            const std::string head = text.substr(0, text.find("{e}"));
+            std::vector<ui::text_probe::Drawn> shown;
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (shown.empty() && std::chrono::steady_clock::now() < end) {
+                ASSERT_TRUE(task.frame());
+                shown = toast_from(head);
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+            ASSERT_FALSE(shown.empty()) << head;
+            if (const char* shots = std::getenv("MORVEK_TEST_SHOTS"))
+                (void)gfx::write_png(fs::path(shots) / ("mod_refusal_" + std::string(lang) + "_" +
+                                                        std::to_string(size.w) + ".png"),
+                                     gfx::read_screen());
+            // Every word of it, each line within the screen.
+            const std::string all = joined(shown);
+            EXPECT_TRUE(all.starts_with(head)) << all;
+            EXPECT_TRUE(all.ends_with(".")) << all;
+            for (const auto& line : shown) {
+                EXPECT_GE(line.x, 0.0f) << line.text;
+                EXPECT_LE(line.x + line.width, float(size.w)) << line.text;
+                EXPECT_GE(line.y - line.ascent, 0.0f) << line.text;
+                EXPECT_LE(line.y, float(size.h)) << line.text;
+            }
+            // Above the list's window, clear of its buttons: over its title's line.
+            const std::string title(i18n::tr("Scenario for a new game"));
+            const auto heading = drawn(title);
+            ASSERT_TRUE(heading) << title;
+            EXPECT_LT(shown.back().y, heading->y) << "the refusal over the list's window";
+            EXPECT_EQ(app.screen.id(), ScreenId::ScenarioSelect);
+            EXPECT_TRUE(drawn(labels[0]));
+            EXPECT_FALSE(app.active_mod);
+            // The list stays usable: Escape leaves it for the main menu.
+            tap(task, SDLK_ESCAPE);
+            EXPECT_EQ(app.screen.id(), ScreenId::MainMenu);
         }
-        ASSERT_TRUE(shown) << head;
-        // Above the list's window, clear of its buttons: over its title's line.
-        const std::string title(i18n::tr("Scenario for a new game"));
-        const auto heading = drawn(title);
-        ASSERT_TRUE(heading) << title;
-        EXPECT_LT(shown->y, heading->y) << "the refusal over the list's window";
-        EXPECT_EQ(app.screen.id(), ScreenId::ScenarioSelect);
-        EXPECT_TRUE(drawn(labels[0]));
-        EXPECT_FALSE(app.active_mod);
-        // The list stays usable: Escape leaves it for the main menu.
-        tap(task, SDLK_ESCAPE);
-        EXPECT_EQ(app.screen.id(), ScreenId::MainMenu);
     }
 }
 

@@ -3,7 +3,9 @@
 // replay recorded here plays on the watch screen; its battle is watched on
 // the battle screen to its end, then, in a second watch, skipped; Escape
 // leaves for the screen the watch came from. The running game's own record,
-// opened as the summary opens it, on the program's built-in content.
+// opened as the summary opens it, on the program's built-in content; and
+// watched from Load while it is still being written, its day track filled to
+// its last day and a click on it seeking to the day under it.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -11,10 +13,14 @@
 #include <string>
 
 #include "gfx/gl_fixture.h"
+#include "gfx/image.h"
 #include "gfx/input.h"
+#include "gfx/window.h"
 #include "rules/content/content.h"
+#include "rules/day/wait.h"
 #include "rules/recording/watch.h"
 #include "rules/save/folders.h"
+#include "rules/save/writers.h"
 #include "runtime/i18n.h"
 #include "support/support.h"
 #include "ui/battle/view.h"
@@ -229,6 +235,100 @@ TEST_F(WatchTask, TheRunningGamesOwnRecordOnTheBuiltInContent) {
     key(task, gfx::Key::Escape);
     frame(task);
     EXPECT_EQ(app.screen.id(), ui::ScreenId::WorldMap);
+    rules::save::clear_install();
+    rules::save::forget_claims();
+}
+
+// Three days of a recorded game, quick-saved, then Load from the main menu
+// and the save's Record while the game's record is still open: the record
+// is watched up to today, so the track fills as it plays and ends full, and
+// a click at its middle seeks to the middle day.
+TEST_F(WatchTask, ARecordStillBeingWrittenIsWatchedToItsLastDay) {
+    ui::GfxHost host;
+    ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
+    task.startup();
+    ui::clock::fixed::FIXED.store(true);
+    frame(task);
+    auto& app = task.app();
+    TempDir install;
+    std::filesystem::create_directories(install.path() / "Maps_Rus");
+    rules::save::set_install(install.path());
+    const gfx::Rect oval = ui::main_menu::oval_rect(0);
+    click(task, {oval.x + oval.w / 2, oval.y + oval.h / 2});
+    const gfx::Rect card = ui::screens::card_rects(app.scenarios.size() + 1, 1280)[0];
+    click(task, {card.x + card.w / 2, card.y + card.h / 2});
+    click(task, {(1280 - 960) / 2.0f + 150, 300});
+    ASSERT_EQ(app.screen.id(), ui::ScreenId::WorldMap);
+    ASSERT_TRUE(app.game);
+    for (int i = 0; i < 10; ++i) frame(task);
+    ASSERT_TRUE(app.game->session) << "the game is recorded";
+
+    // Two days waited on the map, then a quick save on the third.
+    const std::uint64_t first = rw::day_of(*app.game);
+    // The day's report closed as it comes; the wait taken up again.
+    for (int i = 0; i < 6000 && rw::day_of(*app.game) < first + 2; ++i) {
+        if (!app.dialogs.empty()) {
+            key(task, gfx::Key::Escape);
+            continue;
+        }
+        if (!app.game->endless_wait) rules::game::begin_endless_wait(*app.game);
+        frame(task);
+    }
+    ASSERT_EQ(rw::day_of(*app.game), first + 2);
+    rules::game::end_endless_wait(*app.game);
+    for (int i = 0; i < 10; ++i) frame(task);
+    key(task, gfx::Key::F5);
+    frame(task);
+    rules::save::finish_pending_writes();
+
+    // Load from the main menu, the quick save's Record.
+    app.screen = ui::Screen(ui::screens::Load{false});
+    std::optional<gfx::Vec2> record;
+    for (int i = 0; i < 60 && !record; ++i) {
+        rules::save::wait_for_meta_readers();
+        frame(task);
+        record = drawn(i18n::tr("Record"));
+    }
+    ASSERT_TRUE(record) << "the quick save's Record";
+    click(task, *record);
+    for (int i = 0; i < 10 && app.screen.id() != ui::ScreenId::Watch; ++i) frame(task);
+    ASSERT_EQ(app.screen.id(), ui::ScreenId::Watch) << app.load_error.value_or("");
+    ASSERT_TRUE(view(task));
+    frame(task);
+    ASSERT_EQ(view(task)->mode, uw::WatchMode::Map) << drift_of(*view(task));
+
+    // Played at 16× to its end: the label at the third day, the track full.
+    const auto play = drawn(i18n::tr("Play"));
+    ASSERT_TRUE(play);
+    click(task, *play);
+    const auto sixteen = drawn("16×");
+    ASSERT_TRUE(sixteen);
+    click(task, *sixteen);
+    to_the_end(task);
+    frame(task);
+    EXPECT_TRUE(drawn("Day 3")) << drift_of(*view(task));
+    const uw::BarLayout l = uw::bar_layout(1280, 800, 0.0f, ui::chrome::k());
+    const gfx::Image shot = gfx::read_screen();
+    if (const char* shots = std::getenv("MORVEK_TEST_SHOTS"))
+        (void)gfx::write_png(std::filesystem::path(shots) / "watch_record_end.png", shot);
+    const auto rgb = [&](float x, float y) {
+        const std::uint8_t* px = &shot.bytes[(std::size_t(y) * shot.width + std::size_t(x)) * 4];
+        return std::array<int, 3>{px[0], px[1], px[2]};
+    };
+    const float middle_y = l.track.y + l.track.h / 2;
+    for (const float f : {0.25f, 0.5f, 0.75f, 0.97f}) {
+        const auto c = rgb(l.track.x + f * l.track.w, middle_y);
+        EXPECT_NEAR(c[0], 120, 8) << f;
+        EXPECT_NEAR(c[1], 92, 8) << f;
+        EXPECT_NEAR(c[2], 40, 8) << f;
+    }
+
+    // A click at the track's middle: the second day.
+    click(task, {l.track.x + l.track.w / 2, middle_y});
+    for (int i = 0; i < 2000 && view(task)->mode == uw::WatchMode::Seeking; ++i) frame(task);
+    frame(task);
+    EXPECT_TRUE(drawn("Day 2")) << drift_of(*view(task));
+    EXPECT_EQ(rw::day_of(view(task)->player.player->game), first + 1);
     rules::save::clear_install();
     rules::save::forget_claims();
 }

@@ -629,6 +629,13 @@ TEST(WatchTables, NoticeBoxes) {
     EXPECT_EQ(boxes[1].w, 1280 - 16);
     EXPECT_EQ(boxes[1].x, 8);
     EXPECT_FLOAT_EQ(boxes[1].y, 8 + 1.8f * 16 + 4);
+    // A notice wrapped to three lines takes the width and grows by two
+    // lines; the next one stands below it.
+    const auto wrapped = uw::toast_boxes({900, 100}, l, {3, 1});
+    ASSERT_EQ(wrapped.size(), 2u);
+    EXPECT_EQ(wrapped[0], (gfx::Rect{8, 8, 1280 - 16, 1.8f * 16 + 2 * uw::toast_step(l)}));
+    EXPECT_FLOAT_EQ(wrapped[1].y, 8 + wrapped[0].h + 4);
+    EXPECT_FLOAT_EQ(wrapped[1].h, 1.8f * 16);
 }
 
 // --- The running game's record ----------------------------------------------

@@ -80,17 +80,42 @@ TEST_F(ToastsDrawn, NewestLowestAndExpiredOnesGone) {
     EXPECT_NEAR(shapes(Painted::Outline)[1].color.a, 0.25f, 1e-4);
 }
 
-TEST_F(ToastsDrawn, ALongTextFillsTheScreenLessSixteenAndIsNotCut) {
-    const std::string text(400, 'w');
-    wv::Toasts toasts{{text, 1.0}};
-    wv::draw_toasts(toasts, 1.0, 700.0f, true, 20.0f);
-    const auto boxes = shapes(Painted::Fill);
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_FLOAT_EQ(boxes[0].rect.w, 1280.0f - 16.0f);
-    EXPECT_FLOAT_EQ(boxes[0].rect.x, 8.0f);
-    EXPECT_FLOAT_EQ(boxes[0].rect.h, 32.0f);  // 1.6 x 20
-    ASSERT_EQ(shapes(Painted::Text).size(), 1u);
-    EXPECT_EQ(shapes(Painted::Text)[0].text, text);
+// A text wider than the screen wraps at its words (a word wider than the
+// screen in pieces): every character is drawn, each line inside the screen,
+// in a box the screen's width less 16 that grows by its lines.
+TEST_F(ToastsDrawn, ALongTextWrapsWithinTheScreenAndIsNotCut) {
+    std::string sentence;
+    for (int i = 0; i < 60; ++i)
+        sentence += (i ? " " : "") + std::string("word") + char('a' + i % 26);
+    for (const std::string& text : {std::string(400, 'w'), sentence}) {
+        SCOPED_TRACE(text.substr(0, 12));
+        ui::paint::LOG.slot().emplace();
+        wv::Toasts toasts{{text, 1.0}};
+        wv::draw_toasts(toasts, 1.0, 700.0f, true, 20.0f);
+        const auto boxes = shapes(Painted::Fill);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_FLOAT_EQ(boxes[0].rect.w, 1280.0f - 16.0f);
+        EXPECT_FLOAT_EQ(boxes[0].rect.x, 8.0f);
+        const auto lines = shapes(Painted::Text);
+        ASSERT_GE(lines.size(), 2u);
+        // 1.6 x 20 for the first line, 1.3 x 20 for each further one; the
+        // lower edge stays on the bottom line.
+        EXPECT_FLOAT_EQ(boxes[0].rect.h, 32.0f + float(lines.size() - 1) * 26.0f);
+        EXPECT_FLOAT_EQ(boxes[0].rect.y + boxes[0].rect.h, 700.0f);
+        std::string joined;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const auto& l = lines[i];
+            const float w = paint_test::fake_measure(l.text, 20.0f).width;
+            EXPECT_GE(l.rect.x, 8.0f) << l.text;
+            EXPECT_LE(l.rect.x + w, 1272.0f) << l.text;
+            EXPECT_FLOAT_EQ(l.rect.x, 640.0f - w / 2) << l.text;
+            if (i > 0) {
+                EXPECT_FLOAT_EQ(l.rect.y - lines[i - 1].rect.y, 26.0f);
+            }
+            joined += (joined.empty() || text == std::string(400, 'w') ? "" : " ") + l.text;
+        }
+        EXPECT_EQ(joined, text);
+    }
 }
 
 }  // namespace
