@@ -54,6 +54,13 @@ std::optional<gfx::Vec2> find_text(const Records& r, std::string_view text, int 
     return pool[static_cast<std::size_t>(nth - 1)];
 }
 
+bool drawn_whole(const Records& r, std::string_view text) {
+    const std::string_view wanted = base::unicode::trim(text);
+    return std::any_of(r.texts.begin(), r.texts.end(), [&](const auto& d) {
+        return on_screen(r, middle(d)) && base::unicode::trim(d.text) == wanted;
+    });
+}
+
 std::optional<gfx::Vec2> find_target(const Records& r, std::string_view name, int nth,
                                      std::string* why) {
     int seen = 0;

@@ -33,6 +33,9 @@ gfx::Vec2 middle(const ui::text_probe::Drawn& d);
 std::optional<gfx::Vec2> find_text(const Records& r, std::string_view text, int nth,
                                    std::string* why = nullptr);
 
+// Whether a text that is exactly `text` (trimmed) is drawn on the screen.
+bool drawn_whole(const Records& r, std::string_view text);
+
 // The middle of the `nth` touch target (from 1) of that name: "button",
 // "tap", "cell".
 std::optional<gfx::Vec2> find_target(const Records& r, std::string_view name, int nth,

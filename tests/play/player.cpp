@@ -87,6 +87,8 @@ std::string_view op_name(Op op) {
             return "wait-until";
         case Op::WaitFor:
             return "wait-for";
+        case Op::WaitForWhole:
+            return "wait-for-whole";
         case Op::Frames:
             return "frames";
         case Op::Shot:
@@ -494,6 +496,15 @@ std::optional<std::string> Player::run(const Step& s, Outcome& out) {
             if (s.text_is_target) return fmt::format("@{} not shown after {} frames", s.text, s.x);
             return fmt::format("\"{}\" not drawn after {} frames; drawn:\n{}", s.text, s.x,
                                drawn_texts(records_));
+        case Op::WaitForWhole:
+            for (int i = 0; i < s.x; ++i) {
+                if (s.text_is_target ? find_target(records_, s.text, 1).has_value()
+                                     : drawn_whole(records_, s.text))
+                    return std::nullopt;
+                if (!frame()) return "the program ended";
+            }
+            return fmt::format("\"{}\" (the whole text) not drawn after {} frames; drawn:\n{}",
+                               s.text, s.x, drawn_texts(records_));
         case Op::Frames:
             for (int i = 0; i < s.x; ++i)
                 if (!frame()) return "the program ended";

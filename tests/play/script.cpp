@@ -82,6 +82,7 @@ constexpr Form FORMS[] = {
     {"wheel", Op::Wheel},
     {"wait-until", Op::WaitUntil},
     {"wait-for", Op::WaitFor},
+    {"wait-for-whole", Op::WaitForWhole},
     {"frames", Op::Frames},
     {"shot", Op::Shot},
     {"restart", Op::Restart},
@@ -175,6 +176,7 @@ std::optional<std::string> step_of(const std::vector<Word>& w, Step& s) {
             s.text = w[1].text;
             return std::nullopt;
         case Op::WaitFor:
+        case Op::WaitForWhole:
             if ((e = count(1, 2)) || (e = place(1, s.text, s.text_is_target))) return e;
             s.x = WAIT_FRAMES;
             if (args == 2 && (e = int_at(2, s.x, 1))) return e;

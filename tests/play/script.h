@@ -22,6 +22,8 @@
 //                             many pixels (right, down), release
 //   wait-until world-map      until the screen is the named one
 //   wait-for "Victory"        until the text is drawn (or @target shown)
+//   wait-for-whole "C"        until a text that is exactly this is drawn
+//                             (not one that holds it, as a label might)
 //   frames 30                 frames with no input
 //   shot arrival              the screen against the reviewed picture
 //   restart                   the program, once it has ended, started again
@@ -31,7 +33,7 @@
 //   ...                       until the text is drawn (`until` may go: all
 //   end                       20 times); blocks may nest
 //
-// `wait-until` and `wait-for` take a last number of frames to wait at most.
+// `wait-until`, `wait-for` and `wait-for-whole` take a last number of frames to wait at most.
 #pragma once
 
 #include <cstdint>
@@ -54,6 +56,7 @@ enum class Op : std::uint8_t {
     Wheel,
     WaitUntil,
     WaitFor,
+    WaitForWhole,
     Frames,
     Shot,
     Restart,

@@ -66,6 +66,7 @@ drag-tile 3 4 9 5
 key Ctrl+A
 wheel -3 "Warning"
 wheel 2 @list
+wait-for-whole "C" 90
 )";
     const play::Script s = play::parse(text);
     ASSERT_FALSE(s.error) << *s.error;
@@ -104,6 +105,7 @@ wheel 2 @list
         step(Op::Key, 34, "Ctrl+A"),
         step(Op::Wheel, 35, "Warning", 0, -3),
         step(Op::Wheel, 36, "list", 0, 2),
+        step(Op::WaitForWhole, 37, "C", 90),
     };
     want[33].text_is_target = true;
     want[29].text_is_target = true;
