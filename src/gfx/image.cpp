@@ -39,6 +39,12 @@ base::Result<Image, std::string> decode_png(std::span<const std::uint8_t> bytes)
     if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size())) {
         return base::err(std::string("PNG: ") + png.message);
     }
+    // The header's size alone decides the buffer: a few bytes may claim a
+    // picture of gigabytes.
+    if (static_cast<std::uint64_t>(png.width) * png.height > MAX_PIXELS) {
+        png_image_free(&png);
+        return base::err(std::string("PNG: the picture is too large"));
+    }
     png.format = PNG_FORMAT_RGBA;
     Image image;
     image.width = png.width;

@@ -26,7 +26,11 @@ struct Image {
     void flip_rows();
 };
 
+// The most pixels a decoded picture may have (256 MiB as RGBA).
+inline constexpr std::uint64_t MAX_PIXELS = 8192ull * 8192ull;
+
 // Decodes a PNG of any colour type into RGBA; the error is a display text.
+// A picture of more than MAX_PIXELS is refused before its buffer is made.
 base::Result<Image, std::string> decode_png(std::span<const std::uint8_t> bytes);
 // The most a PNG file is read up to: far above any picture of the game's.
 inline constexpr std::uint64_t PNG_CAP = std::uint64_t{64} << 20;
