@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/fake_env.h"
 #include "support/support.h"
 
 namespace {
@@ -14,15 +15,9 @@ namespace fs = std::filesystem;
 using ka::install::Assignment;
 using ka::install::load_dotenv;
 using ka::install::parse_dotenv_line;
+using testing_support::FakeEnv;
 using testing_support::TempDir;
 using testing_support::write_file;
-
-class FakeEnv final : public ka::install::Environment {
-  public:
-    std::map<std::string, std::string> vars;
-    bool has(const std::string& key) const override { return vars.contains(key); }
-    void set(const std::string& key, const std::string& value) override { vars[key] = value; }
-};
 
 // The log lines written while `f` runs, without their time stamps.
 template <class F>

@@ -9,7 +9,6 @@
 
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +18,7 @@
 #include "ka/install/dotenv.h"
 #include "studio/workspace.h"
 #include "support/child.h"
+#include "support/fake_env.h"
 #include "support/support.h"
 #include "ui/shell/entry.h"
 #include "ui/text/font_slots.h"
@@ -28,15 +28,9 @@ namespace {
 namespace named_files_tests {
 
 namespace fs = std::filesystem;
+using testing_support::FakeEnv;
 using testing_support::TempDir;
 using testing_support::write_file;
-
-class FakeEnv final : public ka::install::Environment {
-  public:
-    std::map<std::string, std::string> vars;
-    bool has(const std::string& key) const override { return vars.contains(key); }
-    void set(const std::string& key, const std::string& value) override { vars[key] = value; }
-};
 
 // What a reader made of the file at `file` (inside the folder `root`): what it
 // took from it, or "" when it passed the file over.

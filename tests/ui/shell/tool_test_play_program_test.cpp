@@ -196,16 +196,24 @@ class ToolTestPlay : public install_task::InstallTask {
         ASSERT_EQ(task.app().screen.id(), ScreenId::Studio);
         settle(task);
     }
+    // The Story workspace's Dialogs tab.
+    static void show_dialogs(ui::Task& task) {
+        sdl_events::chord(SDLK_2, {SDLK_LALT}, [&](int n) { frames(task, n); });
+        press(task, i18n::tr("Dialogs"));
+        frames(task, 3);
+    }
+    // The caret put before the first letter of the drawn `text`.
+    static void click_start_of(ui::Task& task, std::string_view text) {
+        const auto at = start_of(text);
+        ASSERT_TRUE(at) << text;
+        click(task, *at);
+    }
     // The studio, its dialog's title typed into and left.
     void open_studio_with_an_edited_title(ui::Task& task) {
         open_studio(task);
         ASSERT_FALSE(HasFatalFailure());
-        sdl_events::chord(SDLK_2, {SDLK_LALT}, [&](int n) { frames(task, n); });
-        press(task, i18n::tr("Dialogs"));
-        frames(task, 3);
-        const auto title = start_of("Welcome");
-        ASSERT_TRUE(title);
-        click(task, *title);
+        show_dialogs(task);
+        ASSERT_NO_FATAL_FAILURE(click_start_of(task, "Welcome"));
         sdl_events::key(SDLK_z, true);
         SDL_Event e{};
         e.type = SDL_TEXTINPUT;
@@ -391,12 +399,8 @@ TEST_F(ToolTestPlay, StudioPlayTakesTheTypingFirst) {
     ui::Task task(host, arguments(false), hooks());
     open_studio(task);
     ASSERT_FALSE(HasFatalFailure());
-    sdl_events::chord(SDLK_2, {SDLK_LALT}, [&](int n) { frames(task, n); });
-    press(task, i18n::tr("Dialogs"));
-    frames(task, 3);
-    const auto at = start_of("Welcome");
-    ASSERT_TRUE(at);
-    click(task, *at);
+    show_dialogs(task);
+    ASSERT_NO_FATAL_FAILURE(click_start_of(task, "Welcome"));
     type(task, "Hi ");
     ASSERT_TRUE(drawn("Hi Welcome")) << "typed";
     ASSERT_FALSE(drawn(i18n::tr("Unsaved changes")));
@@ -712,12 +716,8 @@ TEST_F(ToolTestPlay, AStudioSaveOfAChangedPackageSaysSo) {
     ASSERT_FALSE(HasFatalFailure());
 
     // The title edited and saved; played again.
-    sdl_events::chord(SDLK_2, {SDLK_LALT}, [&](int n) { frames(task, n); });
-    press(task, i18n::tr("Dialogs"));
-    frames(task, 3);
-    const auto title = start_of("Welcome");
-    ASSERT_TRUE(title);
-    click(task, *title);
+    show_dialogs(task);
+    ASSERT_NO_FATAL_FAILURE(click_start_of(task, "Welcome"));
     type(task, "z");
     press(task, i18n::tr("Speaker"));
     save_all();
@@ -1120,15 +1120,8 @@ TEST_P(TypedAtTheClose, CountsAsUnsavedWorkAndIsKept) {
         ASSERT_FALSE(HasFatalFailure());
         title = row.saved ? "Welcome" : "zWelcome";
         ASSERT_EQ(drawn(i18n::tr("Unsaved changes")).has_value(), !row.saved);
-        if (row.saved) {
-            sdl_events::chord(SDLK_2, {SDLK_LALT}, [&](int n) { frames(task, n); });
-            press(task, i18n::tr("Dialogs"));
-            frames(task, 3);
-        }
-        // The caret before the title's first letter.
-        const auto at = start_of(title);
-        ASSERT_TRUE(at);
-        click(task, *at);
+        if (row.saved) show_dialogs(task);
+        ASSERT_NO_FATAL_FAILURE(click_start_of(task, title));
         title = "Hi " + title;
     }
     type(task, typed(row.field));

@@ -11,38 +11,28 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "../shell/sdl_events.h"
-#include "../shell/task_fixture.h"
-#include "../windows/town/town_program.h"
 #include "base/utf8.h"
 #include "ka/install.h"
 #include "pack/open/open.h"
 #include "rules/triggers/story.h"
 #include "runtime/i18n.h"
-#include "studio_start.h"
+#include "studio_program.h"
 #include "support/support.h"
 #include "ui/shell/app/app.h"
-#include "ui/shell/window.h"
-#include "ui/studio/screen.h"
-#include "ui/text/text_probe.h"
 
 namespace {
 namespace studio_kept_text_program_tests {
 
 namespace fs = std::filesystem;
 using ui::ScreenId;
-using ui::studio::StudioScreen;
 
-constexpr int W = 1280;
-constexpr int H = 800;
 constexpr const char* DRAGON = "🐉";
 
 // Where the typing goes: the dialog's Title field, its Text field (lines
@@ -55,33 +45,9 @@ struct Row {
     Site site;
 };
 
-class KeptTextProgram : public ::testing::TestWithParam<Row> {
+class KeptTextProgram : public studio_program::StudioProgram,
+                        public ::testing::WithParamInterface<Row> {
   protected:
-    void TearDown() override {
-        task.reset();
-        ui::text_probe::detail::FORCE_ON.slot() = false;
-        window.close();
-    }
-    StudioScreen& screen() { return *task->app().studio_state.screen; }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) ASSERT_TRUE(task->frame());
-    }
-    void settle() {
-        for (int i = 0; i < 400; ++i) {
-            ASSERT_TRUE(task->frame());
-            const StudioScreen& s = screen();
-            if (s.map.shown() && !s.build_wanted && s.fast_gen == s.requested_gen &&
-                s.slow_gen == s.requested_gen)
-                return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        FAIL() << "the build did not settle";
-    }
-    std::optional<ui::text_probe::Drawn> drawn(std::string_view text) {
-        for (const auto& d : ui::text_probe::LOG.slot())
-            if (d.text == text) return d;
-        return std::nullopt;
-    }
     void click(gfx::Vec2 p) {
         sdl_events::mouse(p, std::nullopt);
         frames(1);
@@ -93,9 +59,6 @@ class KeptTextProgram : public ::testing::TestWithParam<Row> {
         const auto d = drawn(text);
         ASSERT_TRUE(d) << "not drawn: " << text;
         click({d->x + 2, d->y - d->ascent / 2});
-    }
-    void chord(SDL_Keycode code, std::initializer_list<SDL_Keycode> mods) {
-        sdl_events::chord(code, mods, [&](int n) { frames(n); });
     }
     // Each character as its own text event, as a keyboard sends them.
     void type(std::string_view text) {
@@ -111,13 +74,6 @@ class KeptTextProgram : public ::testing::TestWithParam<Row> {
         }
         frames(2);
     }
-
-    town_program::ProgramWindow window;
-    fs::path copy = window.dir / "pack";
-    testing_support::EnvVar ka{"MORVEK_KA_DIR", (window.dir / "Kovendar").string()};
-    testing_support::EnvVar config{"MORVEK_CONFIG_DIR", (window.dir / "config").string()};
-    ui::GfxHost host;
-    std::optional<ui::Task> task;
 };
 
 TEST_P(KeptTextProgram, TheSavedFileHoldsTheStoredTextAndWhatWasTyped) {
@@ -133,7 +89,7 @@ TEST_P(KeptTextProgram, TheSavedFileHoldsTheStoredTextAndWhatWasTyped) {
     file.replace(at, file.find('\n', at) - at, leaf + row.stored + "\"");
     testing_support::write_file(texts, file);
 
-    ASSERT_TRUE(studio_start::start(window, host, task, copy, "en", W, H));
+    ASSERT_NO_FATAL_FAILURE(start(copy, "en"));
     frames(1);
     click_text(i18n::tr("Editor"));
     ASSERT_EQ(task->app().screen.id(), ScreenId::Studio);

@@ -31,16 +31,14 @@
 #include <thread>
 
 #include "../shell/sdl_events.h"
-#include "../shell/task_fixture.h"
 #include "../windows/town/town_program.h"
 #include "gated_stages.h"
 #include "gfx/input.h"
 #include "runtime/i18n.h"
 #include "studio/build.h"
-#include "studio_start.h"
+#include "studio_program.h"
 #include "support/support.h"
 #include "ui/shell/app/app.h"
-#include "ui/shell/window.h"
 #include "ui/studio/screen.h"
 #include "ui/studio/story_dialogs.h"
 #include "ui/text/text_probe.h"
@@ -49,11 +47,7 @@ namespace {
 namespace studio_story_select_all_program_tests {
 
 namespace fs = std::filesystem;
-using ui::ScreenId;
 using ui::studio::StudioScreen;
-
-constexpr int W = 1280;
-constexpr int H = 800;
 
 using gated_stages::Gate;
 using gated_stages::GatedStages;
@@ -79,28 +73,8 @@ struct Row {
     bool rolled = false;
 };
 
-class StoryFieldsProgram : public ::testing::Test {
+class StoryFieldsProgram : public studio_program::StudioProgram {
   protected:
-    void TearDown() override {
-        task.reset();
-        ui::text_probe::detail::FORCE_ON.slot() = false;
-        window.close();
-    }
-    StudioScreen& screen() { return *task->app().studio_state.screen; }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) ASSERT_TRUE(task->frame());
-    }
-    void settle() {
-        for (int i = 0; i < 400; ++i) {
-            ASSERT_TRUE(task->frame());
-            const StudioScreen& s = screen();
-            if (s.map.shown() && !s.build_wanted && s.fast_gen == s.requested_gen &&
-                s.slow_gen == s.requested_gen)
-                return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        FAIL() << "the build did not settle";
-    }
     // Just inside the start of the drawn text that begins with `text`.
     gfx::Vec2 at(std::string_view text) {
         for (const auto& d : ui::text_probe::LOG.slot())
@@ -135,20 +109,14 @@ class StoryFieldsProgram : public ::testing::Test {
             file.replace(from, to - from, "text = \"" + text + "\"");
             testing_support::write_file(copy / "texts/en.toml", file);
         }
-        ASSERT_TRUE(studio_start::start(window, host, task, copy, "en", W, H));
+        ASSERT_NO_FATAL_FAILURE(start(copy, "en"));
         task->app().studio_state.hooks.stages = [g = gate] {
             return std::make_unique<GatedStages>(g);
         };
-        frames(1);
-        town_program::click(*task, at(i18n::tr("Editor")));
-        ASSERT_EQ(task->app().screen.id(), ScreenId::Studio);
-        settle();
-        sdl_events::chord(SDLK_2, {SDLK_LALT}, [&](int n) { frames(n); });
+        ASSERT_NO_FATAL_FAILURE(enter_studio());
+        chord(SDLK_2, {SDLK_LALT});
         town_program::click(*task, at(i18n::tr("Dialogs")));
         frames(3);
-    }
-    void chord(SDL_Keycode code, std::initializer_list<SDL_Keycode> mods) {
-        sdl_events::chord(code, mods, [&](int n) { frames(n); });
     }
     void tap(SDL_Keycode code) {
         sdl_events::key(code, true);
@@ -232,12 +200,6 @@ class StoryFieldsProgram : public ::testing::Test {
         return ui::studio::story_dialogs::text_or_key(*screen().ws.package, "en", KEY[f]);
     }
 
-    town_program::ProgramWindow window;
-    fs::path copy = window.dir / "pack";
-    testing_support::EnvVar ka{"MORVEK_KA_DIR", (window.dir / "Kovendar").string()};
-    testing_support::EnvVar config{"MORVEK_CONFIG_DIR", (window.dir / "config").string()};
-    ui::GfxHost host;
-    std::optional<ui::Task> task;
     std::shared_ptr<Gate> gate = std::make_shared<Gate>();
 };
 

@@ -12,15 +12,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "../shell/task_fixture.h"
 #include "../windows/town/town_program.h"
 #include "gfx/gl_fixture.h"
 #include "gfx/input.h"
@@ -30,11 +27,10 @@
 #include "rules/triggers/story.h"
 #include "runtime/i18n.h"
 #include "studio/newpkg.h"
-#include "studio_start.h"
+#include "studio_program.h"
 #include "support/support.h"
 #include "ui/display/display_mode.h"
 #include "ui/shell/app/app.h"
-#include "ui/shell/window.h"
 #include "ui/studio/screen.h"
 #include "ui/studio/story_dialogs.h"
 #include "ui/text/text_probe.h"
@@ -43,55 +39,28 @@ namespace {
 namespace studio_story_text_program_tests {
 
 namespace fs = std::filesystem;
-using ui::ScreenId;
 using ui::studio::StudioScreen;
-
-constexpr int W = 1280;
-constexpr int H = 800;
 
 struct Line {
     std::string text;
     gfx::Vec2 at;  // the middle of its first letter's height, at its left
 };
 
-class StoryTextProgram : public ::testing::TestWithParam<const char*> {
+class StoryTextProgram : public studio_program::StudioProgram,
+                         public ::testing::WithParamInterface<const char*> {
   protected:
-    void TearDown() override {
-        task.reset();
-        ui::text_probe::detail::FORCE_ON.slot() = false;
-        window.close();
-    }
-    StudioScreen& screen() { return *task->app().studio_state.screen; }
     // The studio on a copy of the example package, the Story workspace's
     // Dialogs tab shown.
     void open_dialogs() {
-        const fs::path copy = window.dir / "text";
+        copy = window.dir / "text";
         fs::copy(testing_support::source_dir() / "examples/packs/hello-story", copy,
                  fs::copy_options::recursive);
-        ASSERT_TRUE(studio_start::start(window, host, task, copy, GetParam(), W, H));
-        frames(1);
-        click_text(i18n::tr("Editor"));
-        ASSERT_EQ(task->app().screen.id(), ScreenId::Studio);
-        settle();
+        ASSERT_NO_FATAL_FAILURE(start(copy, GetParam()));
+        ASSERT_NO_FATAL_FAILURE(enter_studio());
         key(gfx::Key(gfx::char_key('2')), {gfx::Key::LeftAlt});
         frames(2);
         click_text(i18n::tr("Dialogs"));
         frames(3);
-    }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) ASSERT_TRUE(task->frame());
-    }
-    // Frames until the newest build's results are in.
-    void settle() {
-        for (int i = 0; i < 400; ++i) {
-            ASSERT_TRUE(task->frame());
-            const StudioScreen& s = screen();
-            if (s.map.shown() && !s.build_wanted && s.fast_gen == s.requested_gen &&
-                s.slow_gen == s.requested_gen)
-                return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        FAIL() << "the build did not settle";
     }
     void key(gfx::Key k, std::vector<gfx::Key> mods = {}) {
         gfx::Input& in = gfx::input_mut();
@@ -114,11 +83,9 @@ class StoryTextProgram : public ::testing::TestWithParam<const char*> {
         ASSERT_TRUE(task->frame());
     }
     void click_text(std::string_view text) {
-        std::optional<gfx::Vec2> at;
-        for (const auto& d : ui::text_probe::LOG.slot())
-            if (d.text == text && !at) at = gfx::Vec2{d.x + d.width / 2, d.y - d.ascent / 2};
-        ASSERT_TRUE(at) << text;
-        town_program::click(*task, *at);
+        const auto d = drawn(text);
+        ASSERT_TRUE(d) << text;
+        town_program::click(*task, {d->x + d->width / 2, d->y - d->ascent / 2});
     }
     // The field let go of by a click on its label, and the package built
     // again.
@@ -158,12 +125,6 @@ class StoryTextProgram : public ::testing::TestWithParam<const char*> {
         frames(3);
         gfx_test::same_as_reviewed(gfx_test::screen_top_left(W, H), "ui/studio/" + name + ".png");
     }
-
-    town_program::ProgramWindow window;
-    testing_support::EnvVar ka{"MORVEK_KA_DIR", (window.dir / "Kovendar").string()};
-    testing_support::EnvVar config{"MORVEK_CONFIG_DIR", (window.dir / "config").string()};
-    ui::GfxHost host;
-    std::optional<ui::Task> task;
 };
 
 TEST_P(StoryTextProgram, TheTextWrapsAndEveryEditKeepsIt) {
@@ -391,12 +352,9 @@ TEST_P(StoryTextProgram, SaveWithNoFilePickedSavesTheNewDialog) {
     const auto made = studio::newpkg::create(window.dir.path(), "Ford");
     ASSERT_TRUE(made) << made.error();
     const fs::path folder = *made;
-    ASSERT_TRUE(studio_start::start(window, host, task, folder, GetParam(), W, H));
-    frames(1);
-    click_text(i18n::tr("Editor"));
-    ASSERT_EQ(task->app().screen.id(), ScreenId::Studio);
+    ASSERT_NO_FATAL_FAILURE(start(folder, GetParam()));
+    ASSERT_NO_FATAL_FAILURE(enter_studio());
     StudioScreen& s = screen();
-    settle();
     key(gfx::Key(gfx::char_key('2')), {gfx::Key::LeftAlt});
     frames(2);
     click_text(i18n::tr("From template"));

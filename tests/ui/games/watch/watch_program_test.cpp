@@ -119,6 +119,24 @@ class WatchTask : public ::testing::Test {
     static std::string drift_of(const uw::WatchView& v) {
         return v.drift ? rw::shown(*v.drift) : std::string();
     }
+    // The task started on the fixed clock, `install` the install folder the
+    // records name (its content not loaded); then New game, the demo's card
+    // and the first class: the world map, recorded.
+    static void play_the_demo(ui::Task& task, const TempDir& install) {
+        task.startup();
+        ui::clock::fixed::FIXED.store(true);
+        frame(task);
+        const auto& app = task.app();
+        std::filesystem::create_directories(install.path() / "Maps_Rus");
+        rules::save::set_install(install.path());
+        const gfx::Rect oval = ui::main_menu::oval_rect(0);
+        click(task, {oval.x + oval.w / 2, oval.y + oval.h / 2});
+        const gfx::Rect card = ui::screens::card_rects(app.scenarios.size() + 1, 1280)[0];
+        click(task, {card.x + card.w / 2, card.y + card.h / 2});
+        click(task, {(1280 - 960) / 2.0f + 150, 300});
+        ASSERT_EQ(app.screen.id(), ui::ScreenId::WorldMap);
+        ASSERT_TRUE(app.game);
+    }
     // The watch screen over the record, back to the main menu; played from
     // the bar's Play at 4× up to the battle's offer.
     void watch_to_offer(ui::Task& task) {
@@ -204,21 +222,9 @@ TEST_F(WatchTask, ABattleWatchedToItsEndThenSkipped) {
 TEST_F(WatchTask, TheRunningGamesOwnRecordOnTheBuiltInContent) {
     ui::GfxHost host;
     ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
-    task.startup();
-    ui::clock::fixed::FIXED.store(true);
-    frame(task);
-    auto& app = task.app();
-    // An install folder the records name, whose content is not loaded.
     TempDir install;
-    std::filesystem::create_directories(install.path() / "Maps_Rus");
-    rules::save::set_install(install.path());
-    // New game, the demo's card, the first class: the world map, recorded.
-    const gfx::Rect oval = ui::main_menu::oval_rect(0);
-    click(task, {oval.x + oval.w / 2, oval.y + oval.h / 2});
-    const gfx::Rect card = ui::screens::card_rects(app.scenarios.size() + 1, 1280)[0];
-    click(task, {card.x + card.w / 2, card.y + card.h / 2});
-    click(task, {(1280 - 960) / 2.0f + 150, 300});
-    ASSERT_EQ(app.screen.id(), ui::ScreenId::WorldMap);
+    ASSERT_NO_FATAL_FAILURE(play_the_demo(task, install));
+    auto& app = task.app();
     ASSERT_FALSE(app.content) << "the demo plays on the built-in content";
     for (int i = 0; i < 30; ++i) frame(task);
     // An install's content without the demo's units: the demo's record still
@@ -246,20 +252,9 @@ TEST_F(WatchTask, TheRunningGamesOwnRecordOnTheBuiltInContent) {
 TEST_F(WatchTask, ARecordStillBeingWrittenIsWatchedToItsLastDay) {
     ui::GfxHost host;
     ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
-    task.startup();
-    ui::clock::fixed::FIXED.store(true);
-    frame(task);
-    auto& app = task.app();
     TempDir install;
-    std::filesystem::create_directories(install.path() / "Maps_Rus");
-    rules::save::set_install(install.path());
-    const gfx::Rect oval = ui::main_menu::oval_rect(0);
-    click(task, {oval.x + oval.w / 2, oval.y + oval.h / 2});
-    const gfx::Rect card = ui::screens::card_rects(app.scenarios.size() + 1, 1280)[0];
-    click(task, {card.x + card.w / 2, card.y + card.h / 2});
-    click(task, {(1280 - 960) / 2.0f + 150, 300});
-    ASSERT_EQ(app.screen.id(), ui::ScreenId::WorldMap);
-    ASSERT_TRUE(app.game);
+    ASSERT_NO_FATAL_FAILURE(play_the_demo(task, install));
+    auto& app = task.app();
     for (int i = 0; i < 10; ++i) frame(task);
     ASSERT_TRUE(app.game->session) << "the game is recorded";
 
