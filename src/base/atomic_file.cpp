@@ -76,6 +76,19 @@ std::string unique_name(std::string_view name) {
     return out;
 }
 
+// Whether the entry at `name` in the folder is a pipe, a device or a socket:
+// never replaced by a file. A link there is an entry of its own, not followed.
+bool special_at(int dir, const std::string& name) {
+    struct stat st {};
+    if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    return S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ||
+           S_ISSOCK(st.st_mode);
+}
+
+WriteError not_regular(const fs::path& file) {
+    return WriteError{EINVAL, "replacing " + file.string() + ": not a regular file"};
+}
+
 int sync_fd(int fd) {
     while (::fsync(fd) != 0) {
         if (errno != EINTR) return errno;
@@ -102,6 +115,8 @@ WriteResult<AtomicFile> AtomicFile::create(const fs::path& file, const WriteOpti
     out.dir_ = options.folder_fd >= 0 ? ::fcntl(options.folder_fd, F_DUPFD_CLOEXEC, 0)
                                       : ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (out.dir_ < 0) return err(error_at("opening the folder", folder.string(), errno));
+    // Refused before anything is written; looked at again before the rename.
+    if (special_at(out.dir_, out.name_)) return err(not_regular(file));
 
     if (!fixed.empty()) {
         out.temp_ = fixed;
@@ -256,6 +271,11 @@ WriteResult<> AtomicFile::sync_folder() {
 
 WriteResult<> AtomicFile::commit() {
     if (auto finished = finish_writing(); !finished) return finished;
+    if (special_at(dir_, name_)) {
+        WriteError e = not_regular(target());
+        abandon();
+        return err(std::move(e));
+    }
     if (::renameat(dir_, temp_.c_str(), dir_, name_.c_str()) != 0) {
         const int code = errno;
         WriteError e{code, "renaming the temporary " + temp_path().string() + " over " +

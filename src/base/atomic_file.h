@@ -6,8 +6,10 @@
 // old file as it was and says which step failed and why.
 //
 // A link found at the file's own name is replaced by the new file (the link,
-// never its target). A link or stale file at a fixed temporary name is removed
-// as an entry, never opened.
+// never its target); a pipe, a device or a socket there is never replaced:
+// the write is refused as "not a regular file" (EINVAL) and the entry left as
+// it is. A link or stale file at a fixed temporary name is removed as an
+// entry, never opened.
 #pragma once
 
 #include <sys/types.h>

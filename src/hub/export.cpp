@@ -1,17 +1,52 @@
 #include "hub/export.h"
 
+#include <fcntl.h>
 #include <fmt/format.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <span>
 #include <system_error>
 
-#include "base/atomic_file.h"
 #include "hub/png.h"
 #include "ka/gfx.h"
 #include "ka/kam.h"
 
 namespace hub {
+namespace {
+
+// Writes `bytes` into whatever `path` names, as a shell's redirection does:
+// a regular file is overwritten, a device or a pipe with a reader written
+// into, a link followed; nothing is renamed over the name. A pipe with no
+// reader is refused at once (ENXIO), never waited on. The errno, or 0.
+int write_in_place(const std::string& path, std::span<const std::uint8_t> bytes) {
+    const int fd =
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd < 0) return errno;
+    int code = 0;
+    // Once open, a pipe's reader is waited for like any slow reader.
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) code = errno;
+    const std::uint8_t* at = bytes.data();
+    std::size_t left = bytes.size();
+    while (code == 0 && left > 0) {
+        const ssize_t n = ::write(fd, at, left);
+        if (n < 0) {
+            if (errno != EINTR) code = errno;
+            continue;
+        }
+        if (n == 0) code = EIO;
+        at += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    // Linux closes the descriptor even when close reports EINTR.
+    if (::close(fd) != 0 && code == 0 && errno != EINTR) code = errno;
+    return code;
+}
+
+}  // namespace
 
 std::optional<int> export_cli(const std::vector<std::string>& args, std::FILE* err) {
     if (args.empty() || args[0] != "--map-picture") return std::nullopt;
@@ -43,12 +78,8 @@ std::optional<int> export_cli(const std::vector<std::string>& args, std::FILE* e
     if (w == 0 || h == 0 || picture->rgba.size() != w * h * 4)
         return fail(fmt::format("{}: the picture has no pixels", map));
     const std::vector<std::uint8_t> png = png_rgba(picture->width, picture->height, picture->rgba);
-    // Replaced whole or not at all: a failed write leaves an older file as it was.
-    if (auto written = base::write_atomically(out, png); !written) {
-        const base::WriteError& e = written.error();
-        return fail(fmt::format("{}: {}: {}", map, out,
-                                e.code != 0 ? std::string(std::strerror(e.code)) : e.text));
-    }
+    if (const int code = write_in_place(out, png); code != 0)
+        return fail(fmt::format("{}: {}: {}", map, out, std::strerror(code)));
     return 0;
 }
 

@@ -107,6 +107,21 @@ fs::path sibling(const fs::path& log, const char* name) {
     return p;
 }
 
+// Whether a regular file stands at `path` (a link there is not one).
+bool regular_at(const fs::path& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Whether the log may be kept at `path`: nothing stands there yet, or a
+// regular file. A pipe, a device, a folder or a link named as the log is
+// left as it is, and the log and the play log are then not kept at all.
+bool log_place_free(const fs::path& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0) return S_ISREG(st.st_mode);
+    return errno == ENOENT;
+}
+
 void make_folders(const fs::path& folder) {
     fs::path so_far;
     for (const fs::path& part : folder) {
@@ -217,9 +232,11 @@ void init() {
     PLAY_ON.store(true);
     auto path = log_path();
     int fd = -1;
-    if (path) {
-        std::error_code ec;
-        fs::rename(*path, sibling(*path, "morvek.previous.log"), ec);
+    if (path && log_place_free(*path)) {
+        if (regular_at(*path)) {
+            std::error_code ec;
+            fs::rename(*path, sibling(*path, "morvek.previous.log"), ec);
+        }
         if (auto made = create_log_file(*path)) fd = *made;
     }
     store_log(fd);
@@ -230,7 +247,7 @@ void init() {
 
 void reopen_log() {
     auto path = log_path();
-    if (!path) return;
+    if (!path || !log_place_free(*path)) return;
     {
         std::lock_guard lock(LOG_LOCK);
         if (LOG.fd >= 0) return;
@@ -266,11 +283,13 @@ void play(std::string_view clock_label, std::string_view text) {
     std::lock_guard lock(PLAY_LOCK);
     if (PLAY_FD < 0) {
         auto path = log_path();
-        if (!path) return;
+        if (!path || !log_place_free(*path)) return;
         make_folders(path->parent_path());
         fs::path play_path = sibling(*path, "morvek-play.log");
-        std::error_code ec;
-        fs::rename(play_path, sibling(*path, "morvek-play.previous.log"), ec);
+        if (regular_at(play_path)) {
+            std::error_code ec;
+            fs::rename(play_path, sibling(*path, "morvek-play.previous.log"), ec);
+        }
         auto made = create_log_file(play_path);
         if (!made) return;
         PLAY_FD = *made;

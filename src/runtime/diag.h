@@ -20,7 +20,9 @@ namespace diag {
 // Starts diagnostics: reads the log's place, opens the log (moving the
 // previous run's aside) and starts the play log anew, installs the panic hook
 // and crash filter, writes the run summary, and runs the MORVEK_CRASH_TEST
-// exercise ("panic" or "crash") when asked.
+// exercise ("panic" or "crash") when asked. Only a regular file is moved
+// aside: a pipe, a device, a folder or a link at the log's place is left as
+// it is, and the run logs to standard error only, with no play log.
 void init();
 
 // Writes each line of `text` stamped with the seconds since start, to the log

@@ -159,6 +159,38 @@ const Fault FAULTS[] = {
      true,
      {"a.json"},
      EISDIR},
+    {"FifoAtTheTarget",
+     [](const fs::path& w, const fs::path&) {
+         Arranged a{w / "a.json", {}, {}};
+         if (::mkfifo((w / "a.json").c_str(), 0600) != 0) a.skip = "mkfifo failed";
+         return a;
+     },
+     true,
+     {"a.json"},
+     EINVAL},
+    {"FifoAtTheTargetWithAFixedTemporary",
+     [](const fs::path& w, const fs::path&) {
+         Arranged a{w / "a.json", fixed("a.json.tmp"), {}};
+         if (::mkfifo((w / "a.json").c_str(), 0600) != 0) a.skip = "mkfifo failed";
+         return a;
+     },
+     true,
+     {"a.json"},
+     EINVAL},
+    {"DeviceAtTheTarget",
+     [](const fs::path& w, const fs::path&) {
+         return Arranged{w / "a.json", {}, testing_support::make_char_device(w / "a.json", 1, 3)};
+     },
+     true,
+     {"a.json"},
+     EINVAL},
+    {"SocketAtTheTarget",
+     [](const fs::path& w, const fs::path&) {
+         return Arranged{w / "a.json", {}, testing_support::make_socket(w / "a.json")};
+     },
+     true,
+     {"a.json"},
+     EINVAL},
     {"MissingFolder",
      [](const fs::path& w, const fs::path&) {
          write_file(w / "a.json", OLD);
@@ -232,6 +264,11 @@ TEST_P(AtomicFault, TheOldFileStaysWholeAndNoLinkIsFollowed) {
         GTEST_SKIP() << a.skip;
     }
     const bool old_was_there = fs::is_regular_file(fs::symlink_status(work / "a.json"));
+    // What stands at the target's name: the same entry after a refusal.
+    struct stat was {};
+    const bool entry_was = ::lstat((work / "a.json").c_str(), &was) == 0;
+    const bool special = entry_was && (S_ISFIFO(was.st_mode) || S_ISCHR(was.st_mode) ||
+                                       S_ISBLK(was.st_mode) || S_ISSOCK(was.st_mode));
 
     const auto written = base::write_atomically(a.target, NEW, a.options);
     restore();
@@ -244,6 +281,10 @@ TEST_P(AtomicFault, TheOldFileStaysWholeAndNoLinkIsFollowed) {
             EXPECT_NE(written.error().text.find(std::strerror(fault.code)), std::string::npos)
                 << written.error().text;
         }
+        if (special) {
+            EXPECT_NE(written.error().text.find("not a regular file"), std::string::npos)
+                << written.error().text;
+        }
     }
     // Nothing was written through a link, and no file was made at a dangling
     // link's target.
@@ -252,6 +293,12 @@ TEST_P(AtomicFault, TheOldFileStaysWholeAndNoLinkIsFollowed) {
     if (fault.fails) {
         if (old_was_there) {
             EXPECT_EQ(read_file(work / "a.json"), OLD);
+        }
+        struct stat now {};
+        if (entry_was) {
+            ASSERT_EQ(::lstat((work / "a.json").c_str(), &now), 0);
+            EXPECT_EQ(now.st_ino, was.st_ino);
+            EXPECT_EQ(now.st_mode & S_IFMT, was.st_mode & S_IFMT);
         }
     } else {
         // The target is now a plain file (a link there was replaced).
@@ -413,6 +460,23 @@ TEST(AtomicFile, AnotherEntryAtTheTemporaryIsNeitherRenamedNorRemoved) {
     EXPECT_EQ(committed.error().code, EBUSY);
     EXPECT_EQ(read_file(dir / "a"), OLD);
     EXPECT_EQ(read_file(dir / "a.tmp"), "another writer's half");
+}
+
+// A pipe made at the name while the file is streamed is still refused at the
+// commit: the pipe stays and the temporary goes.
+TEST(AtomicFile, APipeMadeAtTheNameBeforeTheCommitStays) {
+    const TempDir dir;
+    auto file = base::AtomicFile::create(dir / "a");
+    ASSERT_TRUE(file);
+    ASSERT_TRUE(file->write(NEW));
+    ASSERT_EQ(::mkfifo((dir / "a").c_str(), 0600), 0);
+    const auto committed = file->commit();
+    ASSERT_FALSE(committed);
+    EXPECT_EQ(committed.error().code, EINVAL);
+    EXPECT_NE(committed.error().text.find("not a regular file"), std::string::npos)
+        << committed.error().text;
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(dir / "a")));
+    EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"a"});
 }
 
 TEST(AtomicFile, CommitNewNeverReplaces) {

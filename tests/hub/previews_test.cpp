@@ -351,7 +351,7 @@ int export_cut_short(const std::string& map, const std::string& out) {
     return code == 1 && text.starts_with(map + ": " + out + ": ") ? 0 : 3;
 }
 
-TEST(MapPictureExport, TheOutputIsReplacedWholeOrNotAtAllAndNeverTheMap) {
+TEST(MapPictureExport, TheOutputIsWrittenInPlaceAndNeverTheMap) {
     TempDir dir;
     const std::string map = (dir / "with.KAm").string();
     write_map(map, bmp(64, 64));
@@ -367,11 +367,12 @@ TEST(MapPictureExport, TheOutputIsReplacedWholeOrNotAtAllAndNeverTheMap) {
         EXPECT_EQ(read_file(map), map_bytes);
     }
 
-    // A write cut short by the file size limit leaves the older file whole.
+    // A write cut short by the file size limit fails with its message; the
+    // file holds what was written into it, and nothing else is left.
     const std::string out = (dir / "out.png").string();
     write_file(out, "an older file");
     EXPECT_EXIT(std::_Exit(export_cut_short(map, out)), ::testing::ExitedWithCode(0), "");
-    EXPECT_EQ(read_file(out), "an older file");
+    EXPECT_TRUE(read_file(out).starts_with("\x89PNG")) << read_file(out);
     std::size_t files = 0;
     for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.path())) ++files;
     EXPECT_EQ(files, 3u) << "no temporary is left";

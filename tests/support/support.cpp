@@ -1,11 +1,18 @@
 #include "support/support.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -209,6 +216,28 @@ void write_file(const std::filesystem::path& path, const std::string& bytes) {
     std::filesystem::create_directories(path.parent_path());
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
+}
+
+std::string make_char_device(const std::filesystem::path& path, unsigned major, unsigned minor) {
+    if (::mknod(path.c_str(), S_IFCHR | 0666, ::makedev(major, minor)) != 0)
+        return "no device node can be made here: " + std::string(std::strerror(errno));
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return "the device node cannot be opened: " + std::string(std::strerror(errno));
+    ::close(fd);
+    return "";
+}
+
+std::string make_socket(const std::filesystem::path& path) {
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    if (path.native().size() >= sizeof addr.sun_path) return "the socket's path is too long";
+    std::memcpy(addr.sun_path, path.c_str(), path.native().size() + 1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return "no socket: " + std::string(std::strerror(errno));
+    const bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0;
+    const int code = errno;
+    ::close(fd);
+    return bound ? "" : "the socket cannot be bound: " + std::string(std::strerror(code));
 }
 
 std::uint64_t bytes_read() {

@@ -68,6 +68,13 @@ std::filesystem::path kept_dir();
 std::string read_file(const std::filesystem::path& path);
 void write_file(const std::filesystem::path& path, const std::string& bytes);
 
+// Special entries made at `path` in a test's own folder, never under /dev: a
+// character device node (1, 3 for the null device, 1, 7 for the full one)
+// that this process can open for writing, and a Unix socket left bound. Each
+// gives "" when made, else why not (for the case to be skipped).
+std::string make_char_device(const std::filesystem::path& path, unsigned major, unsigned minor);
+std::string make_socket(const std::filesystem::path& path);
+
 // The bytes this process's reads have given so far, from files and pipes
 // alike (the kernel's count): what a call read is the difference around it.
 std::uint64_t bytes_read();

@@ -1,6 +1,8 @@
 #include "ui/trailer/record.h"
 
+#include <fcntl.h>
 #include <fmt/format.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -72,6 +74,23 @@ std::optional<std::string> make_folder(const fs::path& folder) {
     return std::nullopt;
 }
 
+// The digest file created or truncated, never waited on: a pipe with no
+// reader fails at once (ENXIO); once open, writes wait as for any reader.
+std::FILE* open_hashes(const std::string& path) {
+    const int fd =
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd < 0) return nullptr;
+    const int flags = ::fcntl(fd, F_GETFL);
+    std::FILE* file = nullptr;
+    if (flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0) file = ::fdopen(fd, "wb");
+    if (!file) {
+        const int code = errno;
+        ::close(fd);
+        errno = code;
+    }
+    return file;
+}
+
 }  // namespace
 
 base::Result<Sinks, std::string> open_sinks(const Config& config, std::string_view program) {
@@ -97,7 +116,7 @@ base::Result<Sinks, std::string> open_sinks(const Config& config, std::string_vi
         sinks.frames = fs::path(*config.frames);
     }
     if (config.hashes) {
-        sinks.hashes = std::fopen(config.hashes->c_str(), "wb");
+        sinks.hashes = open_hashes(*config.hashes);
         if (!sinks.hashes) return base::err(*config.hashes + ": " + std::strerror(errno));
         sinks.hashes_path = fs::path(*config.hashes);
     }
@@ -263,13 +282,15 @@ bool finish(Sinks sinks, const Config& config, std::string_view program) {
         if (!sinks.hashes_failed)
             diag::log("trailer: hashes written to " + sinks.hashes_path->string());
     }
+    // A digest line that failed fails the run, which went on to its end.
+    const bool hashed = !sinks.hashes_failed;
     if (!sinks.frame_times.empty()) {
         const double seconds = seconds_since(sinks.started);
         const auto count = sinks.frame_times.size();
         log(fmt::format("render: {} frames in {:.1f} s, {:.1f} ms a frame", count, seconds,
                         seconds * 1000.0 / static_cast<double>(count)));
     }
-    return encoded;
+    return encoded && hashed;
 }
 
 std::uint64_t total_frames(std::uint32_t fps, double duration) {

@@ -59,7 +59,8 @@ bool fit_frame(Picture& picture, std::uint32_t width, std::uint32_t height);
 // The end sequence over the recording's sinks: the encoder's exit, the sound
 // track (with a shot, its recorded sounds and an out path), the digest
 // file's close and the summary. `program` is the encoder's program name.
-// False when the encoder could not be waited for or ended with a failure.
+// False when the encoder could not be waited for or ended with a failure, or
+// when a digest line could not be written.
 bool finish(Sinks sinks, const Config& config, std::string_view program);
 
 // The frame count of a shot: fps x duration, rounded half away from zero,

@@ -27,14 +27,14 @@ struct Ran {
 };
 
 // Runs the program with `vars` over this process's environment (a value of
-// "" unsets), its log and standard error under `dir`. `wrapper` goes before
-// the program (xvfb-run).
+// "" unsets), its log (unless `vars` names another) and standard error under
+// `dir`. `wrapper` goes before the program (xvfb-run).
 inline pid_t start_program(const testing_support::TempDir& dir, std::vector<std::string> args,
                            std::map<std::string, std::string> vars,
                            std::vector<std::string> wrapper,
                            std::string program = testing_support::program().string()) {
     vars.emplace("SDL_VIDEODRIVER", "offscreen");
-    vars["MORVEK_LOG"] = (dir / "morvek.log").string();
+    vars.emplace("MORVEK_LOG", (dir / "morvek.log").string());
     vars.emplace("XDG_CONFIG_HOME", dir.path().string());
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {

@@ -6,16 +6,23 @@
 // run steered by injected keys.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <optional>
+#include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "gfx/image.h"
@@ -33,6 +40,7 @@ using testing_support::write_file;
 
 struct Exit {
     int code = -1;
+    bool ended = true;  // false: killed for outlasting its limit
     std::string out;
     std::string err;
 };
@@ -128,8 +136,10 @@ class TrailerProgram : public ::testing::Test {
         write_file(dir / "saves" / "settings.json", R"({"language":"en"})");
         write_file(dir / "shot.txt", SHOT);
     }
-    // Runs the program in the test's folder with these arguments and variables.
-    Exit run(const std::vector<std::string>& args, std::map<std::string, std::string> vars = {}) {
+    // Runs the program in the test's folder with these arguments and variables,
+    // killed when it outlasts `limit` (when given).
+    Exit run(const std::vector<std::string>& args, std::map<std::string, std::string> vars = {},
+             std::optional<std::chrono::seconds> limit = std::nullopt) {
         std::map<std::string, std::string> env_vars = {
             {"HOME", dir.path().string()},
             {"XDG_CONFIG_HOME", (dir / "config").string()},
@@ -161,9 +171,22 @@ class TrailerProgram : public ::testing::Test {
             ::execve(a[0], a.data(), e.data());
             ::_exit(127);
         }
-        int status = 0;
-        ::waitpid(pid, &status, 0);
         Exit done;
+        int status = 0;
+        if (limit) {
+            const auto until = std::chrono::steady_clock::now() + *limit;
+            while (::waitpid(pid, &status, WNOHANG) == 0) {
+                if (std::chrono::steady_clock::now() >= until) {
+                    done.ended = false;
+                    ::kill(pid, SIGKILL);
+                    ::waitpid(pid, &status, 0);
+                    break;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        } else {
+            ::waitpid(pid, &status, 0);
+        }
         done.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         done.out = read_file(out_path);
         done.err = read_file(err_path);
@@ -292,6 +315,99 @@ TEST_F(TrailerProgram, FramesAndDigestsRepeatAndStayUpright) {
     EXPECT_GT(yellow_rows(0, 12), 0);
     EXPECT_EQ(yellow_rows(36, 48), 0);
 }
+
+const char* const SHORT_SHOT = "map Highlands\nsize 64x48\nfps 10\nduration 0.3\n";
+
+// An entry planted at a name the recording writes, in the test's own folder.
+struct Planted {
+    const char* name;
+    // "" when made, else why it cannot be (the row is skipped).
+    std::function<std::string(const fs::path&)> make;
+    std::string said;  // a part of the run's standard error
+};
+
+std::ostream& operator<<(std::ostream& out, const Planted& p) {
+    return out << p.name;
+}
+
+std::string make_fifo(const fs::path& p) {
+    return ::mkfifo(p.c_str(), 0600) == 0 ? "" : "mkfifo failed";
+}
+
+std::string row_name(const ::testing::TestParamInfo<Planted>& row) {
+    return row.param.name;
+}
+
+// An entry's kind and inode, a link not followed; {0, 0} when none.
+std::pair<mode_t, ino_t> entry_at(const fs::path& p) {
+    struct stat st {};
+    if (::lstat(p.c_str(), &st) != 0) return {0, 0};
+    return {st.st_mode & S_IFMT, st.st_ino};
+}
+
+class TrailerHashesAt : public TrailerProgram, public ::testing::WithParamInterface<Planted> {};
+
+// A digest file that cannot be written fails the run: a pipe with no reader
+// is refused at once, and a full device's failed write is warned while the
+// recording goes on to its last frame.
+TEST_P(TrailerHashesAt, FailsTheRunAndIsNeverWaitedOn) {
+    const Planted& c = GetParam();
+    write_file(dir / "shot.txt", SHORT_SHOT);
+    if (const std::string skip = c.make(dir / "h"); !skip.empty()) GTEST_SKIP() << skip;
+    const Exit done = run({"--trailer", "shot.txt", "--hashes", "h"}, {}, std::chrono::seconds(60));
+    ASSERT_TRUE(done.ended) << "the run waited on its digest file: " << done.err;
+    EXPECT_EQ(done.code, 2) << done.err;
+    EXPECT_TRUE(has(done.err, "h: " + c.said)) << done.err;
+    EXPECT_FALSE(has(done.err, "trailer: hashes written to h")) << done.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Trailer, TrailerHashesAt,
+                         ::testing::Values(Planted{"FifoWithNoReader", make_fifo,
+                                                   "No such device or address"},
+                                           Planted{"FullDevice",
+                                                   [](const fs::path& p) {
+                                                       return testing_support::make_char_device(
+                                                           p, 1, 7);
+                                                   },
+                                                   "No space left on device"}),
+                         row_name);
+
+class TrailerFrameAt : public TrailerProgram, public ::testing::WithParamInterface<Planted> {};
+
+// A pipe, a device or a socket standing at a frame's name is the same entry
+// after the run: that frame is refused as not a regular file, no temporary is
+// left, and the other frames are written.
+TEST_P(TrailerFrameAt, IsLeftAsItIs) {
+    const Planted& c = GetParam();
+    write_file(dir / "shot.txt", SHORT_SHOT);
+    const fs::path frames = dir / "d";
+    fs::create_directories(frames);
+    const fs::path first = frames / "frame_000000.png";
+    if (const std::string skip = c.make(first); !skip.empty()) GTEST_SKIP() << skip;
+    const auto before = entry_at(first);
+    const Exit done =
+        run({"--trailer", "shot.txt", "--frames", "d"}, {}, std::chrono::seconds(120));
+    ASSERT_TRUE(done.ended) << done.err;
+    EXPECT_EQ(done.code, 0) << done.err;
+    EXPECT_TRUE(has(done.err, "frame_000000.png: not a regular file")) << done.err;
+    EXPECT_EQ(entry_at(first), before);
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(frames)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"frame_000000.png", "frame_000001.png",
+                                               "frame_000002.png"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Trailer, TrailerFrameAt,
+                         ::testing::Values(Planted{"Fifo", make_fifo, ""},
+                                           Planted{"NullDevice",
+                                                   [](const fs::path& p) {
+                                                       return testing_support::make_char_device(
+                                                           p, 1, 3);
+                                                   },
+                                                   ""},
+                                           Planted{"Socket", testing_support::make_socket, ""}),
+                         row_name);
 
 TEST_F(TrailerProgram, EncodedVideoHasTheShotsFramesAndASoundTrack) {
     if (!have_ffmpeg()) GTEST_SKIP() << "no ffmpeg";

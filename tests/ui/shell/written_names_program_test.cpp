@@ -1,0 +1,263 @@
+// The built program writing at names the player or the environment gives it:
+// the log's place (MORVEK_LOG) and the map picture's file. A pipe, a device, a
+// folder or a link standing there is written into or left as it is, never
+// renamed away or replaced, and never waited on; a regular log still moves
+// aside to morvek.previous.log.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "program_run.h"
+#include "rules/world/world_helpers.h"
+#include "support/support.h"
+
+namespace written_names_program_test {
+
+namespace fs = std::filesystem;
+using program_run::finish_program;
+using program_run::Ran;
+using program_run::start_program;
+using testing_support::read_file;
+using testing_support::TempDir;
+using testing_support::write_file;
+
+// An entry as it stands: its kind and inode, a link not followed.
+struct Entry {
+    bool there = false;
+    mode_t kind = 0;
+    ino_t inode = 0;
+    bool operator==(const Entry&) const = default;
+};
+
+Entry entry_at(const fs::path& p) {
+    struct stat st {};
+    if (::lstat(p.c_str(), &st) != 0) return {};
+    return {true, st.st_mode & S_IFMT, st.st_ino};
+}
+
+std::set<std::string> names_in(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename());
+    return names;
+}
+
+// The program run to its end with `vars`, killed when it takes longer than
+// `limit`; whether it ended by itself.
+std::pair<Ran, bool> run_within(const TempDir& dir, std::vector<std::string> args,
+                                std::map<std::string, std::string> vars,
+                                std::chrono::seconds limit) {
+    const pid_t pid = start_program(dir, std::move(args), std::move(vars), {});
+    const bool ended = program_run::ends_within(pid, limit);
+    if (!ended) ::kill(pid, SIGKILL);
+    return {finish_program(dir, pid), ended};
+}
+
+// What stands at the log's place before the start.
+struct LogPlace {
+    const char* name;
+    // Makes the entry at `log` (`dir` holds what a link points at); a reason
+    // to skip, or "".
+    std::function<std::string(const fs::path& log, const fs::path& dir)> make;
+    bool regular;
+};
+
+std::ostream& operator<<(std::ostream& out, const LogPlace& c) {
+    return out << c.name;
+}
+
+const std::string OLD_LOG = "the last run's log\n";
+const std::string KEPT = "kept as it was\n";
+
+const LogPlace LOG_PLACES[] = {
+    {"Fifo",
+     [](const fs::path& log, const fs::path&) {
+         return ::mkfifo(log.c_str(), 0600) == 0 ? "" : "mkfifo failed";
+     },
+     false},
+    {"Folder",
+     [](const fs::path& log, const fs::path&) {
+         write_file(log / "inside", KEPT);
+         return std::string();
+     },
+     false},
+    {"LinkToAFile",
+     [](const fs::path& log, const fs::path& dir) {
+         write_file(dir / "elsewhere.txt", KEPT);
+         fs::create_symlink(dir / "elsewhere.txt", log);
+         return std::string();
+     },
+     false},
+    {"NullDevice",
+     [](const fs::path& log, const fs::path&) {
+         return testing_support::make_char_device(log, 1, 3);
+     },
+     false},
+    {"RegularFile",
+     [](const fs::path& log, const fs::path&) {
+         write_file(log, OLD_LOG);
+         return std::string();
+     },
+     true},
+};
+
+class LogAtAName : public ::testing::TestWithParam<LogPlace> {};
+
+// A start with MORVEK_LOG naming the entry: a regular log moves aside and a
+// new one takes its name; anything else is the same entry afterwards, with no
+// previous log or play log beside it, and the log goes to standard error.
+TEST_P(LogAtAName, KeepsWhatStandsThereAndRotatesOnlyAFile) {
+    const LogPlace& c = GetParam();
+    TempDir dir;
+    const fs::path folder = dir / "l";
+    fs::create_directories(folder);
+    const fs::path log = folder / "log";
+    if (const std::string skip = c.make(log, dir.path()); !skip.empty()) GTEST_SKIP() << skip;
+    const Entry before = entry_at(log);
+
+    const auto [ran, ended] =
+        run_within(dir, {}, {{"MORVEK_QUIT_AFTER", "3"}, {"MORVEK_LOG", log.string()}},
+                   std::chrono::seconds(120));
+    ASSERT_TRUE(ended) << "the start waited on the log's place: " << ran.err;
+    EXPECT_EQ(ran.code, 0) << ran.err;
+    EXPECT_NE(ran.err.find("-- started"), std::string::npos) << ran.err;
+
+    if (c.regular) {
+        EXPECT_EQ(entry_at(folder / "morvek.previous.log"), before);
+        EXPECT_EQ(read_file(folder / "morvek.previous.log"), OLD_LOG);
+        const Entry now = entry_at(log);
+        EXPECT_EQ(now.kind, S_IFREG);
+        EXPECT_NE(now.inode, before.inode);
+        EXPECT_NE(read_file(log).find("-- started"), std::string::npos);
+    } else {
+        EXPECT_EQ(entry_at(log), before);
+        EXPECT_EQ(names_in(folder), std::set<std::string>{"log"});
+        if (before.kind == S_IFDIR) {
+            EXPECT_EQ(read_file(log / "inside"), KEPT);
+        }
+        if (before.kind == S_IFLNK) {
+            EXPECT_EQ(read_file(dir / "elsewhere.txt"), KEPT);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Program, LogAtAName, ::testing::ValuesIn(LOG_PLACES),
+                         [](const ::testing::TestParamInfo<LogPlace>& row) {
+                             return std::string(row.param.name);
+                         });
+
+// A `.lit` of 4 × 3 raw grey pixels.
+std::vector<std::uint8_t> grey_lit() {
+    std::vector<std::uint8_t> b(16 + 4 * 3 * 3, 128);
+    const std::uint32_t header[] = {0x0054494c, 4, 3, 4};  // "LIT\0", width, height, 4
+    for (std::size_t i = 0; i < 16; ++i)
+        b[i] = static_cast<std::uint8_t>(header[i / 4] >> (8 * (i % 4)));
+    return b;
+}
+
+// What stands at the picture's name, and what the export then does.
+struct PictureAt {
+    const char* name;
+    // Makes the entry at `out` (`dir` holds what a link points at); a reason
+    // to skip, or "".
+    std::function<std::string(const fs::path& out, const fs::path& dir)> make;
+    int code;
+    std::string error;  // the system's text after "{M}: {P}: ", "" when written
+};
+
+std::ostream& operator<<(std::ostream& out, const PictureAt& c) {
+    return out << c.name;
+}
+
+const PictureAt PICTURE_PLACES[] = {
+    {"FifoWithNoReader",
+     [](const fs::path& out, const fs::path&) {
+         return ::mkfifo(out.c_str(), 0600) == 0 ? "" : "mkfifo failed";
+     },
+     1, "No such device or address"},
+    {"NullDevice",
+     [](const fs::path& out, const fs::path&) {
+         return testing_support::make_char_device(out, 1, 3);
+     },
+     0, ""},
+    {"FullDevice",
+     [](const fs::path& out, const fs::path&) {
+         return testing_support::make_char_device(out, 1, 7);
+     },
+     1, "No space left on device"},
+    {"LinkToAFile",
+     [](const fs::path& out, const fs::path& dir) {
+         write_file(dir / "elsewhere.png", KEPT);
+         fs::create_symlink(dir / "elsewhere.png", out);
+         return std::string();
+     },
+     0, ""},
+    {"Folder",
+     [](const fs::path& out, const fs::path&) {
+         write_file(out / "inside", KEPT);
+         return std::string();
+     },
+     1, "Is a directory"},
+    {"RegularFile",
+     [](const fs::path& out, const fs::path&) {
+         write_file(out, std::string(4096, 'x'));
+         return std::string();
+     },
+     0, ""},
+};
+
+class MapPictureAtAName : public ::testing::TestWithParam<PictureAt> {};
+
+// `--map-picture MAP OUT` writes into the entry at OUT, the same entry
+// afterwards: a regular file or a link's target holds the PNG alone, a device
+// takes it, and a pipe with no reader, a full device or a folder fail at once
+// with their message.
+TEST_P(MapPictureAtAName, WritesInPlaceAndNeverWaits) {
+    const PictureAt& c = GetParam();
+    TempDir dir;
+    auto map = world_test::scenario(8, 8);
+    map.picture = grey_lit();
+    const auto payload = map.to_payload();
+    ASSERT_TRUE(payload);
+    write_file(dir / "pic_ok.KAm", std::string(payload->begin(), payload->end()));
+    const fs::path out = dir / "out";
+    if (const std::string skip = c.make(out, dir.path()); !skip.empty()) GTEST_SKIP() << skip;
+    const Entry before = entry_at(out);
+
+    const auto [ran, ended] =
+        run_within(dir, {"--map-picture", "pic_ok.KAm", "out"}, {}, std::chrono::seconds(20));
+    ASSERT_TRUE(ended) << "the export waited on its output";
+    EXPECT_EQ(ran.code, c.code) << ran.err;
+    EXPECT_EQ(ran.err, c.error.empty() ? "" : "pic_ok.KAm: out: " + c.error + "\n");
+    EXPECT_EQ(entry_at(out), before);
+    EXPECT_EQ(names_in(dir.path()).count("out"), 1u);
+    const fs::path holder = before.kind == S_IFLNK ? dir / "elsewhere.png" : out;
+    if (before.kind == S_IFREG || before.kind == S_IFLNK) {
+        const std::string png = read_file(holder);
+        EXPECT_TRUE(png.starts_with("\x89PNG\r\n\x1a\n")) << png.substr(0, 16);
+        EXPECT_TRUE(png.ends_with(std::string("IEND\xae\x42\x60\x82", 8)));
+        EXPECT_LT(png.size(), 4096u) << "the older bytes are cut off";
+    }
+    if (before.kind == S_IFDIR) {
+        EXPECT_EQ(read_file(out / "inside"), KEPT);
+    }
+    // Nothing else is left beside it: no temporary.
+    for (const std::string& name : names_in(dir.path()))
+        EXPECT_FALSE(name.ends_with(".tmp")) << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Program, MapPictureAtAName, ::testing::ValuesIn(PICTURE_PLACES),
+                         [](const ::testing::TestParamInfo<PictureAt>& row) {
+                             return std::string(row.param.name);
+                         });
+
+}  // namespace written_names_program_test
