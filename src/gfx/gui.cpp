@@ -49,6 +49,9 @@ struct Binding {
     std::unordered_map<std::uintptr_t, Texture> textures;  // this frame's, by id
     std::vector<Key> masked;                               // hidden keys still down
     std::string clipboard;
+    // The text of the field being drawn when the fold could not hold it
+    // whole (the field is read-only and holds U+FFFD for what it lost).
+    const std::string* lost_text = nullptr;
     // Typed characters the toolkit takes only through a field: the stand-in
     // of one, typed into the field holding the keyboard this frame, and
     // those typed after it, for the next frames.
@@ -77,17 +80,46 @@ Binding& binding() {
     return b;
 }
 
-// The clipboard as the fields hold text: a paste that cannot be held whole
-// pastes nothing.
+// The clipboard as the fields hold text: a paste is UTF-8, each byte of it
+// that starts no well-formed sequence a U+FFFD; a paste that cannot be held
+// whole pastes nothing.
 const char* get_clipboard(void*) {
     Binding& b = binding();
     bool lost = false;
-    b.clipboard = fold().in(clipboard_text().value_or(std::string{}), &lost);
+    b.clipboard =
+        fold().in(base::unicode::replace_invalid(clipboard_text().value_or(std::string{})), &lost);
     if (lost) b.clipboard.clear();
     return b.clipboard.c_str();
 }
 
+// The stretch of `text` a field's selection covers in a field holding it as
+// the fold holds a text it lost: one character there for each character or
+// stray byte of the text.
+std::string lost_stretch(std::string_view text, std::size_t from, std::size_t to) {
+    std::size_t pos = 0;
+    std::size_t start = text.size();
+    for (std::size_t n = 0; pos < text.size() && n < to; ++n) {
+        if (n == from) start = pos;
+        (void)base::unicode::next_lossy(text, pos);
+    }
+    return start < pos ? std::string(text.substr(start, pos - start)) : std::string();
+}
+
 void set_clipboard(void*, const char* text) {
+    const Binding& b = binding();
+    const ImGuiContext& g = *ImGui::GetCurrentContext();
+    if (b.lost_text && g.ActiveId != 0 && g.ActiveId == g.InputTextState.ID) {
+        // The field shows U+FFFD for what it lost: its own text goes instead,
+        // as the toolkit takes it, the selection or else the whole.
+        const ImGuiInputTextState& state = g.InputTextState;
+        const bool some = state.Stb.select_start != state.Stb.select_end;
+        const int from = some ? std::min(state.Stb.select_start, state.Stb.select_end) : 0;
+        const int to =
+            some ? std::max(state.Stb.select_start, state.Stb.select_end) : state.CurLenW;
+        set_clipboard_text(lost_stretch(*b.lost_text, static_cast<std::size_t>(std::max(from, 0)),
+                                        static_cast<std::size_t>(std::max(to, 0))));
+        return;
+    }
     set_clipboard_text(text ? fold().out(text) : std::string{});
 }
 
@@ -154,16 +186,17 @@ void fill_input(Binding& b, std::span<const std::uint16_t> hidden) {
     io.KeyAlt = in.alt();
     io.KeySuper = in.key_down(Key::LeftSuper) || in.key_down(Key::RightSuper);
     // The toolkit's 16-bit characters take no character above U+FFFF, and it
-    // drops typed Private Use characters, the fold's stand-ins among them.
-    // Such a character is typed in before the frame's other characters, so
-    // it waits for a frame of its own.
+    // drops typed Private Use characters, the fold's stand-ins among them:
+    // each such character reaches the field through the fold. It is typed
+    // in before the frame's other characters, so it waits for a frame of its
+    // own.
     std::u32string typed = std::move(b.typed_later);
     b.typed_later.clear();
     b.typed_in = 0;
     for (char32_t c : in.chars)
         if (c >= 0x80 || !masked(char_key(static_cast<char>(c)))) typed.push_back(c);
     for (std::size_t i = 0; i < typed.size(); ++i) {
-        if (typed[i] <= 0xFFFF) {
+        if (typed[i] <= 0xFFFF && !(typed[i] >= 0xE000 && typed[i] <= 0xF8FF)) {
             io.AddInputCharacter(static_cast<unsigned>(typed[i]));
             continue;
         }
@@ -406,7 +439,7 @@ enum class FieldKind { Line, Hinted, Lines };
 // A field whose buffer is `held`, grown as the text grows.
 bool held_field(FieldKind kind, const char* label, const char* hint, std::string& held,
                 const ImVec2& size, ImGuiInputTextFlags flags, ImGuiInputTextCallback callback,
-                void* user_data) {
+                void* user_data, const std::string* lost_text) {
     // The field holding the keyboard takes this frame's typed stand-in as a
     // key of its own (with its undo step), past the toolkit's filter that
     // drops typed Private Use characters.
@@ -423,6 +456,7 @@ bool held_field(FieldKind kind, const char* label, const char* hint, std::string
     }
     Held h{&held, callback, user_data};
     flags |= ImGuiInputTextFlags_CallbackResize;
+    b.lost_text = lost_text;
     const std::size_t room = held.capacity() + 1;
     bool r = false;
     switch (kind) {
@@ -436,6 +470,7 @@ bool held_field(FieldKind kind, const char* label, const char* hint, std::string
             r = ImGui::InputTextMultiline(label, held.data(), room, size, flags, held_callback, &h);
             break;
     }
+    b.lost_text = nullptr;
     // The toolkit's own count of the text's length may pass the text it
     // wrote: the text ends at its terminator.
     held.resize(std::strlen(held.c_str()));
@@ -450,7 +485,8 @@ bool field(FieldKind kind, const char* label, const char* hint, std::string& tex
     // What the fold cannot hold whole is never written back.
     if (lost) flags |= ImGuiInputTextFlags_ReadOnly;
     const std::string given = held;
-    const bool r = held_field(kind, label, hint, held, size, flags, callback, user_data);
+    const bool r = held_field(kind, label, hint, held, size, flags, callback, user_data,
+                              lost ? &text : nullptr);
     if (held != given) text = fold().out(held);
     return r;
 }
@@ -489,8 +525,9 @@ bool input_text_multiline(const char* label, std::string& text, const ImVec2& si
 
 bool input_folded_multiline(const char* label, std::string& held, const ImVec2& size,
                             ImGuiInputTextFlags flags, ImGuiInputTextCallback callback,
-                            void* user_data) {
-    return held_field(FieldKind::Lines, label, nullptr, held, size, flags, callback, user_data);
+                            void* user_data, const std::string* lost_text) {
+    return held_field(FieldKind::Lines, label, nullptr, held, size, flags, callback, user_data,
+                      lost_text);
 }
 
 ImGuiContext* context() {

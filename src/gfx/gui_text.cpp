@@ -1,6 +1,7 @@
 #include "gfx/gui_text.h"
 
 #include <utility>
+#include <vector>
 
 #include "base/utf8.h"
 
@@ -32,6 +33,26 @@ char32_t Fold::stand_in(char32_t what) {
 }
 
 std::string Fold::in(std::string_view text, bool* lost) {
+    // A text that cannot be held whole takes no stand-in: those it was
+    // given here go back, so that other texts still find theirs.
+    const char32_t next = next_;
+    std::vector<char32_t> given;
+    std::vector<char32_t> passed;
+    bool short_of = false;
+    std::string out = fold_in(text, true, given, passed, short_of);
+    if (!short_of) return out;
+    for (char32_t what : given) {
+        standing_.erase(by_what_.at(what));
+        by_what_.erase(what);
+    }
+    for (char32_t c : passed) held_.erase(c);
+    next_ = next;
+    if (lost) *lost = true;
+    return fold_in(text, false, given, passed, short_of);
+}
+
+std::string Fold::fold_in(std::string_view text, bool take, std::vector<char32_t>& given,
+                          std::vector<char32_t>& passed, bool& short_of) {
     std::string out;
     out.reserve(text.size());
     std::size_t pos = 0;
@@ -46,12 +67,18 @@ std::string Fold::in(std::string_view text, bool* lost) {
         const char32_t what = len == 0 ? STRAY + p[0] : base::unicode::decode_sequence(p, len);
         pos += len == 0 ? 1 : len;
         if (what != 0 && what <= 0xFFFF && !(is_private(what) && standing_.contains(what))) {
-            if (is_private(what)) held_.insert(what);
+            if (take && is_private(what) && held_.insert(what).second) passed.push_back(what);
             out.append(reinterpret_cast<const char*>(p), len);
             continue;
         }
-        const char32_t c = stand_in(what);
-        if (c == 0 && lost) *lost = true;
+        char32_t c = 0;
+        if (const auto at = by_what_.find(what); at != by_what_.end()) {
+            c = at->second;
+        } else if (take && !short_of) {
+            c = stand_in(what);
+            if (c != 0) given.push_back(what);
+        }
+        if (c == 0) short_of = true;
         base::unicode::append(out, c == 0 ? base::unicode::REPLACEMENT : c);
     }
     return out;

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 namespace gfx::gui {
 
@@ -24,7 +25,9 @@ class Fold {
     explicit Fold(std::function<bool(char32_t)> drawn = {});
 
     // The text as a field holds it. `lost`, when given, is set when a
-    // character found no stand-in (all are taken); it reads U+FFFD then.
+    // character found no stand-in (all are taken): the text then takes none
+    // and each character that needs one reads U+FFFD, one character for
+    // each of the text's characters or stray bytes.
     std::string in(std::string_view text, bool* lost = nullptr);
     // One typed character as the field takes it; none (0) when it found no
     // stand-in.
@@ -42,6 +45,11 @@ class Fold {
     // STRAY + b.
     static constexpr char32_t STRAY = 0x110000;
     char32_t stand_in(char32_t what);
+    // `in` with new stand-ins given (`take`) or none; what it gave and the
+    // Private Use characters it first passed through are added to `given`
+    // and `passed`, and `short_of` is set when a character found none.
+    std::string fold_in(std::string_view text, bool take, std::vector<char32_t>& given,
+                        std::vector<char32_t>& passed, bool& short_of);
 
     std::function<bool(char32_t)> drawn_;
     std::unordered_map<char32_t, char32_t> standing_;  // stand-in → what it stands for

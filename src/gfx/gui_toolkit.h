@@ -28,8 +28,11 @@ bool input_text_multiline(const char* label, std::string& text, const ImVec2& si
                           void* user_data = nullptr);
 // A multi-line field over a text already folded (`fold().in`), for a caller
 // that keeps it so between frames and carries it back with `fold().out`.
+// `lost_text`, when the fold could not hold the text whole, is the text
+// itself: what a copy puts on the clipboard is taken from it.
 bool input_folded_multiline(const char* label, std::string& held, const ImVec2& size,
                             ImGuiInputTextFlags flags = 0,
-                            ImGuiInputTextCallback callback = nullptr, void* user_data = nullptr);
+                            ImGuiInputTextCallback callback = nullptr, void* user_data = nullptr,
+                            const std::string* lost_text = nullptr);
 
 }  // namespace gfx::gui

@@ -38,19 +38,27 @@ TEST(GuiFold, StandInsAvoidTheTextsOwnAndTheFontsCharacters) {
     EXPECT_EQ(fold.out(held + typed), text + "🐉" + typed.substr(0, 3));
 }
 
-TEST(GuiFold, AFullFoldSaysWhatItLost) {
+// A text of more characters than there are stand-ins says so and takes
+// none of them: it reads U+FFFD, one for each character it could not hold,
+// and the stand-ins given out before stay as they were.
+TEST(GuiFold, ATextTooBigForTheStandInsTakesNone) {
     gfx::gui::Fold fold;
-    std::string many;
+    const std::string held_before = fold.in("🐉");
+    std::string many = "\xff🐉";
     for (char32_t c = 0x20000; c < 0x20000 + 7000; ++c) base::unicode::append(many, c);
     bool lost = false;
     const std::string held = fold.in(many, &lost);
     EXPECT_TRUE(lost);
     EXPECT_TRUE(holdable(held));
-    EXPECT_EQ(fold.in(U'😀'), 0u);
-    fold.clear();
+    EXPECT_EQ(fold.size(), 1u);
+    std::string want = "\uFFFD" + held_before;
+    for (int i = 0; i < 7000; ++i) want += "\uFFFD";
+    EXPECT_EQ(held, want);
+    EXPECT_EQ(fold.out(held_before), "🐉");
     lost = false;
-    EXPECT_EQ(fold.out(fold.in("😀", &lost)), "😀");
+    EXPECT_EQ(fold.out(fold.in("😀\xff", &lost)), "😀\xff");
     EXPECT_FALSE(lost);
+    EXPECT_NE(fold.in(U'🦄'), 0u);
 }
 
 }  // namespace

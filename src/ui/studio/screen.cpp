@@ -21,6 +21,7 @@
 #include "ui/studio/map_tab/palette.h"
 #include "ui/studio/map_tab/switch.h"
 #include "ui/studio/selection.h"
+#include "ui/studio/story_dialogs.h"
 #include "ui/studio/watch.h"
 #include "ui/text/own_glyphs.h"
 
@@ -475,6 +476,7 @@ void StudioScreen::undo() {
         log.push_back(done.error());
     } else if (*done) {
         log.push_back(tr_fill("Undone: {label}", {{"label", **done}}));
+        story_dialogs::history_moved();
         drop_gone_selection();
         user_edit();
     }
@@ -486,6 +488,7 @@ void StudioScreen::redo() {
         log.push_back(done.error());
     } else if (*done) {
         log.push_back(tr_fill("Redone: {label}", {{"label", **done}}));
+        story_dialogs::history_moved();
         drop_gone_selection();
         user_edit();
     }

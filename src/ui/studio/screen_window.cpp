@@ -127,11 +127,15 @@ void StudioScreen::toolbar(Action& action, audio::StudioPrefs& prefs) {
         if (commands::cmd_button("save", keys, true, false)) saves_due.emplace_back("save");
         ImGui::SameLine();
         const auto& h = ws.history;
+        // While a field is typed in, its typing is a step to undo.
+        const bool typing = gfx::gui::want_text_input();
         const std::string undo_tip = h.undo.empty() ? "" : "(" + h.undo.back().label + ")";
-        if (commands::cmd_button("undo", keys, !h.undo.empty(), false, undo_tip)) undo();
+        if (commands::cmd_button("undo", keys, typing || !h.undo.empty(), false, undo_tip))
+            saves_due.emplace_back("undo");
         ImGui::SameLine();
         const std::string redo_tip = h.redo.empty() ? "" : "(" + h.redo.back().label + ")";
-        if (commands::cmd_button("redo", keys, !h.redo.empty(), false, redo_tip)) redo();
+        if (commands::cmd_button("redo", keys, !h.redo.empty(), false, redo_tip))
+            saves_due.emplace_back("redo");
         ImGui::SameLine(0, 6 * z);
         ImGui::TextColored(rgb4(STROKE), "|");
         ImGui::SameLine(0, 6 * z);
@@ -480,12 +484,15 @@ Action StudioScreen::show(audio::StudioPrefs& prefs) {
     // Keyboard shortcuts, then the Problems rows with the panel's opening.
     // A save or a play waits for the tabs: the field being typed in lets go
     // of the keyboard and commits in this frame, so the save holds its text
-    // and the play knows it unsaved.
+    // and the play knows it unsaved. So does an undo or redo while a field
+    // is typed in: what was typed is the step it takes back.
     saves_due.clear();
     if (take_typing) gfx::gui::leave_text_field();
+    const bool typing = gfx::gui::want_text_input();
     if (!keys_off)
         for (std::string_view id : begun.commands.ids) {
-            if (id == "save" || id == "save-all" || id == "play") {
+            if (id == "save" || id == "save-all" || id == "play" ||
+                (typing && (id == "undo" || id == "redo"))) {
                 saves_due.emplace_back(id);
                 gfx::gui::leave_text_field();
             } else if (auto a = run_command(id, prefs)) {
@@ -536,7 +543,7 @@ Action StudioScreen::show(audio::StudioPrefs& prefs) {
         if (auto a = run_command(*tool_clicked, prefs)) action = *a;
     after_tabs(tabs);
     for (const std::string& id : saves_due) {
-        if (id == "play") {
+        if (id == "play" || id == "undo" || id == "redo") {
             if (auto a = run_command(id, prefs)) action = *a;
         } else {
             id == "save" ? save_selected() : save_all();

@@ -143,9 +143,13 @@ std::optional<std::string> speaker_refusal(std::string_view text) {
 
 std::optional<std::string> commit(const Borrowed& b, const std::string& file,
                                   const story::DialogDraft& dialog, const Commit& c) {
-    const auto set_text = [&](std::string_view key, std::string_view label) {
+    // A text its file refuses comes back as the workspace's message, logged.
+    const auto set_text = [&](std::string_view key,
+                              std::string_view label) -> std::optional<std::string> {
         auto [path, edit] = ::studio::texts::set_cell(shown_lang(), key, c.text);
+        const std::size_t logged = b.output.size();
         apply_one(b.ws, b.output, path, label, std::move(edit));
+        if (b.output.size() > logged) return b.output.back();
         return std::nullopt;
     };
     switch (c.cell) {
@@ -533,12 +537,33 @@ void body(const Borrowed& b) {
     } else if (speaker_bad && !refused.empty()) {
         error_text(refused);
     }
+    // A title, text or choice text its file refused: the reason under the
+    // cell while the file's text stays as it was.
+    std::optional<std::string> texts_read;
+    const auto texts_now = [&]() -> const std::string& {
+        if (!texts_read)
+            texts_read = b.ws.text_of("texts/" + std::string(shown_lang()) + ".toml")
+                             .value_or(std::string());
+        return *texts_read;
+    };
+    const auto text_refusal = [&](const std::pair<std::string, std::string>& key) {
+        if (!refusals().contains(key)) return;
+        if (const std::string* r = refusal_of(key, texts_now()))
+            error_text(i18n::fill(i18n::tr("Not written: {reason}"), {{"reason", *r}}));
+    };
+    const auto title_key = std::pair<std::string, std::string>("title", dialog->id);
+    const auto text_key = std::pair<std::string, std::string>("text", dialog->id);
+    const auto label_key = [&](const std::string& choice) {
+        return std::pair<std::string, std::string>("choice " + choice, dialog->id);
+    };
     label("Title");
     if (auto t = inline_cell("title", dialog->id, text_of(dialog->title)))
         committed = Commit{Commit::Cell::Title, {}, std::move(*t)};
+    text_refusal(title_key);
     label("Text");
     if (auto t = cell("text", dialog->id, text_of(dialog->text), true))
         committed = Commit{Commit::Cell::Text, {}, std::move(*t)};
+    text_refusal(text_key);
     ImGui::Separator();
 
     for (const story::ChoiceDraft& choice : dialog->choices) {
@@ -551,6 +576,7 @@ void body(const Borrowed& b) {
         ImGui::SameLine();
         ImGui::AlignTextToFramePadding();
         ImGui::TextUnformatted(target.c_str());
+        text_refusal(label_key(choice.id));
         for (const story::Row& row : choice.if_rows) small("[" + cond_text(row) + "]", true);
     }
     const bool full = dialog->choices.size() >= 5;
@@ -577,12 +603,16 @@ void body(const Borrowed& b) {
 
     if (committed) {
         auto refusal = commit(b, file, *dialog, *committed);
-        if (committed->cell == Commit::Cell::Speaker) {
-            if (refusal)
-                refusals()[speaker_key] = {std::move(*refusal), speaker_now};
-            else
-                refusals().erase(speaker_key);
-        }
+        const auto key = committed->cell == Commit::Cell::Speaker ? speaker_key
+                         : committed->cell == Commit::Cell::Title ? title_key
+                         : committed->cell == Commit::Cell::Text  ? text_key
+                                                                  : label_key(committed->choice);
+        if (refusal)
+            refusals()[key] = {std::move(*refusal), committed->cell == Commit::Cell::Speaker
+                                                        ? speaker_now
+                                                        : texts_now()};
+        else
+            refusals().erase(key);
     }
     if (add) {
         if (auto refusal = new_choice(b, dialog->id))
@@ -607,6 +637,16 @@ void body(const Borrowed& b) {
 std::optional<std::string> inline_cell(std::string_view key, std::string_view entry,
                                        std::string_view current) {
     return cell(key, entry, current, false);
+}
+
+void history_moved() {
+    for (auto& [id, buffer] : buffers()) {
+        if (!buffer.sent && buffer.text == buffer.from) continue;
+        ++buffer.renewed;
+        buffer.text = buffer.from;
+        buffer.sent.reset();
+        buffer.wrap = {};
+    }
 }
 
 void dialogs_tab(const Borrowed& b) {

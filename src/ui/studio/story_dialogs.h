@@ -79,7 +79,8 @@ struct Commit {
 std::optional<std::string> speaker_refusal(std::string_view text);
 // The commit written: the speaker into the dialog's file (an empty text
 // removes it), a title, text or choice text into the shown language's file.
-// A speaker the reader would refuse is not written: its refusal comes back.
+// A speaker the reader would refuse is not written: its refusal comes back,
+// as does the workspace's message (logged) for a text its file refuses.
 std::optional<std::string> commit(const Borrowed& b, const std::string& file,
                                   const ::studio::story::DialogDraft& dialog, const Commit& c);
 
@@ -101,6 +102,11 @@ std::optional<std::string> new_choice(const Borrowed& b, std::string_view dialog
 // other than `current`.
 std::optional<std::string> inline_cell(std::string_view key, std::string_view entry,
                                        std::string_view current);
+
+// The cells let go of the texts they hold and have sent: an undo or redo
+// took the texts back or forth, and each cell starts again from the text it
+// shows until its build lands.
+void history_moved();
 
 // Draws the tab.
 void dialogs_tab(const Borrowed& b);

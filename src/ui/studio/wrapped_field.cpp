@@ -181,7 +181,7 @@ void field(const char* id, std::string& own, State& state, float height) {
         ImGuiInputTextFlags_CallbackEdit | ImGuiInputTextFlags_CallbackAlways |
         ImGuiInputTextFlags_NoUndoRedo | (lost ? ImGuiInputTextFlags_ReadOnly : 0);
     gfx::gui::input_folded_multiline(id, state.shown, ImVec2(-FLT_MIN, height), flags, on_input,
-                                     &call);
+                                     &call, lost ? &own : nullptr);
     state.active = ImGui::IsItemActive();
     if (state.shown != state.seen) {
         // Changed with no edit seen: Esc puts back what the field started with.

@@ -7,18 +7,27 @@
 // after it in the Dialogs tab's Title or Text field, or "#x" and a dragon
 // typed on a new last line of the file in the Script tab, then saved: the
 // file on disk is the stored one with exactly what was typed, and the
-// game's reader opens the package with the text as stored and typed.
+// game's reader opens the package with the text as stored and typed. Then
+// the edits around the typing: Ctrl+Z and Ctrl+Y with the caret still in
+// the field, a paste that is not UTF-8, a text the field's stand-ins
+// cannot hold beside fields that stay editable, typed Private Use
+// characters, and a typed text its file refuses.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "../shell/sdl_events.h"
 #include "base/utf8.h"
+#include "gfx/window.h"
 #include "ka/install.h"
 #include "pack/open/open.h"
 #include "rules/triggers/story.h"
@@ -45,8 +54,7 @@ struct Row {
     Site site;
 };
 
-class KeptTextProgram : public studio_program::StudioProgram,
-                        public ::testing::WithParamInterface<Row> {
+class KeptText : public studio_program::StudioProgram {
   protected:
     void click(gfx::Vec2 p) {
         sdl_events::mouse(p, std::nullopt);
@@ -74,55 +82,105 @@ class KeptTextProgram : public studio_program::StudioProgram,
         }
         frames(2);
     }
-};
-
-TEST_P(KeptTextProgram, TheSavedFileHoldsTheStoredTextAndWhatWasTyped) {
-    const Row row = GetParam();
-    fs::copy(testing_support::source_dir() / "examples/packs/hello-story", copy,
-             fs::copy_options::recursive);
-    const fs::path texts = copy / "texts/en.toml";
-    std::string file = testing_support::read_file(texts);
-    // The welcome dialog's title (its text in the Text row) as stored.
-    const std::string leaf = row.site == TEXT ? "text = \"" : "title = \"";
-    const std::size_t at = file.find("\n" + leaf, file.find("[welcome]")) + 1;
-    ASSERT_NE(at, std::string::npos + 1);
-    file.replace(at, file.find('\n', at) - at, leaf + row.stored + "\"");
-    testing_support::write_file(texts, file);
-
-    ASSERT_NO_FATAL_FAILURE(start(copy, "en"));
-    frames(1);
-    click_text(i18n::tr("Editor"));
-    ASSERT_EQ(task->app().screen.id(), ScreenId::Studio);
-    settle();
-
-    const std::string typed = std::string("x") + DRAGON;
-    std::string want = file;
-    if (row.site == SCRIPT) {
+    // The first text drawn that starts with `start`.
+    static std::optional<ui::text_probe::Drawn> drawn_from(std::string_view start) {
+        for (const auto& d : ui::text_probe::LOG.slot())
+            if (d.text.starts_with(start)) return d;
+        return std::nullopt;
+    }
+    void click_from(std::string_view start) {
+        const auto d = drawn_from(start);
+        ASSERT_TRUE(d) << "not drawn: " << start << "…";
+        click({d->x + 2, d->y - d->ascent / 2});
+    }
+    // The example package copied, its `texts/en.toml` with `replace`'s
+    // lines of the welcome dialog ("title", "text", "yes") set to their
+    // texts; the file as written.
+    std::string copy_pack(const std::map<std::string, std::string>& replace = {}) {
+        fs::copy(testing_support::source_dir() / "examples/packs/hello-story", copy,
+                 fs::copy_options::recursive);
+        std::string file = testing_support::read_file(copy / "texts/en.toml");
+        for (const auto& [key, text] : replace) {
+            const std::string leaf = key + " = \"";
+            const std::size_t at = file.find("\n" + leaf, file.find("[welcome]")) + 1;
+            EXPECT_NE(at, std::string::npos + 1) << key;
+            file.replace(at, file.find('\n', at) - at, leaf + text + "\"");
+        }
+        testing_support::write_file(copy / "texts/en.toml", file);
+        return file;
+    }
+    // The studio in English on the copy.
+    void open_studio() {
+        ASSERT_NO_FATAL_FAILURE(start(copy, "en"));
+        frames(1);
+        click_text(i18n::tr("Editor"));
+        ASSERT_EQ(task->app().screen.id(), ScreenId::Studio);
+        settle();
+    }
+    void open_dialogs() {
+        chord(SDLK_2, {SDLK_LALT});
+        click_text(i18n::tr("Dialogs"));
+        frames(3);
+    }
+    // The caret at the end of the field between the label drawn as `label`
+    // and the next drawn from `next`.
+    void into_field(std::string_view label, std::string_view next) {
+        const auto l = drawn(label);
+        const auto n = drawn_from(next);
+        ASSERT_TRUE(l && n) << label << " / " << next;
+        click({l->x + 6, (l->y + n->y) / 2 - l->ascent / 2});
+        chord(SDLK_END, {SDLK_LCTRL});
+    }
+    void into_title() { into_field(i18n::tr("Title"), i18n::tr("Text")); }
+    // The Script tab on `texts/en.toml`, its caret at the file's end.
+    void into_script() {
         click_text("en.toml");
         frames(2);
         ASSERT_TRUE(screen().script_doc);
         click_text("[welcome]");
         chord(SDLK_END, {SDLK_LCTRL});
+    }
+    // The field being typed in lets go: its text is committed.
+    void leave_field() {
+        click_text(i18n::tr("Speaker"));
+        settle();
+    }
+    void save() {
+        chord(SDLK_s, {SDLK_LCTRL});
+        frames(2);
+        settle();
+    }
+};
+
+class KeptTextProgram : public KeptText, public ::testing::WithParamInterface<Row> {};
+
+TEST_P(KeptTextProgram, TheSavedFileHoldsTheStoredTextAndWhatWasTyped) {
+    const Row row = GetParam();
+    // The welcome dialog's title (its text in the Text row) as stored.
+    const std::string file = copy_pack({{row.site == TEXT ? "text" : "title", row.stored}});
+    const fs::path texts = copy / "texts/en.toml";
+    ASSERT_NO_FATAL_FAILURE(open_studio());
+
+    const std::string typed = std::string("x") + DRAGON;
+    std::string want = file;
+    if (row.site == SCRIPT) {
+        ASSERT_NO_FATAL_FAILURE(into_script());
         type("#" + typed);
         want += "#" + typed;
     } else {
-        chord(SDLK_2, {SDLK_LALT});
-        click_text(i18n::tr("Dialogs"));
-        frames(3);
-        // The field between its label and the next row.
-        const auto label = drawn(i18n::tr(row.site == TEXT ? "Text" : "Title"));
-        const auto next = drawn(row.site == TEXT ? "I will deal with them." : i18n::tr("Text"));
-        ASSERT_TRUE(label && next);
-        click({label->x + 6, (label->y + next->y) / 2 - label->ascent / 2});
-        chord(SDLK_END, {SDLK_LCTRL});
+        open_dialogs();
+        if (row.site == TEXT) {
+            ASSERT_NO_FATAL_FAILURE(into_field(i18n::tr("Text"), "I will deal with them."));
+        } else {
+            ASSERT_NO_FATAL_FAILURE(into_title());
+        }
         type(typed);
-        click_text(i18n::tr("Speaker"));
-        settle();
+        leave_field();
+        const std::string leaf = row.site == TEXT ? "text = \"" : "title = \"";
+        const std::size_t at = want.find("\n" + leaf, want.find("[welcome]")) + 1;
         want.insert(want.find('\n', at) - 1, typed);
     }
-    chord(SDLK_s, {SDLK_LCTRL});
-    frames(2);
-    settle();
+    save();
     EXPECT_FALSE(screen().ws.any_dirty());
 
     const std::string saved = testing_support::read_file(texts);
@@ -149,6 +207,217 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"ScriptLatinAndDragon", "Zoë 🐉", SCRIPT}, Row{"ScriptExtensionB", "𠮷野家", SCRIPT},
         Row{"ScriptMathLetter", "𝐀", SCRIPT}, Row{"ScriptBasicPlane", "中文 á ☃", SCRIPT}),
     [](const auto& run) { return std::string(run.param.name); });
+
+// Ctrl+Z with the caret still where the typing went takes the typing back,
+// a second Ctrl+Z the edit before it (a Script-tab edit, saved), and
+// Ctrl+Y brings the typing back: the Output names each step, the field
+// shows the text the step left, and the saved file holds it.
+enum class Keys : std::uint8_t { UNDO, UNDO_REDO, UNDO_UNDO };
+
+struct UndoRow {
+    const char* name;
+    Site site;
+    Keys keys;
+};
+
+class TypedUndoProgram : public KeptText, public ::testing::WithParamInterface<UndoRow> {};
+
+TEST_P(TypedUndoProgram, UndoTakesBackWhatWasTypedLast) {
+    const UndoRow row = GetParam();
+    const std::string file = copy_pack();
+    const fs::path texts = copy / "texts/en.toml";
+    ASSERT_NO_FATAL_FAILURE(open_studio());
+
+    // The earlier edit: a comment on the file's last line, saved.
+    ASSERT_NO_FATAL_FAILURE(into_script());
+    type("#e");
+    save();
+    // The typing pauses: the Script tab's edit ends as a step of its own.
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    frames(2);
+    const std::string earlier = file + "#e";
+    ASSERT_EQ(testing_support::read_file(texts), earlier);
+
+    std::string typed = earlier;
+    std::string label = "edit texts/en.toml";
+    if (row.site == SCRIPT) {
+        ASSERT_NO_FATAL_FAILURE(into_script());
+        type("WWW");
+        typed += "WWW";
+    } else {
+        open_dialogs();
+        if (row.site == TITLE) {
+            ASSERT_NO_FATAL_FAILURE(into_title());
+        } else {
+            ASSERT_NO_FATAL_FAILURE(into_field(i18n::tr("Text"), "I will deal with them."));
+        }
+        type("KK");
+        const std::string leaf = row.site == TITLE ? "title = \"Welcome" : "will reward you.";
+        typed.insert(typed.find(leaf, typed.find("[welcome]")) + leaf.size(), "KK");
+        label = i18n::tr(row.site == TITLE ? "Title" : "Text");
+    }
+    const std::size_t logged = screen().log.size();
+    chord(SDLK_z, {SDLK_LCTRL});
+    std::vector<std::string> said{"Undone: " + label};
+    std::string want = earlier;
+    if (row.keys == Keys::UNDO_REDO) {
+        chord(SDLK_y, {SDLK_LCTRL});
+        said.push_back("Redone: " + label);
+        want = typed;
+    } else if (row.keys == Keys::UNDO_UNDO) {
+        chord(SDLK_z, {SDLK_LCTRL});
+        said.emplace_back("Undone: edit texts/en.toml");
+        want = file;
+    }
+    settle();
+    std::vector<std::string> steps;
+    for (std::size_t i = logged; i < screen().log.size(); ++i)
+        if (screen().log[i].starts_with("Undone: ") || screen().log[i].starts_with("Redone: "))
+            steps.push_back(screen().log[i]);
+    EXPECT_EQ(steps, said);
+    if (row.site == TITLE) {
+        EXPECT_TRUE(drawn(row.keys == Keys::UNDO_REDO ? "WelcomeKK" : "Welcome"));
+        EXPECT_FALSE(drawn(row.keys == Keys::UNDO_REDO ? "Welcome" : "WelcomeKK"));
+    }
+    save();
+    EXPECT_FALSE(screen().ws.any_dirty());
+    EXPECT_EQ(testing_support::read_file(texts), want);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, TypedUndoProgram,
+                         ::testing::Values(UndoRow{"ScriptUndo", SCRIPT, Keys::UNDO},
+                                           UndoRow{"ScriptUndoRedo", SCRIPT, Keys::UNDO_REDO},
+                                           UndoRow{"ScriptUndoUndo", SCRIPT, Keys::UNDO_UNDO},
+                                           UndoRow{"TitleUndo", TITLE, Keys::UNDO},
+                                           UndoRow{"TitleUndoRedo", TITLE, Keys::UNDO_REDO},
+                                           UndoRow{"TitleUndoUndo", TITLE, Keys::UNDO_UNDO},
+                                           UndoRow{"TextUndo", TEXT, Keys::UNDO},
+                                           UndoRow{"TextUndoRedo", TEXT, Keys::UNDO_REDO},
+                                           UndoRow{"TextUndoUndo", TEXT, Keys::UNDO_UNDO}),
+                         [](const auto& run) { return std::string(run.param.name); });
+
+// A paste of bytes that are not UTF-8, into the Title and into the Script
+// tab: each stray byte arrives as U+FFFD, the saved file is UTF-8 the game
+// reads, and the dialog's fields still show their texts.
+TEST_F(KeptText, APasteIsUtf8) {
+    std::string want = copy_pack();
+    const fs::path texts = copy / "texts/en.toml";
+    ASSERT_NO_FATAL_FAILURE(open_studio());
+    gfx::set_clipboard_text(
+        "A\xff"
+        "B\xc3");
+    open_dialogs();
+    ASSERT_NO_FATAL_FAILURE(into_title());
+    chord(SDLK_v, {SDLK_LCTRL});
+    leave_field();
+    chord(SDLK_1, {SDLK_LALT});
+    frames(2);
+    ASSERT_NO_FATAL_FAILURE(into_script());
+    type("#");
+    chord(SDLK_v, {SDLK_LCTRL});
+    save();
+
+    const std::string pasted = "A\uFFFDB\uFFFD";
+    want.insert(want.find("\"", want.find("title = \"Welcome") + 9), pasted);
+    want += "#" + pasted;
+    const std::string saved = testing_support::read_file(texts);
+    EXPECT_TRUE(base::unicode::is_valid(saved));
+    EXPECT_EQ(saved, want);
+    const auto install = ka::install::KaInstall::load(window.dir / "Kovendar");
+    ASSERT_TRUE(install);
+    const auto opened = pack::open::open(copy, "meadow", "en", *install);
+    ASSERT_TRUE(opened) << opened.error();
+    ASSERT_EQ(opened->story->dialogs.size(), 1u);
+    EXPECT_EQ(opened->story->texts.at(opened->story->dialogs[0].title), "Welcome" + pasted);
+    open_dialogs();
+    EXPECT_TRUE(drawn_from("WelcomeA"));
+    EXPECT_TRUE(drawn_from("Raiders have camped"));
+    EXPECT_TRUE(drawn("I will deal with them."));
+}
+
+// A dialog Text of more characters above U+FFFF than there are stand-ins:
+// that field alone is read-only; the choice label beside it (a flag and a
+// toned emoji) and the Title take every typed character, and a copy from
+// the Text puts its own characters on the clipboard.
+TEST_F(KeptText, ATextTheStandInsCannotHoldDisablesNoOtherField) {
+    std::string many;
+    for (char32_t c = 0x20000; c < 0x20000 + 7000; ++c) base::unicode::append(many, c);
+    const std::string label = "Да 🇷🇺 👍🏿 ok";
+    std::string want = copy_pack({{"text", many}, {"yes", label}});
+    ASSERT_NO_FATAL_FAILURE(open_studio());
+    open_dialogs();
+    const std::string typed = "ZZU🦄V";
+    ASSERT_NO_FATAL_FAILURE(into_title());
+    type(typed);
+    ASSERT_NO_FATAL_FAILURE(click_from("Да"));
+    chord(SDLK_END, {SDLK_LCTRL});
+    type(typed);
+    leave_field();
+
+    gfx::set_clipboard_text("before");
+    ASSERT_NO_FATAL_FAILURE(into_field(i18n::tr("Text"), "Да"));
+    chord(SDLK_a, {SDLK_LCTRL});
+    chord(SDLK_c, {SDLK_LCTRL});
+    const auto clip = gfx::clipboard_text();
+    ASSERT_TRUE(clip);
+    EXPECT_EQ(clip->find("\uFFFD"), std::string::npos);
+    EXPECT_EQ(*clip, many);
+    save();
+
+    want.insert(want.find("\"", want.find("title = \"Welcome") + 9), typed);
+    want.insert(want.find(label) + label.size(), typed);
+    EXPECT_EQ(testing_support::read_file(copy / "texts/en.toml"), want);
+}
+
+// Private Use characters typed into the Title are kept as typed.
+TEST_F(KeptText, TypedPrivateUseCharactersAreKept) {
+    std::string want = copy_pack();
+    ASSERT_NO_FATAL_FAILURE(open_studio());
+    open_dialogs();
+    ASSERT_NO_FATAL_FAILURE(into_title());
+    const std::string typed = "T\uE000\uF8FFU";
+    type(typed);
+    leave_field();
+    save();
+    want.insert(want.find("\"", want.find("title = \"Welcome") + 9), typed);
+    EXPECT_EQ(testing_support::read_file(copy / "texts/en.toml"), want);
+}
+
+// `texts/en.toml` a link out of the package: a typed Title is answered
+// under the field with why it was not written, the field keeps it, and
+// neither the outside file nor the package is written, Save all included.
+TEST_F(KeptText, ATitleItsFileRefusesSaysSo) {
+    const std::string file = copy_pack();
+    const fs::path outside = window.dir / "outside.toml";
+    testing_support::write_file(outside, file);
+    fs::remove(copy / "texts/en.toml");
+    fs::create_symlink(outside, copy / "texts/en.toml");
+    const auto snapshot = [&] {
+        std::map<std::string, std::string> out;
+        for (const auto& e : fs::recursive_directory_iterator(copy))
+            out[e.path().string()] = e.is_symlink()        ? fs::read_symlink(e.path()).string()
+                                     : e.is_regular_file() ? testing_support::read_file(e.path())
+                                                           : std::string("/");
+        return out;
+    };
+    const auto before = snapshot();
+    ASSERT_NO_FATAL_FAILURE(open_studio());
+    open_dialogs();
+    ASSERT_NO_FATAL_FAILURE(into_title());
+    type("Hi there");
+    leave_field();
+    const auto said = drawn_from("Not written: ");
+    ASSERT_TRUE(said);
+    EXPECT_NE(said->text.find("texts/en.toml"), std::string::npos) << said->text;
+    EXPECT_TRUE(drawn("Hi there"));
+    chord(SDLK_s, {SDLK_LCTRL, SDLK_LSHIFT});
+    frames(2);
+    settle();
+    EXPECT_TRUE(drawn_from("Not written: "));
+    EXPECT_TRUE(drawn("Hi there"));
+    EXPECT_EQ(testing_support::read_file(outside), file);
+    EXPECT_EQ(snapshot(), before);
+}
 
 }  // namespace studio_kept_text_program_tests
 }  // namespace
