@@ -280,8 +280,39 @@ bool is_joining(char32_t c) {
            (c >= 0x1DC0 && c <= 0x1DFF) || (c >= 0x20D0 && c <= 0x20FF);
 }
 
-std::vector<ScriptRun> split(std::string_view text, Chain& chain,
-                             std::optional<std::size_t> primary) {
+namespace {
+
+// Whether the shaper lays the run out right to left: the direction of its
+// first letter of a script of its own.
+bool right_to_left(std::string_view run) {
+    hb_unicode_funcs_t* funcs = hb_unicode_funcs_get_default();
+    for (std::size_t pos = 0; pos < run.size();) {
+        const hb_script_t script = hb_unicode_script(
+            funcs, static_cast<hb_codepoint_t>(base::unicode::next_lossy(run, pos)));
+        if (script == HB_SCRIPT_COMMON || script == HB_SCRIPT_INHERITED ||
+            script == HB_SCRIPT_UNKNOWN)
+            continue;
+        return hb_script_get_horizontal_direction(script) == HB_DIRECTION_RTL;
+    }
+    return false;
+}
+
+// Where the white space ending a run begins (its end when there is none).
+std::size_t trailing_space(std::string_view text, const ScriptRun& run) {
+    std::size_t cut = run.end;
+    while (cut > run.start) {
+        std::size_t back = cut - 1;
+        while (back > run.start && (static_cast<unsigned char>(text[back]) & 0xC0) == 0x80) --back;
+        std::size_t pos = back;
+        if (!base::unicode::is_white_space(base::unicode::next_lossy(text, pos))) break;
+        cut = back;
+    }
+    return cut;
+}
+
+// The runs with every joining character in the run before it.
+std::vector<ScriptRun> joined_runs(std::string_view text, Chain& chain,
+                                   std::optional<std::size_t> primary) {
     std::vector<ScriptRun> out;
     auto primary_covers = [&](char32_t c) {
         return primary && chain.faces[*primary].cover.covers(c);
@@ -314,6 +345,35 @@ std::vector<ScriptRun> split(std::string_view text, Chain& chain,
         } else {
             out.push_back(ScriptRun{start, pos, choice});
         }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<ScriptRun> split(std::string_view text, Chain& chain,
+                             std::optional<std::size_t> primary) {
+    std::vector<ScriptRun> out = joined_runs(text, chain, primary);
+    // The white space after a right-to-left run is drawn after it, where it
+    // was typed: the shaper would lay it out at the run's left end.
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        ScriptRun& run = out[i];
+        if (!run.font) continue;
+        const std::size_t cut = trailing_space(text, run);
+        if (cut == run.end || cut == run.start) continue;
+        if (!right_to_left(text.substr(run.start, cut - run.start))) continue;
+        bool plain = primary.has_value();
+        for (std::size_t pos = cut; pos < run.end && plain;)
+            plain = chain.faces[*primary].cover.covers(base::unicode::next_lossy(text, pos));
+        const std::optional<std::size_t> face = plain ? std::nullopt : run.font;
+        const std::size_t end = run.end;
+        run.end = cut;
+        if (i + 1 < out.size() && out[i + 1].font == face) {
+            out[i + 1].start = cut;
+        } else {
+            out.insert(out.begin() + static_cast<std::ptrdiff_t>(i) + 1, ScriptRun{cut, end, face});
+        }
+        ++i;
     }
     return out;
 }

@@ -5,21 +5,32 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "../shell/task_fixture.h"
+#include "gfx/image.h"
 #include "gfx/window.h"
 #include "rules/content/content.h"
 #include "rules/game/start.h"
 #include "rules/save/folders.h"
 #include "rules/save/writers.h"
 #include "support/support.h"
+#include "ui/audio/engine.h"
+#include "ui/core/display.h"
 #include "ui/kit/paint.h"
 #include "ui/shell/app/app.h"
 #include "ui/shell/exit.h"
 #include "ui/shell/task.h"
 #include "ui/shell/window.h"
+#include "ui/text/text.h"
+#include "ui/text/text_probe.h"
 
 namespace {
 
@@ -102,6 +113,74 @@ TEST_F(DialogProgram, YesLoadsTheInterruptedGame) {
 
 TEST_F(DialogProgram, EscapeLeavesTheMenu) {
     answer(SDLK_ESCAPE, false);
+}
+
+// A line mixing Latin and a right-to-left word in a queued message: the
+// word stands between its two spaces, one on each side, as typed; its
+// trailing space is not laid out at its left end.
+TEST_F(DialogProgram, ARightToLeftWordKeepsASpaceOnEachSide) {
+    const std::string line = "Hebrew \u05e9\u05dc\u05d5\u05dd mixed";
+    ui::GfxHost host;
+    ui::Task task(host, {"morvek"}, hooks());
+    task.startup();
+    ASSERT_TRUE(task.frame());
+    ui::App& app = task.app();
+    // The largest text, for letters wide enough to tell a space by.
+    app.settings.text_size = 1.5f;
+    if (app.audio) app.audio->settings.text_size = 1.5f;
+    app.dialogs.clear();
+    ui::dialog::Dialog d = ui::dialog::Dialog::make("Note");
+    d.lines = {line};
+    app.dialogs.push_back(d);
+    ASSERT_TRUE(task.frame());
+    ui::text_probe::detail::FORCE_ON.slot() = true;
+    ASSERT_TRUE(task.frame());
+    ui::text_probe::detail::FORCE_ON.slot() = false;
+    std::optional<ui::text_probe::Drawn> drawn;
+    for (const auto& t : ui::text_probe::LOG.slot())
+        if (t.text == line) drawn = t;
+    ui::text_probe::LOG.slot().clear();
+    ui::display::TEXT_SIZE.store(1.0f);  // as the next test's program starts
+    ASSERT_TRUE(drawn) << "the line drawn whole";
+    const gfx::Image screen = gfx::read_screen();
+    if (const char* shots = std::getenv("MORVEK_TEST_SHOTS"))
+        (void)gfx::write_png(std::filesystem::path(shots) / "right_to_left_line.png", screen);
+    // The inked columns of the line's band: its light letters over the
+    // window's darker paper.
+    const std::uint32_t x0 = std::uint32_t(std::max(drawn->x - 2.0f, 0.0f));
+    const std::uint32_t x1 = std::uint32_t(drawn->x + drawn->width + 2.0f);
+    const std::uint32_t y0 = std::uint32_t(drawn->y - drawn->ascent);
+    const std::uint32_t y1 = std::uint32_t(drawn->y + drawn->size * 0.3f);
+    ASSERT_LT(x1, screen.width);
+    ASSERT_LT(y1, screen.height);
+    std::vector<bool> inked;
+    for (std::uint32_t x = x0; x <= x1; ++x) {
+        bool any = false;
+        for (std::uint32_t y = y0; y <= y1 && !any; ++y)
+            any = ((screen.pixel(x, y) >> 8) & 0xff) > 110;  // blue
+        inked.push_back(any);
+    }
+    // The gaps between inked columns; the two widest part the words.
+    struct Gap {
+        int at = 0, width = 0;
+    };
+    std::vector<Gap> gaps;
+    int last = -1;
+    for (int x = 0; x < int(inked.size()); ++x) {
+        if (!inked[std::size_t(x)]) continue;
+        if (last >= 0 && x - last > 1) gaps.push_back({last + 1, x - last - 1});
+        last = x;
+    }
+    ASSERT_GE(gaps.size(), 2u);
+    std::sort(gaps.begin(), gaps.end(), [](Gap a, Gap b) { return a.width > b.width; });
+    gaps.resize(2);
+    std::sort(gaps.begin(), gaps.end(), [](Gap a, Gap b) { return a.at < b.at; });
+    const float space = ui::widgets::measure("a a", drawn->size).width -
+                        ui::widgets::measure("aa", drawn->size).width;
+    ASSERT_GT(space, 2.0f);
+    EXPECT_NEAR(gaps[0].width, gaps[1].width, std::max(1.0f, space * 0.4f))
+        << "one space each side: " << gaps[0].width << " before, " << gaps[1].width << " after";
+    EXPECT_GE(float(gaps[1].width), space * 0.5f) << "a space after the word";
 }
 
 }  // namespace

@@ -110,6 +110,31 @@ TEST_F(ScriptChain, DevanagariRuns) {
     EXPECT_TRUE(reads.paths.empty());
 }
 
+// The white space after a right-to-left run leaves it for the run after
+// (or one of its own), so that it is drawn where it was typed; a space
+// inside the run, and the space after a left-to-right run, stay.
+TEST_F(ScriptChain, ARightToLeftRunEndsBeforeItsTrailingSpace) {
+    const auto serif = ui::fonts::face(0);
+    const std::string hebrew = "\u05e9\u05dc\u05d5\u05dd";
+    const std::string line = "Hebrew " + hebrew + " mixed";
+    const auto runs = sf::runs(chain, serif, line);
+    ASSERT_EQ(runs.size(), 3u);
+    ASSERT_TRUE(runs[1].font);
+    const std::size_t h = 7 + hebrew.size();
+    EXPECT_EQ(runs,
+              (std::vector<ScriptRun>{
+                  {0, 7, std::nullopt}, {7, h, runs[1].font}, {h, line.size(), std::nullopt}}));
+    const std::string two = hebrew + " " + hebrew + "  ";
+    EXPECT_EQ(sf::runs(chain, serif, two),
+              (std::vector<ScriptRun>{{0, 2 * hebrew.size() + 1, runs[1].font},
+                                      {2 * hebrew.size() + 1, two.size(), std::nullopt}}));
+    const std::string word = "नमस्ते";
+    const std::string left = word + " Om";
+    EXPECT_EQ(sf::runs(chain, serif, left),
+              (std::vector<ScriptRun>{{0, word.size() + 1, 2},
+                                      {word.size() + 1, left.size(), std::nullopt}}));
+}
+
 TEST_F(ScriptChain, SystemFontsSearchedOncePerCharacter) {
     testing::internal::CaptureStderr();
     // The white chess king: in DejaVu Sans, not in the embedded faces.

@@ -15,6 +15,7 @@
 #include "ui/core/frame_state.h"
 #include "ui/core/scale.h"
 #include "ui/display/window_layout.h"
+#include "ui/draw/pan.h"
 #include "ui/input/focus.h"
 #include "ui/input/pointer.h"
 #include "ui/kit/chrome/frames.h"
@@ -178,8 +179,15 @@ std::optional<Screen> general(Frame& in, BuildingView& view, const rules::town::
     widgets::draw_later();
     if (in.notice) {
         const gfx::Rect lower = window_layout::lower_content(f, cls, w);
-        // Under the window, centred on the pane strip.
-        notice_box(*in.notice, lower.x + lower.w / 2, w.y + w.h + 6, 1.0f);
+        // Under the window, centred on the pane strip; raised where the clip
+        // above the bar would cut it.
+        float top = w.y + w.h + 6;
+        if (pan::COVER.slot()) {
+            const pan::FrameInput& frame = pan::FRAME.slot();
+            const float shift = pan::ON.slot() ? pan::offset().y : 0.0f;
+            top = std::min(top, frame.h - frame.bar - 30 - shift);
+        }
+        notice_box(*in.notice, lower.x + lower.w / 2, top, 1.0f);
     }
 
     // Closing.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -24,7 +25,9 @@
 #include "rules/world/clock.h"
 #include "runtime/i18n.h"
 #include "support/support.h"
+#include "ui/audio/engine.h"
 #include "ui/core/clock.h"
+#include "ui/core/display.h"
 #include "ui/core/frame_state.h"
 #include "ui/core/scale.h"
 #include "ui/display/window_layout.h"
@@ -114,6 +117,36 @@ class TownProgram : public ::testing::Test {
         }));
     }
 
+    // The Barracks tab of the building the hero is in, and the first recruit
+    // he can pay hired.
+    static void hire(ui::Task& task) {
+        rules::game::Game& game = *task.app().game;
+        const auto tabs = rules::town::tabs_here(game);
+        std::optional<std::size_t> barracks;
+        for (std::size_t i = 0; i < tabs.count; ++i)
+            if (tabs.list[i] == rules::town::Tab::Barracks) barracks = i;
+        ASSERT_TRUE(barracks) << "Oakford hires";
+        const bv::TabColumn col =
+            bv::tab_column(ui::window_layout::window(), tabs.count, ui::chrome::k());
+        const gfx::Rect tab = col.tabs[*barracks];
+        click(task, {tab.x + tab.w / 2, tab.y + 20});
+        auto* screen = task.app().screen.get<ui::screens::Building>();
+        ASSERT_TRUE(screen);
+        ASSERT_EQ(screen->view.tab, bv::BuildingTab::Barracks);
+
+        const auto recruits = bv::shown_recruits(game);
+        std::optional<std::size_t> pick;
+        for (std::size_t i = 0; i < recruits.size() && !pick; ++i)
+            if (bv::can_hire(game, recruits[i])) pick = i;
+        ASSERT_TRUE(pick) << "a recruit the hero can pay";
+        const std::size_t squad = game.squad.size();
+        const gfx::Vec2 t = bv::recruit_tiles(ui::window_layout::window(), recruits.size())[*pick];
+        const float k = ui::chrome::k();
+        click(task, {t.x + 44 * k, t.y + (87.563232f + 2 + 8) * k});
+        EXPECT_EQ(game.squad.size(), squad + 1);
+        ASSERT_TRUE(task.app().notice);
+    }
+
     town_program::ProgramWindow program;
 };
 
@@ -159,31 +192,8 @@ TEST_F(TownProgram, OakfordsBarracksHiresARecruit) {
 
     town_program::arrive(task, "Oakford");
     settle(task);
-    rules::game::Game& game = *task.app().game;
-    const auto tabs = rules::town::tabs_here(game);
-    std::optional<std::size_t> barracks;
-    for (std::size_t i = 0; i < tabs.count; ++i)
-        if (tabs.list[i] == rules::town::Tab::Barracks) barracks = i;
-    ASSERT_TRUE(barracks) << "Oakford hires";
-    const bv::TabColumn col =
-        bv::tab_column(ui::window_layout::window(), tabs.count, ui::chrome::k());
-    const gfx::Rect tab = col.tabs[*barracks];
-    click(task, {tab.x + tab.w / 2, tab.y + 20});
-    auto* screen = task.app().screen.get<ui::screens::Building>();
-    ASSERT_TRUE(screen);
-    ASSERT_EQ(screen->view.tab, bv::BuildingTab::Barracks);
-
-    const auto recruits = bv::shown_recruits(game);
-    std::optional<std::size_t> hire;
-    for (std::size_t i = 0; i < recruits.size() && !hire; ++i)
-        if (bv::can_hire(game, recruits[i])) hire = i;
-    ASSERT_TRUE(hire) << "a recruit the hero can pay";
-    const std::size_t squad = game.squad.size();
-    const gfx::Vec2 t = bv::recruit_tiles(ui::window_layout::window(), recruits.size())[*hire];
-    const float k = ui::chrome::k();
-    click(task, {t.x + 44 * k, t.y + (87.563232f + 2 + 8) * k});
-    EXPECT_EQ(game.squad.size(), squad + 1);
-    ASSERT_TRUE(task.app().notice);
+    hire(task);
+    ASSERT_FALSE(HasFatalFailure());
     EXPECT_NE(task.app().notice->find("joins your army."), std::string::npos);
     // The join's flight ends; the pointer rests away from the cards.
     for (int i = 0; i < 30; ++i) ASSERT_TRUE(task.frame());
@@ -191,6 +201,99 @@ TEST_F(TownProgram, OakfordsBarracksHiresARecruit) {
     gfx_test::same_as_reviewed(town_program::screen_top_left(1280, 800),
                                "ui/windows/program-oakford-barracks.png");
 }
+
+// The notice under the building window after a hire is seen whole at every
+// text size and window size: 6 below the window where nothing clips it
+// there; where the window is panned and drawing is cut at the game bar,
+// raised until its box clears the bar.
+struct NoticeCase {
+    int w, h;
+    float text_size;
+    bool under_window;  // nothing clips it 6 below the window
+};
+
+class HireNotice : public TownProgram, public testing::WithParamInterface<NoticeCase> {
+  protected:
+    void TearDown() override {
+        ui::display::TEXT_SIZE.store(1.0f);
+        TownProgram::TearDown();
+    }
+};
+
+TEST_P(HireNotice, IsSeenWholeAboveTheBar) {
+    const NoticeCase& c = GetParam();
+    ui::GfxHost host;
+    ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
+    town_program::start_demo(task, 1280, click);
+    ASSERT_FALSE(HasFatalFailure());
+    ui::App& app = task.app();
+    app.settings.text_size = c.text_size;
+    if (app.audio) app.audio->settings.text_size = c.text_size;
+    town_program::arrive(task, "Oakford");
+    gfx::input_mut().mouse = {2, 2};
+    town_program::settle_size(task, c.w, c.h);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(ui::display::TEXT_SIZE.load(), c.text_size);
+    hire(task);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string notice = *app.notice;
+    for (int i = 0; i < 30; ++i) ASSERT_TRUE(task.frame());
+    gfx::input_mut().mouse = {2, 2};
+    ui::text_probe::detail::FORCE_ON.slot() = true;
+    ASSERT_TRUE(task.frame());
+    ui::text_probe::detail::FORCE_ON.slot() = false;
+    std::optional<ui::text_probe::Drawn> line;
+    for (const auto& d : ui::text_probe::LOG.slot())
+        if (d.text == notice) line = d;
+    std::optional<gfx::Rect> bar;
+    for (const auto& wd : ui::text_probe::WIDGETS.slot())
+        if (wd.kind == ui::text_probe::Kind::Window && wd.box.y + wd.box.h >= float(c.h) - 1)
+            bar = wd.box;
+    ui::text_probe::LOG.slot().clear();
+    ASSERT_TRUE(line) << notice;
+    ASSERT_TRUE(bar) << "the game bar";
+    if (const char* shots = std::getenv("MORVEK_TEST_SHOTS"))
+        (void)gfx::write_png(fs::path(shots) / ("hire_notice_" + std::to_string(c.w) + "_" +
+                                                std::to_string(int(c.text_size * 100)) + ".png"),
+                             gfx::read_screen());
+    // The box as drawn: the rows of its colour in a column of its margin,
+    // left of the text, around the text's middle.
+    const gfx::Image screen = town_program::screen_top_left(std::uint32_t(c.w), std::uint32_t(c.h));
+    const std::uint32_t x = std::uint32_t(line->x - 8);
+    const auto boxed = [&](std::int32_t y) {
+        if (y < 0 || y >= c.h) return false;
+        const std::uint32_t p = screen.pixel(x, std::uint32_t(y));
+        const int r = int(p >> 24), g = int((p >> 16) & 0xff), b = int((p >> 8) & 0xff);
+        // 0.92 of (31, 28, 26) over whatever lies under it.
+        const auto near = [](int v, int own) { return v >= own - 4 && v <= own + 22; };
+        return near(r, 28) && near(g, 26) && near(b, 24);
+    };
+    const std::int32_t middle = std::int32_t(line->y - line->ascent / 2);
+    ASSERT_TRUE(boxed(middle)) << "the box behind the text: " << std::hex
+                               << screen.pixel(x, std::uint32_t(middle)) << std::dec << " at " << x
+                               << ", " << middle;
+    std::int32_t top = middle, bottom = middle;
+    while (boxed(top - 1)) --top;
+    while (boxed(bottom + 1)) ++bottom;
+    EXPECT_EQ(bottom + 1 - top, 30) << "the whole box is seen";
+    const gfx::Rect w = ui::window_layout::window();
+    if (c.under_window) {
+        // Drawn over the bar's top edge, as it always was.
+        EXPECT_EQ(float(top), w.y + w.h + 6) << "6 below the window";
+    } else {
+        EXPECT_LE(float(bottom + 1), bar->y) << "above the bar's top";
+    }
+    EXPECT_GE(float(top), w.y + w.h - 30) << "by the window's foot";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, HireNotice,
+                         testing::Values(NoticeCase{1024, 768, 1.25f, false},
+                                         NoticeCase{1024, 768, 1.5f, false},
+                                         NoticeCase{1280, 800, 1.0f, true}),
+                         [](const testing::TestParamInfo<NoticeCase>& p) {
+                             return std::to_string(p.param.w) + "x" + std::to_string(p.param.h) +
+                                    "_text" + std::to_string(int(p.param.text_size * 100));
+                         });
 
 // A question over the map is answered by its own keys only: the quick save,
 // the key help and the quick load leave the village's offer up and take
