@@ -80,6 +80,21 @@ bool pressed_in(gfx::Rect r) {
     return inside(widgets::pointer(), r);
 }
 
+constexpr keymap::KeyCode GRAVE = '`';
+
+// A bound key that types a character (a letter, a digit, Space, a sign) goes
+// into the open console's line; one that types nothing (an F-key, Tab) and the
+// grave accent's key close it.
+bool closes_on_press(keymap::KeyCode key) {
+    return key == GRAVE || key < 0x20 || key >= 0x7f;
+}
+
+// The key the help line names as closing the console.
+keymap::KeyCode closing_key() {
+    const keymap::KeyCode key = keymap::key(keymap::Action::Console);
+    return closes_on_press(key) ? key : GRAVE;
+}
+
 // Text at a size as the fitted texts draw it, and its width.
 void text_at(std::string_view text, float x, float baseline, float size, gfx::Color colour) {
     kit::text_exact(text, x, baseline, ka_font::native_size(ka_font::FACE.slot(), size), colour);
@@ -169,9 +184,7 @@ void Console::show() {
     open = true;
     focused = true;
     if (log.empty())
-        print(i18n::fill(i18n::tr(HELP),
-                         {{"key", keymap::display(keymap::key(keymap::Action::Console))}}),
-              RESULT);
+        print(i18n::fill(i18n::tr(HELP), {{"key", keymap::display(closing_key())}}), RESULT);
 }
 
 void Console::set_line(std::string_view text) {
@@ -180,7 +193,8 @@ void Console::set_line(std::string_view text) {
 }
 
 Answer Console::input(bool enabled) {
-    const auto key = static_cast<input::KeyCode>(keymap::key(keymap::Action::Console));
+    const keymap::KeyCode bound = keymap::key(keymap::Action::Console);
+    const auto key = static_cast<input::KeyCode>(bound);
     if (!open) {
         if (!enabled) return {};
         // The characters stay for the screens unless the console opens.
@@ -211,7 +225,7 @@ Answer Console::input(bool enabled) {
     }
 
     std::u32string typed = input::take_typed_chars();
-    if (input::is_key_pressed(key) || widgets::OUTSIDE_TAP.slot() ||
+    if ((closes_on_press(bound) && input::is_key_pressed(key)) || widgets::OUTSIDE_TAP.slot() ||
         input::is_key_pressed(keys::ESCAPE) || input::is_key_pressed(keys::BACK) ||
         std::any_of(typed.begin(), typed.end(), toggle_char)) {
         open = false;

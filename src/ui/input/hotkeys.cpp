@@ -343,15 +343,39 @@ std::string fill_keys(std::string_view text) {
     return out;
 }
 
-std::vector<Tile> row_tiles(std::string_view key_text, std::string_view what, bool own) {
+namespace {
+
+// One key word of a row, the part of the description that is its own, and
+// the tile it gives.
+struct Word {
+    std::string_view word;
+    std::string_view what;
+    std::optional<Tile> tile;
+};
+
+std::vector<Word> row_words(std::string_view key_text, std::string_view what, bool own) {
     const std::vector<std::string_view> words = split(key_text);
     const std::vector<std::string_view> parts = split(what);
-    std::vector<Tile> out;
+    std::vector<Word> out;
     for (std::size_t i = 0; i < words.size(); ++i) {
         const std::string_view described = parts.size() == words.size() ? parts[i] : what;
-        if (auto t = word_tile(words[i], described, own, words.size() == 1))
-            out.push_back(std::move(*t));
+        out.push_back(
+            {words[i], described, word_tile(words[i], described, own, words.size() == 1)});
     }
+    return out;
+}
+
+bool names_action(std::string_view word) {
+    return word.size() >= 2 && word.front() == '{' && word.back() == '}' &&
+           record::from_string<Action>(word.substr(1, word.size() - 2));
+}
+
+}  // namespace
+
+std::vector<Tile> row_tiles(std::string_view key_text, std::string_view what, bool own) {
+    std::vector<Tile> out;
+    for (Word& w : row_words(key_text, what, own))
+        if (w.tile) out.push_back(std::move(*w.tile));
     return out;
 }
 
@@ -369,8 +393,30 @@ std::vector<Tile> tiles(HelpPlace place) {
 
 std::vector<HelpRow> text_rows(HelpPlace place) {
     std::vector<HelpRow> out;
+    std::vector<Tile> shown;  // as `tiles` keeps them
     for (const HelpRow& row : all_rows(place)) {
-        if (row_tiles(row.key_text, row.what, row.own).empty()) out.push_back(row);
+        const std::vector<Word> words = row_words(row.key_text, row.what, row.own);
+        if (std::none_of(words.begin(), words.end(), [](const Word& w) { return w.tile; })) {
+            out.push_back(row);
+            continue;
+        }
+        // A row with tiles still lists as text each action none of the tiles
+        // shown names: one that gives no tile, or whose tile gave way to an
+        // earlier one of another action or a plain key on the same key.
+        for (const Word& w : words) {
+            if (w.tile) {
+                const auto seen = std::find_if(shown.begin(), shown.end(),
+                                               [&](const Tile& t) { return t.key == w.tile->key; });
+                if (seen == shown.end()) {
+                    shown.push_back(*w.tile);
+                    continue;
+                }
+                if (seen->action == w.tile->action) continue;
+            } else if (!names_action(w.word)) {
+                continue;
+            }
+            out.push_back({w.word, w.what, row.own});
+        }
     }
     return out;
 }

@@ -89,7 +89,9 @@ std::string fill_keys(std::string_view text);
 std::vector<Tile> row_tiles(std::string_view key_text, std::string_view what, bool own);
 // The tiles of all the place's rows, the first tile for each key kept.
 std::vector<Tile> tiles(HelpPlace place);
-// The rows that give no tile at all, listed as text below the tiles.
+// The rows that give no tile at all, and each action of a row with tiles
+// that no tile shown names (it gives none, or its tile gave way to another's
+// on the same key), listed as text below the tiles.
 std::vector<HelpRow> text_rows(HelpPlace place);
 
 // The tiles of a touch layout: the main group and the keys that already have

@@ -3,32 +3,62 @@
 // a 1080 x 2340 phone screen of density 2.75; "~" opens the console over the
 // world map, a typed cheat runs and prints its result, a wrong one its error
 // in red, the map's keys stay away while it is open and come back once "~"
-// closed it.
+// closed it; a console bound to a key that types a character takes that
+// character like any other, one bound to an F-key is closed by it.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
 #include "../shell/sdl_events.h"
 #include "../shell/task_fixture.h"
+#include "base/utf8.h"
 #include "gfx/gfx.h"
 #include "gfx/gl_fixture.h"
 #include "rules/game/cheats.h"
+#include "runtime/i18n.h"
 #include "ui/core/display.h"
 #include "ui/dialogs/console.h"
 #include "ui/input/focus.h"
+#include "ui/input/keymap.h"
 #include "ui/kit/widgets/kit_draw.h"
 #include "ui/shell/app/app.h"
 #include "ui/shell/app/hotkeys_frame.h"
 #include "ui/shell/window.h"
+#include "ui/text/text_probe.h"
 #include "ui/windows/town/town_program.h"
 
 namespace {
 namespace console_program_tests {
 
 using ui::console::LogLine;
+
+// A key pressed with the characters it types, seen by one frame, then let go.
+void type_only(const char* text) {
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    std::snprintf(e.text.text, sizeof e.text.text, "%s", text);
+    sdl_events::push(e);
+}
+void press(ui::Task& task, SDL_Keycode code, const char* text = nullptr) {
+    sdl_events::key(code, true);
+    if (text) type_only(text);
+    ASSERT_TRUE(task.frame());
+    ASSERT_TRUE(task.frame());
+    sdl_events::key(code, false);
+    ASSERT_TRUE(task.frame());
+}
+// A key pressed, its characters typed and the key let go within one frame.
+void quick_tap(ui::Task& task, SDL_Keycode code, const char* text = nullptr) {
+    sdl_events::key(code, true);
+    if (text) type_only(text);
+    sdl_events::key(code, false);
+    ASSERT_TRUE(task.frame());
+    ASSERT_TRUE(task.frame());
+}
 
 struct ConsoleScreen {
     int w;
@@ -48,22 +78,6 @@ class ConsoleProgram : public ::testing::TestWithParam<ConsoleScreen> {
         program.close();
     }
 
-    // A key pressed with the characters it types, seen by one frame, then
-    // let go.
-    static void press(ui::Task& task, SDL_Keycode code, const char* text = nullptr) {
-        sdl_events::key(code, true);
-        if (text) type_only(text);
-        ASSERT_TRUE(task.frame());
-        ASSERT_TRUE(task.frame());
-        sdl_events::key(code, false);
-        ASSERT_TRUE(task.frame());
-    }
-    static void type_only(const char* text) {
-        SDL_Event e{};
-        e.type = SDL_TEXTINPUT;
-        std::snprintf(e.text.text, sizeof e.text.text, "%s", text);
-        sdl_events::push(e);
-    }
     // A line typed and entered.
     static void enter(ui::Task& task, const char* text) {
         type_only(text);
@@ -196,6 +210,123 @@ TEST_P(ConsoleProgram, ACheatRunsAndTheMapKeysComeBackAfterClosing) {
     press(task, SDLK_b, "b");
     EXPECT_EQ(app.screen.id(), ui::ScreenId::SpellBook);
     EXPECT_EQ(console.line, "g");
+}
+
+// The console bound to C, 5, Space and F11 on the desktop window, each key
+// held over two frames and tapped within one. "wait without end" is on E, so
+// that a letter reaching the map would start a wait (and "a" would open the
+// hero and army window).
+class ConsoleKey : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(program.open(1280, 800));
+        ui::text_probe::detail::FORCE_ON.slot() = true;
+    }
+    void TearDown() override {
+        ui::text_probe::detail::FORCE_ON.slot() = false;
+        ui::text_probe::LOG.slot().clear();
+        ui::keymap::reset();
+        i18n::set_lang(i18n::Lang::En);
+        program.close();
+    }
+    static bool drawn(std::string_view text) {
+        const auto& log = ui::text_probe::LOG.slot();
+        return std::any_of(log.begin(), log.end(),
+                           [&](const ui::text_probe::Drawn& d) { return d.text == text; });
+    }
+
+    town_program::ProgramWindow program;
+};
+
+TEST_F(ConsoleKey, AKeyThatTypesGoesIntoTheLineAnFKeyClosesIt) {
+    struct Case {
+        SDL_Keycode code;
+        ui::keymap::KeyCode bound;
+        const char* text;  // what the key types; none for F11
+        const char* closes;
+    };
+    const Case cases[] = {
+        {SDLK_c, 'C', "c", "~"},
+        {SDLK_5, '5', "5", "~"},
+        {SDLK_SPACE, ' ', " ", "~"},
+        {SDLK_F11, *ui::keymap::key_code("F11"), nullptr, "F11"},
+    };
+    ui::GfxHost host;
+    ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
+    town_program::start_demo(task, 1280, town_program::click);
+    ASSERT_FALSE(HasFatalFailure());
+    ui::App& app = task.app();
+    gfx::input_mut().mouse = {2, 2};
+    town_program::settle_size(task, 1280, 800);
+    ui::console::Console& console = app.console;
+    const rules::game::Game& game = *app.game;
+
+    for (const Case& c : cases) {
+        for (const bool quick : {false, true}) {
+            SCOPED_TRACE(std::string(ui::keymap::display(c.bound)) + (quick ? ", tapped" : ""));
+            const auto key = [&](SDL_Keycode code, const char* text) {
+                quick ? quick_tap(task, code, text) : press(task, code, text);
+            };
+            ui::keymap::reset();
+            {
+                const auto map = ui::keymap::BINDINGS.slot().borrow_mut();
+                ui::keymap::assign(*map, ui::keymap::Action::Console, c.bound);
+                ui::keymap::assign(*map, ui::keymap::Action::EndlessWait, 'E');
+            }
+            console.log.clear();
+            console.history.clear();
+            const auto minutes = game.clock.minutes;
+
+            key(c.code, c.text);
+            ASSERT_TRUE(console.open);
+            EXPECT_EQ(console.line, "");
+            const std::string help = std::string("Cheat console: help lists the commands; ") +
+                                     c.closes + " or Esc closes it.";
+            EXPECT_TRUE(drawn(help)) << help;
+
+            for (const char ch : std::string_view("peace")) {
+                const char typed[2] = {ch, 0};
+                key(SDL_Keycode(ch), typed);
+            }
+            key(c.code, c.text);
+            if (!c.text) {
+                EXPECT_FALSE(console.open) << "a key that types nothing closes it";
+                EXPECT_EQ(console.line, "peace");
+                console.line.clear();
+                console.edit = {};
+                continue;
+            }
+            ASSERT_TRUE(console.open);
+            EXPECT_EQ(console.line, std::string("peace") + c.text);
+            key(SDLK_RETURN, nullptr);
+            const std::string ran =
+                "> " + std::string(base::unicode::trim(std::string("peace") + c.text));
+            ASSERT_GE(console.log.size(), 2u);
+            EXPECT_EQ(console.log[1], (LogLine{ran, 0}));
+            EXPECT_TRUE(drawn(ran)) << ran;
+            EXPECT_TRUE(console.open);
+            EXPECT_EQ(app.screen.id(), ui::ScreenId::WorldMap);
+            EXPECT_FALSE(game.endless_wait);
+            EXPECT_EQ(game.clock.minutes, minutes);
+            key(SDLK_ESCAPE, nullptr);
+            EXPECT_FALSE(console.open);
+        }
+    }
+
+    // The help line in Russian names the same key.
+    ui::keymap::reset();
+    {
+        const auto map = ui::keymap::BINDINGS.slot().borrow_mut();
+        ui::keymap::assign(*map, ui::keymap::Action::Console, '5');
+    }
+    i18n::set_lang(i18n::Lang::Ru);
+    app.lang = i18n::Lang::Ru;
+    console.log.clear();
+    press(task, SDLK_5, "5");
+    ASSERT_TRUE(console.open);
+    EXPECT_TRUE(drawn("Консоль читов: help выводит список команд; ~ или Esc закрывает её."));
+    press(task, SDLK_BACKQUOTE, "ё");
+    EXPECT_FALSE(console.open) << "the grave accent's key closes it whatever it types";
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, ConsoleProgram,

@@ -2,7 +2,8 @@
 // in a real offscreen window driven by pushed SDL events: tapping a tile,
 // the click rules that close it or not, and the desktop and portrait touch
 // layouts against their reviewed pictures. Last, F1 opens it in the whole
-// program.
+// program, and on the world map it names each action with its key after a
+// rebinding.
 #include "ui/dialogs/help_overlay.h"
 
 #include <SDL.h>
@@ -27,6 +28,7 @@
 #include "ui/input/focus.h"
 #include "ui/input/hotkeys.h"
 #include "ui/input/input.h"
+#include "ui/input/keymap.h"
 #include "ui/input/pointer.h"
 #include "ui/kit/chrome/styled_window.h"
 #include "ui/kit/widgets/button.h"
@@ -38,6 +40,8 @@
 #include "ui/text/fonts.h"
 #include "ui/text/ka_font.h"
 #include "ui/text/text.h"
+#include "ui/text/text_probe.h"
+#include "ui/windows/town/town_program.h"
 
 namespace {
 
@@ -407,6 +411,91 @@ TEST(HelpInTheProgram, F1OpensTheOverlay) {
         EXPECT_LT(green(after), green(closed) * 0.7 + 2);
     }
     gfx::close_window();
+}
+
+// A text row of the keys list as drawn: its keys and what they do on one
+// baseline.
+bool row_drawn(std::string_view keys, std::string_view what) {
+    const auto& log = ui::text_probe::LOG.slot();
+    for (const ui::text_probe::Drawn& k : log) {
+        if (k.text != keys) continue;
+        for (const ui::text_probe::Drawn& d : log)
+            if (d.text == what && std::abs(d.y - k.y) < 0.5f && d.x > k.x) return true;
+    }
+    return false;
+}
+
+TEST(HelpInTheProgram, TheWorldMapsKeysNameEachActionWithItsBoundKey) {
+    using ui::keymap::Action;
+    constexpr std::string_view PHOTO = "photo mode: the game stands still, the camera is free";
+    struct Case {
+        const char* name;
+        std::vector<std::pair<Action, ui::keymap::KeyCode>> bound;
+        std::vector<std::pair<std::string_view, std::string_view>> rows;  // drawn as text
+        std::vector<std::pair<std::string_view, std::string_view>> not_rows;
+    };
+    const auto F = [](const char* name) { return *ui::keymap::key_code(name); };
+    const Case cases[] = {
+        {"defaults",
+         {},
+         {{"F4 / F5", "wait without end / stop waiting"}},
+         {{"F4", "wait without end"}}},
+        {"quick save on F6, wait without end on E",
+         {{Action::QuickSave, F("F6")}, {Action::EndlessWait, 'E'}},
+         {{"E", "wait without end"}},
+         {{"E / F5", "wait without end / stop waiting"}, {"F5", "stop waiting"}}},
+        {"photo mode on Space", {{Action::Photo, ' '}}, {{"Space", PHOTO}}, {}},
+    };
+    town_program::ProgramWindow program;
+    ASSERT_TRUE(program.open(1280, 1024));
+    ui::text_probe::detail::FORCE_ON.slot() = true;
+    {
+        ui::GfxHost host;
+        ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
+        town_program::start_demo(task, 1280, town_program::click);
+        ASSERT_FALSE(HasFatalFailure());
+        ui::App& app = task.app();
+        gfx::input_mut().mouse = {2, 2};
+        town_program::settle_size(task, 1280, 1024);
+        const auto tap = [&](gfx::Key key) {
+            ui_test::press_key(key);
+            ASSERT_TRUE(task.frame());
+            ui_test::release_key(key);
+            ASSERT_TRUE(task.frame());
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            ui::keymap::reset();
+            {
+                const auto map = ui::keymap::BINDINGS.slot().borrow_mut();
+                for (const auto& [action, key] : c.bound) ui::keymap::assign(*map, action, key);
+            }
+            tap(gfx::Key::F1);
+            ASSERT_TRUE(app.help_open);
+            // The text rows scrolled through with the wheel, each seen once.
+            std::vector<bool> seen(c.rows.size()), wrong(c.not_rows.size());
+            gfx::input_mut().mouse = {640, 600};
+            for (int i = 0; i < 40; ++i) {
+                gfx::input_mut().wheel = {0, -1};
+                ASSERT_TRUE(task.frame());
+                for (std::size_t j = 0; j < c.rows.size(); ++j)
+                    if (row_drawn(c.rows[j].first, c.rows[j].second)) seen[j] = true;
+                for (std::size_t j = 0; j < c.not_rows.size(); ++j)
+                    if (row_drawn(c.not_rows[j].first, c.not_rows[j].second)) wrong[j] = true;
+            }
+            gfx::input_mut().mouse = {2, 2};
+            for (std::size_t j = 0; j < c.rows.size(); ++j)
+                EXPECT_TRUE(seen[j]) << c.rows[j].first << "  " << c.rows[j].second;
+            for (std::size_t j = 0; j < c.not_rows.size(); ++j)
+                EXPECT_FALSE(wrong[j]) << c.not_rows[j].first << "  " << c.not_rows[j].second;
+            tap(gfx::Key::Escape);
+            ASSERT_FALSE(app.help_open);
+        }
+    }
+    ui::text_probe::detail::FORCE_ON.slot() = false;
+    ui::text_probe::LOG.slot().clear();
+    ui::keymap::reset();
+    program.close();
 }
 
 }  // namespace

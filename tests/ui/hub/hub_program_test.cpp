@@ -11,7 +11,8 @@
 // hub whose catalogue is cut or refused saying so on Refresh; and an
 // installed mod whose manifest is a pipe or a 3 GiB file, the hub opened and
 // left over it; an installed-items record that is a pipe or a 3 GiB file set
-// aside by an install.
+// aside by an install; the README's example folder hub, its map installed and
+// listed in New game.
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <sys/resource.h>
@@ -250,6 +251,49 @@ TEST_F(HubInProgram, AMapPastItsBoundsIsNotInstalled) {
         << view()->notice->text;
     EXPECT_FALSE(view()->installed.has("ford-outpost"));
     EXPECT_FALSE(fs::exists(hub_dir / "maps") && !fs::is_empty(hub_dir / "maps"));
+    ui::launch::stop(launch);
+}
+
+TEST_F(HubInProgram, TheExampleFoldersMapIsListedInNewGame) {
+    const fs::path served = tmp / "served";
+    fs::copy(testing_support::source_dir() / "examples/hub", served, fs::copy_options::recursive);
+    const EnvVar from{"MORVEK_HUB", served.string()};
+    ui::launch::Cells launch;
+    launch.STARTED = true;
+    const ui::launch::Scope scope{launch};
+
+    start();
+    ASSERT_TRUE(click_text("Maps and mods"));
+    settle();
+    ASSERT_TRUE(click_text("Example"));
+    EXPECT_EQ(view()->picked, "example-map");
+    ASSERT_TRUE(click_text("Install"));
+    settle();
+    ASSERT_TRUE(view()->notice);
+    EXPECT_FALSE(view()->notice->error) << view()->notice->text;
+    EXPECT_TRUE(fs::is_regular_file(hub_dir / "maps/Example.KAm"));
+    ASSERT_TRUE(click_text("Back"));
+    ASSERT_EQ(task->app().screen.id(), ui::ScreenId::MainMenu);
+
+    // A Russian map: the list's language filter, until the player picks one,
+    // is the interface's. After a restart in Russian, New game lists it.
+    task.reset();
+    ui::language::reset_for_tests();
+    start("ru");
+    ASSERT_TRUE(click_text(i18n::tr("New game")));
+    if (task->app().screen.id() == ui::ScreenId::TutorialOffer) {
+        ASSERT_TRUE(click_text(i18n::tr("No")));
+    }
+    ASSERT_EQ(task->app().screen.id(), ui::ScreenId::ScenarioSelect);
+    frame();
+    const auto& listed = task->app().scenarios;
+    const auto example = std::find_if(listed.begin(), listed.end(), [](const ui::ScenarioEntry& e) {
+        return e.name == "Example";
+    });
+    ASSERT_NE(example, listed.end());
+    ASSERT_TRUE(example->scenario);
+    EXPECT_EQ(example->scenario->title, "Тихая долина");
+    EXPECT_TRUE(drawn("Тихая долина")) << "its card, by the map's own title";
     ui::launch::stop(launch);
 }
 

@@ -154,6 +154,8 @@ TEST_F(Hotkeys, WorldMapSharesF5UntilStopWaitingHasItsOwnKey) {
     EXPECT_EQ(f6->what, "stop waiting");
     EXPECT_EQ(f6->action, Action::EndEndlessWait);
     EXPECT_FALSE(has_text_row(HelpPlace::WorldMap, "{EndlessWait} / {EndEndlessWait}"));
+    EXPECT_TRUE(has_text_row(HelpPlace::WorldMap, "{EndlessWait}"))
+        << "the action with no tile of its own stays a text row";
     const auto keys = keys_of(tiles);
     EXPECT_EQ(std::set<std::uint16_t>(keys.begin(), keys.end()).size(), keys.size())
         << "one tile a key";

@@ -219,8 +219,10 @@ bool photo_frame(rules::game::Game& game, const assets::Assets* assets, world_vi
     in.wheel = input::mouse_wheel().y;
     in.zoom_in = input::is_key_pressed(keys::EQUALS) || input::is_key_pressed(keys::KP_ADD);
     in.zoom_out = input::is_key_pressed(keys::MINUS) || input::is_key_pressed(keys::KP_SUBTRACT);
-    in.shot_key = input::is_key_pressed(SPACE) || input::is_key_pressed(keys::RETURN) ||
-                  input::is_key_pressed(keys::KP_ENTER);
+    // Photo mode on Space: the press that opened it is no shot.
+    const bool opening_space = opened_now && photo_key == SPACE;
+    in.shot_key = (input::is_key_pressed(SPACE) && !opening_space) ||
+                  input::is_key_pressed(keys::RETURN) || input::is_key_pressed(keys::KP_ENTER);
     {
         const world_view::Camera probe = world_view::Camera::looking_at(game, 1.0f, {});
         const auto& map = game.world.map;

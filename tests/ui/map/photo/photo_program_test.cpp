@@ -1,11 +1,13 @@
 // Photo mode in the real program: the in-game menu's Photo entry opens it
 // over the demo's world map, Space saves a shot into the app folder's
-// "photos", and the strip is drawn on desktop and touch, in both languages.
+// "photos", and the strip is drawn on desktop and touch, in both languages;
+// photo mode bound to Space opens on it without a shot.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
 #include <future>
+#include <iterator>
 #include <string>
 #include <thread>
 
@@ -14,6 +16,7 @@
 #include "gfx/input.h"
 #include "runtime/i18n.h"
 #include "ui/core/display.h"
+#include "ui/input/keymap.h"
 #include "ui/map/photo/photo.h"
 #include "ui/map/photo/photo_frame.h"
 #include "ui/map/screen/screen.h"
@@ -35,6 +38,7 @@ class PhotoProgram : public ::testing::Test {
         open_gate();
         ui::photo::detail::BEFORE_WRITE.slot() = {};
         ui::photo::MODE.slot().reset();
+        ui::keymap::reset();
         program.close();
     }
     void open_gate() {
@@ -64,6 +68,67 @@ void press(ui::Task& task, gfx::Key key) {
     ASSERT_TRUE(task.frame());
     gfx::input_mut().held.clear();
     ASSERT_TRUE(task.frame());
+}
+
+// The files in the photos folder.
+int shots_in(const std::filesystem::path& photos) {
+    if (!std::filesystem::is_directory(photos)) return 0;
+    const auto files = std::filesystem::directory_iterator(photos);
+    return int(std::distance(std::filesystem::begin(files), std::filesystem::end(files)));
+}
+
+TEST_F(PhotoProgram, OnSpaceTheOpeningPressTakesNoShotAndTheShotButtonTakesOne) {
+    ui::GfxHost host;
+    ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
+    town_program::start_demo(task, 1280, click);
+    ASSERT_FALSE(HasFatalFailure());
+    ui::App& app = task.app();
+    gfx::input_mut().mouse = OFF_WINDOW;
+    town_program::settle_size(task, 1280, 800);
+    {
+        const auto map = ui::keymap::BINDINGS.slot().borrow_mut();
+        ui::keymap::assign(*map, ui::keymap::Action::Photo, ' ');
+    }
+    const std::filesystem::path photos = config.path() / "morvek" / "photos";
+    ui::world_view::MapView& view = app.world_map->view;
+    const auto settle = [&] {
+        for (int i = 0; i < 20; ++i) ASSERT_TRUE(task.frame());
+        for (int i = 0; i < 400 && ui::photo::shots_pending(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            ASSERT_TRUE(task.frame());
+        }
+    };
+
+    // Held over two frames, then pressed and let go within one.
+    for (const bool quick : {false, true}) {
+        SCOPED_TRACE(quick ? "tapped" : "held");
+        gfx::input_mut().pressed.push_back(gfx::Key::Space);
+        if (!quick) gfx::input_mut().held.push_back(gfx::Key::Space);
+        ASSERT_TRUE(task.frame());
+        gfx::input_mut().held.clear();
+        ASSERT_TRUE(ui::photo::MODE.slot());
+        settle();
+        EXPECT_EQ(shots_in(photos), 0);
+        EXPECT_TRUE(view.toasts.empty());
+        press(task, gfx::Key::Space);
+        ASSERT_FALSE(ui::photo::MODE.slot()) << "its key leaves it";
+        settle();
+        EXPECT_EQ(shots_in(photos), 0);
+    }
+
+    press(task, gfx::Key::Space);
+    ASSERT_TRUE(ui::photo::MODE.slot());
+    const ui::photo::Strip strip = ui::photo::strip_layout(1280, 800, 0, 0, 1);
+    const gfx::Rect shot = strip.buttons[ui::photo::SHOT];
+    click(task, {shot.x + shot.w / 2, shot.y + shot.h / 2});
+    until_toasts(task, view);
+    EXPECT_EQ(shots_in(photos), 1);
+    ASSERT_FALSE(view.toasts.empty());
+    EXPECT_EQ(view.toasts[0].text.rfind("Shot saved: morvek-", 0), 0u) << view.toasts[0].text;
+    ASSERT_TRUE(ui::photo::MODE.slot());
+    press(task, gfx::Key::Space);
+    EXPECT_FALSE(ui::photo::MODE.slot());
+    EXPECT_EQ(shots_in(photos), 1) << "the key that leaves takes no shot";
 }
 
 TEST_F(PhotoProgram, TheMenusPhotoEntryOpensItAndSpaceTakesAShot) {
