@@ -41,6 +41,13 @@ class PhotoProgram : public ::testing::Test {
         ui::keymap::reset();
         program.close();
     }
+    // The demo's world map at 1280 x 800, the pointer off the window.
+    void start(ui::Task& task) {
+        town_program::start_demo(task, 1280, click);
+        if (HasFatalFailure()) return;
+        gfx::input_mut().mouse = OFF_WINDOW;
+        town_program::settle_size(task, 1280, 800);
+    }
     void open_gate() {
         if (!gate_open) gate.set_value();
         gate_open = true;
@@ -80,11 +87,9 @@ int shots_in(const std::filesystem::path& photos) {
 TEST_F(PhotoProgram, OnSpaceTheOpeningPressTakesNoShotAndTheShotButtonTakesOne) {
     ui::GfxHost host;
     ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
-    town_program::start_demo(task, 1280, click);
+    start(task);
     ASSERT_FALSE(HasFatalFailure());
     ui::App& app = task.app();
-    gfx::input_mut().mouse = OFF_WINDOW;
-    town_program::settle_size(task, 1280, 800);
     {
         const auto map = ui::keymap::BINDINGS.slot().borrow_mut();
         ui::keymap::assign(*map, ui::keymap::Action::Photo, ' ');
@@ -134,11 +139,9 @@ TEST_F(PhotoProgram, OnSpaceTheOpeningPressTakesNoShotAndTheShotButtonTakesOne) 
 TEST_F(PhotoProgram, TheMenusPhotoEntryOpensItAndSpaceTakesAShot) {
     ui::GfxHost host;
     ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
-    town_program::start_demo(task, 1280, click);
+    start(task);
     ASSERT_FALSE(HasFatalFailure());
     ui::App& app = task.app();
-    gfx::input_mut().mouse = OFF_WINDOW;
-    town_program::settle_size(task, 1280, 800);
     for (int i = 0; i < 20; ++i) ASSERT_TRUE(task.frame());
     press(task, gfx::Key::Escape);
     for (int i = 0; i < 10; ++i) ASSERT_TRUE(task.frame());
