@@ -138,4 +138,10 @@ class AtomicFile {
 // handler may call it.
 int open_in_place(const char* path, int flags, mode_t mode) noexcept;
 
+// Opens what a user named as an output, as a shell's redirection does: created
+// or truncated, a link followed, a device or a pipe with a reader opened to be
+// written into. A pipe with no reader fails at once (ENXIO), never waited on;
+// once open, writes wait as for any reader. -1 with errno on failure.
+int open_output(const char* path) noexcept;
+
 }  // namespace base

@@ -1,6 +1,5 @@
 #include "hub/export.h"
 
-#include <fcntl.h>
 #include <fmt/format.h>
 #include <unistd.h>
 
@@ -10,6 +9,7 @@
 #include <span>
 #include <system_error>
 
+#include "base/atomic_file.h"
 #include "hub/png.h"
 #include "ka/gfx.h"
 #include "ka/kam.h"
@@ -22,13 +22,9 @@ namespace {
 // into, a link followed; nothing is renamed over the name. A pipe with no
 // reader is refused at once (ENXIO), never waited on. The errno, or 0.
 int write_in_place(const std::string& path, std::span<const std::uint8_t> bytes) {
-    const int fd =
-        ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0644);
+    const int fd = base::open_output(path.c_str());
     if (fd < 0) return errno;
     int code = 0;
-    // Once open, a pipe's reader is waited for like any slow reader.
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) code = errno;
     const std::uint8_t* at = bytes.data();
     std::size_t left = bytes.size();
     while (code == 0 && left > 0) {

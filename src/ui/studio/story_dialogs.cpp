@@ -126,12 +126,15 @@ std::string_view shown_lang() {
     return i18n::lang() == i18n::Lang::Ru ? "ru" : "en";
 }
 
-void apply_one(::studio::Workspace& ws, std::vector<std::string>& output, const std::string& file,
-               std::string_view label, doc::DocEdit edit) {
+std::optional<std::string> apply_one(::studio::Workspace& ws, std::vector<std::string>& output,
+                                     const std::string& file, std::string_view label,
+                                     doc::DocEdit edit) {
     std::vector<std::pair<std::string, std::vector<doc::DocEdit>>> files;
     files.emplace_back(file, std::vector<doc::DocEdit>{std::move(edit)});
-    if (auto done = ws.apply_docs(std::string(i18n::tr(label)), files); !done)
-        output.push_back(done.error());
+    auto done = ws.apply_docs(std::string(i18n::tr(label)), files);
+    if (done) return std::nullopt;
+    output.push_back(done.error());
+    return std::move(done.error());
 }
 
 std::optional<std::string> speaker_refusal(std::string_view text) {
@@ -147,10 +150,7 @@ std::optional<std::string> commit(const Borrowed& b, const std::string& file,
     const auto set_text = [&](std::string_view key,
                               std::string_view label) -> std::optional<std::string> {
         auto [path, edit] = ::studio::texts::set_cell(shown_lang(), key, c.text);
-        const std::size_t logged = b.output.size();
-        apply_one(b.ws, b.output, path, label, std::move(edit));
-        if (b.output.size() > logged) return b.output.back();
-        return std::nullopt;
+        return apply_one(b.ws, b.output, path, label, std::move(edit));
     };
     switch (c.cell) {
         case Commit::Cell::Speaker: {
@@ -621,11 +621,10 @@ void body(const Borrowed& b) {
             refusals().erase(choice_key);
     }
     if (removed) {
-        const std::size_t logged = b.output.size();
-        apply_one(b.ws, b.output, file, "Remove", story::drop_choice(dialog->id, *removed));
-        if (b.output.size() > logged)
+        if (auto not_removed =
+                apply_one(b.ws, b.output, file, "Remove", story::drop_choice(dialog->id, *removed)))
             refusals()[choice_key] = {i18n::fill(i18n::tr("The choice was not removed: {reason}"),
-                                                 {{"reason", b.output.back()}}),
+                                                 {{"reason", *not_removed}}),
                                       *text};
         else
             refusals().erase(choice_key);

@@ -63,9 +63,11 @@ struct Borrowed {
     std::vector<std::string>& output;
 };
 
-// One edit of `file` as one change under the translated `label`.
-void apply_one(::studio::Workspace& ws, std::vector<std::string>& output, const std::string& file,
-               std::string_view label, ::studio::doc::DocEdit edit);
+// One edit of `file` as one change under the translated `label`; the
+// workspace's message, also added to `output`, when it refuses the edit.
+std::optional<std::string> apply_one(::studio::Workspace& ws, std::vector<std::string>& output,
+                                     const std::string& file, std::string_view label,
+                                     ::studio::doc::DocEdit edit);
 
 // A cell's text committed in the form.
 struct Commit {

@@ -1,6 +1,5 @@
 #include "ui/trailer/record.h"
 
-#include <fcntl.h>
 #include <fmt/format.h>
 #include <unistd.h>
 
@@ -74,15 +73,11 @@ std::optional<std::string> make_folder(const fs::path& folder) {
     return std::nullopt;
 }
 
-// The digest file created or truncated, never waited on: a pipe with no
-// reader fails at once (ENXIO); once open, writes wait as for any reader.
+// The digest file created or truncated, never waited on.
 std::FILE* open_hashes(const std::string& path) {
-    const int fd =
-        ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0644);
+    const int fd = base::open_output(path.c_str());
     if (fd < 0) return nullptr;
-    const int flags = ::fcntl(fd, F_GETFL);
-    std::FILE* file = nullptr;
-    if (flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0) file = ::fdopen(fd, "wb");
+    std::FILE* file = ::fdopen(fd, "wb");
     if (!file) {
         const int code = errno;
         ::close(fd);
