@@ -579,7 +579,9 @@ TEST_P(TrailerSoundBeside, IsLeftAsItIs) {
     EXPECT_EQ(kept_at(d / c.at), before);
     EXPECT_EQ(names_in(outside), std::vector<std::string>{"file"});
     EXPECT_EQ(read_file(outside / "file"), MINE);
-    EXPECT_EQ(names_in(d), (std::vector<std::string>{c.at, "v.mp4"}));
+    std::vector<std::string> left = {c.at, "v.mp4"};
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(names_in(d), left);
     EXPECT_EQ(kept_at(d / "v.mp4").kind, S_IFREG);
     const bool sound = c.at == "v.muxed.mp4";
     EXPECT_EQ(streams_of(d / "v.mp4", dir / "probe.txt"),
@@ -624,6 +626,29 @@ TEST_F(TrailerProgram, AFifoForTheVideoIsRefusedAtOnce) {
         EXPECT_FALSE(fs::exists(dir / "started")) << "an encoder was started";
         EXPECT_FALSE(fs::exists(dir / "v.mix.wav"));
     }
+}
+
+// A device at the video's name takes the video as it is: there is no file to
+// mux the sound into, so no WAV or folder is made beside it.
+TEST_F(TrailerProgram, ADeviceForTheVideoTakesItWithoutSound) {
+    if (!have_ffmpeg()) GTEST_SKIP() << "no ffmpeg";
+    write_file(dir / "shot.txt", SHORT_SHOT);
+    const fs::path d = dir / "D";
+    fs::create_directories(d);
+    if (const std::string skip = testing_support::make_char_device(d / "v.mp4", 1, 3);
+        !skip.empty())
+        GTEST_SKIP() << skip;
+    const Kept before = kept_at(d / "v.mp4");
+    const Exit done = run({"--trailer", "shot.txt", "--out", "D/v.mp4", "--encoder", "libx264"}, {},
+                          std::chrono::seconds(60));
+    ASSERT_TRUE(done.ended) << done.err;
+    EXPECT_EQ(done.code, 0) << done.err;
+    EXPECT_TRUE(has(done.err,
+                    "trailer warning: D/v.mp4: not a regular file, so no sound is "
+                    "muxed into it\n"))
+        << done.err;
+    EXPECT_EQ(kept_at(d / "v.mp4"), before);
+    EXPECT_EQ(names_in(d), std::vector<std::string>{"v.mp4"});
 }
 
 // A video's name that ffmpeg would read as a protocol or an option is the
@@ -716,13 +741,20 @@ TEST_F(TrailerProgram, AFailingEncoderFailsTheRunAndAFailedSoundTrackDoesNot) {
         } else if (!have_ffmpeg()) {
             continue;
         }
+        // The WAV a failed mux leaves would stop the next case's sound step.
+        fs::remove(dir / "clip.mix.wav");
         const Exit done =
             run({"--trailer", "shot.txt", "--out", "clip.mp4", "--encoder", c.encoder}, vars);
         EXPECT_EQ(done.code, c.code) << done.err;
         for (const std::string& line : c.said) EXPECT_TRUE(has(done.err, line)) << done.err;
         EXPECT_FALSE(has(done.err, c.unsaid)) << done.err;
         EXPECT_TRUE(has(done.err, "trailer: last frame written")) << done.err;
+        // The sound step's own folder goes, whatever became of the mux.
+        for (const std::string& name : names_in(dir.path()))
+            EXPECT_FALSE(name.starts_with(".morvek-sound")) << name;
     }
+    // The failed mux of the last case left its WAV beside the silent video.
+    EXPECT_TRUE(fs::is_regular_file(dir / "clip.mix.wav"));
 
     const fs::path empty = dir / "empty";
     fs::create_directories(empty);
