@@ -1,6 +1,7 @@
 #include "hub/export.h"
 
 #include <fmt/format.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -46,6 +47,8 @@ int write_in_place(const std::string& path, std::span<const std::uint8_t> bytes)
 
 std::optional<int> export_cli(const std::vector<std::string>& args, std::FILE* err) {
     if (args.empty() || args[0] != "--map-picture") return std::nullopt;
+    // A pipe whose reader leaves is a failed write, reported as any other.
+    ::signal(SIGPIPE, SIG_IGN);
     const auto fail = [err](const std::string& line) {
         std::fputs((line + "\n").c_str(), err);
         return 1;

@@ -240,6 +240,21 @@ std::string make_socket(const std::filesystem::path& path) {
     return bound ? "" : "the socket cannot be bound: " + std::string(std::strerror(code));
 }
 
+pid_t start_leaving_reader(const std::filesystem::path& fifo, std::size_t bytes) {
+    const int fd = ::open(fifo.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) return -1;
+    const std::string count = std::to_string(bytes);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        if (::dup2(fd, 0) < 0 || ::dup2(null, 1) < 0) ::_exit(126);
+        ::execlp("head", "head", "-c", count.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(fd);
+    return pid;
+}
+
 std::uint64_t bytes_read() {
     std::ifstream in("/proc/self/io");
     std::string key;

@@ -1,6 +1,8 @@
 // Helpers shared by the test programs.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -74,6 +76,12 @@ void write_file(const std::filesystem::path& path, const std::string& bytes);
 // gives "" when made, else why not (for the case to be skipped).
 std::string make_char_device(const std::filesystem::path& path, unsigned major, unsigned minor);
 std::string make_socket(const std::filesystem::path& path);
+
+// A `head -c {bytes}` reading the FIFO at `path`, there before this returns:
+// a reader that leaves once it has its bytes (it holds the FIFO open for
+// writing too, so it waits for them rather than seeing an end). Its process
+// id for the caller to reap, -1 when it could not start.
+pid_t start_leaving_reader(const std::filesystem::path& fifo, std::size_t bytes);
 
 // The bytes this process's reads have given so far, from files and pipes
 // alike (the kernel's count): what a call read is the difference around it.

@@ -26,6 +26,10 @@ std::string rate_text(Mode mode, std::uint32_t fps, std::uint64_t every) {
     return std::to_string(fps);
 }
 
+std::string file_arg(const std::string& path) {
+    return "file:" + path;
+}
+
 std::vector<std::string> encode_args(std::string_view encoder, std::uint32_t width,
                                      std::uint32_t height, std::string_view rate,
                                      const std::string& out) {
@@ -49,14 +53,15 @@ std::vector<std::string> encode_args(std::string_view encoder, std::uint32_t wid
     } else {
         args.insert(args.end(), {"-preset", "p6", "-cq", "18", "-rc", "vbr"});
     }
-    args.insert(args.end(), {"-pix_fmt", "yuv420p", "-r", std::string(rate), out});
+    args.insert(args.end(), {"-pix_fmt", "yuv420p", "-r", std::string(rate), file_arg(out)});
     return args;
 }
 
 std::vector<std::string> mux_args(const std::string& out, const std::string& wav,
                                   const std::string& muxed) {
-    return {"-y",  "-loglevel", "error", "-i",   out,   "-i",   wav,    "-map",      "0:v", "-map",
-            "1:a", "-c:v",      "copy",  "-c:a", "aac", "-b:a", "192k", "-shortest", muxed};
+    return {"-y",   "-loglevel", "error", "-i",        file_arg(out),  "-i",   file_arg(wav),
+            "-map", "0:v",       "-map",  "1:a",       "-c:v",         "copy", "-c:a",
+            "aac",  "-b:a",      "192k",  "-shortest", file_arg(muxed)};
 }
 
 std::filesystem::path with_extension(const std::filesystem::path& path,

@@ -32,6 +32,10 @@ inline constexpr std::string_view FALLBACK_LINE =
 // preview runs, where only every n-th frame reaches the encoder.
 std::string rate_text(Mode mode, std::uint32_t fps, std::uint64_t every);
 
+// An output or input path as ffmpeg's file name: "file:" and the path, so a
+// colon or a leading dash in it is part of the name.
+std::string file_arg(const std::string& path);
+
 // The recording's arguments after "ffmpeg".
 std::vector<std::string> encode_args(std::string_view encoder, std::uint32_t width,
                                      std::uint32_t height, std::string_view rate,

@@ -1,11 +1,14 @@
 #include "ui/trailer/record.h"
 
 #include <fmt/format.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <map>
@@ -29,7 +32,7 @@ namespace fs = std::filesystem;
 Sinks::Sinks(Sinks&& o) noexcept
     : hashes(std::exchange(o.hashes, nullptr)),
       hashes_failed(o.hashes_failed),
-      png_warned(o.png_warned),
+      frames_failed(o.frames_failed),
       encoder(std::move(o.encoder)),
       frame_times(std::move(o.frame_times)),
       frames(std::move(o.frames)),
@@ -43,7 +46,7 @@ Sinks& Sinks::operator=(Sinks&& o) noexcept {
         if (hashes) std::fclose(hashes);
         hashes = std::exchange(o.hashes, nullptr);
         hashes_failed = o.hashes_failed;
-        png_warned = o.png_warned;
+        frames_failed = o.frames_failed;
         encoder = std::move(o.encoder);
         frame_times = std::move(o.frame_times);
         frames = std::move(o.frames);
@@ -93,8 +96,15 @@ base::Result<Sinks, std::string> open_sinks(const Config& config, std::string_vi
     const ::trailer::Shot& shot = *config.shot;
     Sinks sinks;
     sinks.write_png = [](const Picture& p, const fs::path& path) { return ui::write_png(p, path); };
+    // A reader that leaves a pipe (the encoder, a digest file's reader) makes
+    // the write fail, never ends the program.
+    ::signal(SIGPIPE, SIG_IGN);
     if (config.out) {
         const fs::path out = *config.out;
+        // A pipe or a socket would hold the encoder, and the run, for good.
+        struct stat st {};
+        if (::stat(out.c_str(), &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)))
+            return base::err(out.string() + ": not a regular file");
         if (auto e = make_folder(out.parent_path())) return base::err(std::move(*e));
         const std::string rate = rate_text(config.mode, shot.fps, config.every);
         EncoderChoice choice = choose_encoder(config.encoder, config.width, config.height);
@@ -132,9 +142,8 @@ std::string digest_line(std::uint64_t n, const Picture& picture) {
 bool write_frame(Sinks& sinks, std::uint64_t n, const Picture& picture) {
     if (sinks.frames && sinks.write_png) {
         const fs::path path = *sinks.frames / frame_name(n);
-        if (auto error = sinks.write_png(picture, path); error && !sinks.png_warned) {
-            sinks.png_warned = true;
-            warn(path.string() + ": " + *error);
+        if (auto error = sinks.write_png(picture, path)) {
+            if (sinks.frames_failed++ == 0) warn(path.string() + ": " + *error);
         }
     }
     if (sinks.encoder) {
@@ -176,6 +185,53 @@ bool fit_frame(Picture& picture, std::uint32_t width, std::uint32_t height) {
 
 namespace {
 
+// The file a run made, to know it again by.
+struct Made {
+    dev_t dev = 0;
+    ino_t ino = 0;
+};
+
+// `bytes` as a new file at `path`, only where nothing stands (a link, even a
+// dangling one, is something): whatever is there is never opened or
+// replaced. The error text after "{path}: ".
+base::Result<Made, std::string> write_new(const fs::path& path,
+                                          std::span<const std::uint8_t> bytes) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0) return base::err(std::string(std::strerror(EEXIST)));
+    // A WAV lost in a power cut costs nothing: it is made again by a new run.
+    auto file = base::AtomicFile::create(path, {.sync = false});
+    if (!file) return base::err(std::move(file.error().text));
+    if (auto written = file->write(bytes); !written)
+        return base::err(std::move(written.error().text));
+    auto committed = file->commit_new(path.filename().native());
+    if (!committed) return base::err(std::move(committed.error().text));
+    if (!*committed) return base::err(std::string(std::strerror(EEXIST)));
+    if (::lstat(path.c_str(), &st) != 0) return base::err(std::string(std::strerror(errno)));
+    return Made{st.st_dev, st.st_ino};
+}
+
+// A folder of the run's own beside a file (on its file system, open to this
+// user only), removed with what is in it when the object goes.
+struct PrivateFolder {
+    fs::path path;
+
+    static base::Result<PrivateFolder, std::string> make(const fs::path& beside) {
+        const fs::path parent = beside.parent_path().empty() ? fs::path(".") : beside.parent_path();
+        std::string pattern = (parent / ".morvek-sound-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) return base::err(pattern + ": " + std::strerror(errno));
+        return PrivateFolder{fs::path(pattern)};
+    }
+    explicit PrivateFolder(fs::path p) : path(std::move(p)) {}
+    PrivateFolder(PrivateFolder&& o) noexcept : path(std::exchange(o.path, {})) {}
+    PrivateFolder(const PrivateFolder&) = delete;
+    PrivateFolder& operator=(const PrivateFolder&) = delete;
+    PrivateFolder& operator=(PrivateFolder&&) = delete;
+    ~PrivateFolder() {
+        std::error_code ec;
+        if (!path.empty()) fs::remove_all(path, ec);
+    }
+};
+
 // The recorded sounds mixed into a WAV beside the video and muxed into it;
 // each failure is warned and stops the sound work there.
 void mux_sound(const Config& config, const fs::path& out, std::string_view program) {
@@ -183,6 +239,12 @@ void mux_sound(const Config& config, const fs::path& out, std::string_view progr
     if (!slot) return;
     audio::inputs::TrailerRuntime rec = std::move(*slot);
     slot.reset();
+    // A device took the video: there is nothing to read back or replace.
+    struct stat st {};
+    if (::stat(out.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        warn(out.string() + ": not a regular file, so no sound is muxed into it");
+        return;
+    }
     const ::trailer::Shot& shot = *config.shot;
     const auto starts = rec.log.starts(shot.fps);
     std::vector<double> music_starts;
@@ -221,11 +283,17 @@ void mux_sound(const Config& config, const fs::path& out, std::string_view progr
     }
     const std::vector<std::uint8_t> wav = ::trailer::mix_wav(items, shot.duration);
     const fs::path wav_path = with_extension(out, "mix.wav");
-    if (auto written = base::write_atomically(wav_path, wav); !written) {
-        warn(wav_path.string() + ": " + written.error().text);
+    auto made = write_new(wav_path, wav);
+    if (!made) {
+        warn(wav_path.string() + ": " + made.error());
         return;
     }
-    const fs::path muxed = with_extension(out, "muxed.mp4");
+    auto folder = PrivateFolder::make(out);
+    if (!folder) {
+        warn(folder.error());
+        return;
+    }
+    const fs::path muxed = folder->path / "muxed.mp4";
     auto child =
         Child::spawn(program, mux_args(out.string(), wav_path.string(), muxed.string()), false);
     if (!child) {
@@ -241,13 +309,17 @@ void mux_sound(const Config& config, const fs::path& out, std::string_view progr
         warn("ffmpeg muxing the sound ended with " + status_text(*status));
         return;
     }
-    std::error_code ec;
-    fs::rename(muxed, out, ec);
-    if (ec) {
-        warn(out.string() + ": " + ec.message());
+    if (::lstat(muxed.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        warn(muxed.string() + ": not a regular file");
         return;
     }
-    fs::remove(wav_path, ec);
+    if (::rename(muxed.c_str(), out.c_str()) != 0) {
+        warn(out.string() + ": " + std::strerror(errno));
+        return;
+    }
+    // Only the WAV this run made goes (a failure is ignored).
+    if (::lstat(wav_path.c_str(), &st) == 0 && st.st_dev == made->dev && st.st_ino == made->ino)
+        (void)::unlink(wav_path.c_str());
     log(fmt::format("sound: {} events, {} music tracks, muxed into {}", rec.log.entries.size(),
                     tracks, out.string()));
 }
@@ -277,7 +349,8 @@ bool finish(Sinks sinks, const Config& config, std::string_view program) {
         if (!sinks.hashes_failed)
             diag::log("trailer: hashes written to " + sinks.hashes_path->string());
     }
-    // A digest line that failed fails the run, which went on to its end.
+    // A digest line or a frame that failed fails the run, which went on to
+    // its end.
     const bool hashed = !sinks.hashes_failed;
     if (!sinks.frame_times.empty()) {
         const double seconds = seconds_since(sinks.started);
@@ -285,7 +358,10 @@ bool finish(Sinks sinks, const Config& config, std::string_view program) {
         log(fmt::format("render: {} frames in {:.1f} s, {:.1f} ms a frame", count, seconds,
                         seconds * 1000.0 / static_cast<double>(count)));
     }
-    return encoded && hashed;
+    if (sinks.frames_failed > 0)
+        warn(fmt::format("{} frames were not written to {}", sinks.frames_failed,
+                         sinks.frames->string()));
+    return encoded && hashed && sinks.frames_failed == 0;
 }
 
 std::uint64_t total_frames(std::uint32_t fps, double duration) {

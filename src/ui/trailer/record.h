@@ -26,9 +26,9 @@ struct Sinks {
     Sinks& operator=(Sinks&&) noexcept;
     ~Sinks();
 
-    std::FILE* hashes = nullptr;  // the open digest file
-    bool hashes_failed = false;   // a digest line failed (warned once)
-    bool png_warned = false;      // a PNG frame failed (warned once)
+    std::FILE* hashes = nullptr;      // the open digest file
+    bool hashes_failed = false;       // a digest line failed (warned once)
+    std::uint64_t frames_failed = 0;  // PNG frames not written (the first warned)
     std::optional<Child> encoder;
     std::vector<double> frame_times;  // wall seconds since opening, per frame
     std::optional<std::filesystem::path> frames;
@@ -59,8 +59,8 @@ bool fit_frame(Picture& picture, std::uint32_t width, std::uint32_t height);
 // The end sequence over the recording's sinks: the encoder's exit, the sound
 // track (with a shot, its recorded sounds and an out path), the digest
 // file's close and the summary. `program` is the encoder's program name.
-// False when the encoder could not be waited for or ended with a failure, or
-// when a digest line could not be written.
+// False when the encoder could not be waited for or ended with a failure,
+// when a digest line or a PNG frame could not be written.
 bool finish(Sinks sinks, const Config& config, std::string_view program);
 
 // The frame count of a shot: fps x duration, rounded half away from zero,

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -53,6 +54,8 @@ inline pid_t start_program(const testing_support::TempDir& dir, std::vector<std:
     if (pid == 0) {
         int fd = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         ::dup2(fd, 2);
+        // As a shell starts it: a closed pipe's signal at its default.
+        ::signal(SIGPIPE, SIG_DFL);
         ::chdir(dir.path().c_str());
         std::vector<char*> a, e;
         for (auto& s : argv) a.push_back(s.data());

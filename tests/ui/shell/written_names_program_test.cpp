@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -155,10 +156,10 @@ INSTANTIATE_TEST_SUITE_P(Program, LogAtAName, ::testing::ValuesIn(LOG_PLACES),
                              return std::string(row.param.name);
                          });
 
-// A `.lit` of 4 × 3 raw grey pixels.
-std::vector<std::uint8_t> grey_lit() {
-    std::vector<std::uint8_t> b(16 + 4 * 3 * 3, 128);
-    const std::uint32_t header[] = {0x0054494c, 4, 3, 4};  // "LIT\0", width, height, 4
+// A `.lit` of raw grey pixels, 4 × 3 unless told.
+std::vector<std::uint8_t> grey_lit(std::uint32_t width = 4, std::uint32_t height = 3) {
+    std::vector<std::uint8_t> b(16 + std::size_t{width} * height * 3, 128);
+    const std::uint32_t header[] = {0x0054494c, width, height, 4};  // "LIT\0", the size, raw
     for (std::size_t i = 0; i < 16; ++i)
         b[i] = static_cast<std::uint8_t>(header[i / 4] >> (8 * (i % 4)));
     return b;
@@ -259,5 +260,28 @@ INSTANTIATE_TEST_SUITE_P(Program, MapPictureAtAName, ::testing::ValuesIn(PICTURE
                          [](const ::testing::TestParamInfo<PictureAt>& row) {
                              return std::string(row.param.name);
                          });
+
+// A pipe whose reader leaves after a few bytes of a picture larger than the
+// pipe holds: the write fails with its message and exit code 1.
+TEST(MapPictureIntoAPipe, AReaderThatLeavesIsAFailedWrite) {
+    TempDir dir;
+    auto map = world_test::scenario(8, 8);
+    map.picture = grey_lit(512, 512);
+    const auto payload = map.to_payload();
+    ASSERT_TRUE(payload);
+    write_file(dir / "big.KAm", std::string(payload->begin(), payload->end()));
+    const fs::path out = dir / "out";
+    ASSERT_EQ(::mkfifo(out.c_str(), 0600), 0);
+    const pid_t reader = testing_support::start_leaving_reader(out, 10);
+    ASSERT_GT(reader, 0);
+    const auto [ran, ended] =
+        run_within(dir, {"--map-picture", "big.KAm", "out"}, {}, std::chrono::seconds(20));
+    ::kill(reader, SIGKILL);
+    ::waitpid(reader, nullptr, 0);
+    ASSERT_TRUE(ended) << "the export waited on its output";
+    EXPECT_EQ(ran.code, 1) << ran.err;
+    EXPECT_EQ(ran.err, "big.KAm: out: Broken pipe\n");
+    EXPECT_EQ(entry_at(out).kind, S_IFIFO);
+}
 
 }  // namespace written_names_program_test

@@ -41,23 +41,23 @@ TEST(TrailerEncoderTest, ArgumentListsFollowTheEncoderAndTheSize) {
     const Case cases[] = {
         {"h264_nvenc", 4096, 2160, Mode::Render,
          "-y -loglevel error -f rawvideo -pix_fmt rgba -s 4096x2160 -r 30 -i - -c:v h264_nvenc "
-         "-preset p6 -cq 18 -rc vbr -pix_fmt yuv420p -r 30 clip.mp4",
+         "-preset p6 -cq 18 -rc vbr -pix_fmt yuv420p -r 30 file:clip.mp4",
          false},
         {"h264_nvenc", 5120, 2160, Mode::Render,
          "-y -loglevel error -f rawvideo -pix_fmt rgba -s 5120x2160 -r 30 -i - -c:v libx264 "
-         "-preset medium -crf 16 -pix_fmt yuv420p -r 30 clip.mp4",
+         "-preset medium -crf 16 -pix_fmt yuv420p -r 30 file:clip.mp4",
          true},
         {"h264_nvenc_x", 1000, 4097, Mode::Render,
          "-y -loglevel error -f rawvideo -pix_fmt rgba -s 1000x4097 -r 30 -i - -c:v libx264 "
-         "-preset medium -crf 16 -pix_fmt yuv420p -r 30 clip.mp4",
+         "-preset medium -crf 16 -pix_fmt yuv420p -r 30 file:clip.mp4",
          true},
         {"hevc_nvenc", 5000, 2000, Mode::Render,
          "-y -loglevel error -f rawvideo -pix_fmt rgba -s 5000x2000 -r 30 -i - -c:v hevc_nvenc "
-         "-preset p6 -cq 18 -rc vbr -pix_fmt yuv420p -r 30 clip.mp4",
+         "-preset p6 -cq 18 -rc vbr -pix_fmt yuv420p -r 30 file:clip.mp4",
          false},
         {"libx264", 640, 360, Mode::Preview,
          "-y -loglevel error -f rawvideo -pix_fmt rgba -s 640x360 -r 30/10 -i - -c:v libx264 "
-         "-preset medium -crf 16 -pix_fmt yuv420p -r 30/10 clip.mp4",
+         "-preset medium -crf 16 -pix_fmt yuv420p -r 30/10 file:clip.mp4",
          false},
     };
     for (const Case& c : cases) {
@@ -69,8 +69,8 @@ TEST(TrailerEncoderTest, ArgumentListsFollowTheEncoderAndTheSize) {
                   c.expected);
     }
     EXPECT_EQ(joined(mux_args("clip.mp4", "clip.mix.wav", "clip.muxed.mp4")),
-              "-y -loglevel error -i clip.mp4 -i clip.mix.wav -map 0:v -map 1:a -c:v copy "
-              "-c:a aac -b:a 192k -shortest clip.muxed.mp4");
+              "-y -loglevel error -i file:clip.mp4 -i file:clip.mix.wav -map 0:v -map 1:a -c:v "
+              "copy -c:a aac -b:a 192k -shortest file:clip.muxed.mp4");
 }
 
 TEST(TrailerEncoderTest, NamesBesideTheVideoAndStatusTexts) {

@@ -161,7 +161,9 @@ class TrailerProgram : public ::testing::Test {
             const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             ::dup2(out, 1);
             ::dup2(err, 2);
-            if (::chdir(dir.path().c_str()) != 0) ::_exit(126);
+            // As a shell starts it: a closed pipe's signal at its default.
+            ::signal(SIGPIPE, SIG_DFL);
+            if (::chdir(workdir ? workdir->c_str() : dir.path().c_str()) != 0) ::_exit(126);
             std::vector<char*> a;
             std::vector<char*> e;
             for (auto& s : argv) a.push_back(s.data());
@@ -194,6 +196,7 @@ class TrailerProgram : public ::testing::Test {
     }
 
     TempDir dir;
+    std::optional<fs::path> workdir;  // where the program runs; none: `dir`
 };
 
 bool has(const std::string& text, const std::string& part) {
@@ -376,7 +379,7 @@ class TrailerFrameAt : public TrailerProgram, public ::testing::WithParamInterfa
 
 // A pipe, a device or a socket standing at a frame's name is the same entry
 // after the run: that frame is refused as not a regular file, no temporary is
-// left, and the other frames are written.
+// left, the other frames are written, and the run fails at its end.
 TEST_P(TrailerFrameAt, IsLeftAsItIs) {
     const Planted& c = GetParam();
     write_file(dir / "shot.txt", SHORT_SHOT);
@@ -388,8 +391,9 @@ TEST_P(TrailerFrameAt, IsLeftAsItIs) {
     const Exit done =
         run({"--trailer", "shot.txt", "--frames", "d"}, {}, std::chrono::seconds(120));
     ASSERT_TRUE(done.ended) << done.err;
-    EXPECT_EQ(done.code, 0) << done.err;
+    EXPECT_EQ(done.code, 2) << done.err;
     EXPECT_TRUE(has(done.err, "frame_000000.png: not a regular file")) << done.err;
+    EXPECT_TRUE(has(done.err, "trailer warning: 1 frames were not written to d\n")) << done.err;
     EXPECT_EQ(entry_at(first), before);
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(frames)) names.push_back(e.path().filename());
@@ -408,6 +412,267 @@ INSTANTIATE_TEST_SUITE_P(Trailer, TrailerFrameAt,
                                                    ""},
                                            Planted{"Socket", testing_support::make_socket, ""}),
                          row_name);
+
+// A disk with no room left for the frames: every frame fails, the first one
+// is warned, and the run fails at its end with the count.
+TEST_F(TrailerProgram, FramesOnAFullDiskFailTheRun) {
+    write_file(dir / "shot.txt", SHORT_SHOT);
+    const fs::path frames = dir / "d";
+    fs::create_directories(frames);
+    const std::string mount =
+        "mount -t tmpfs -o size=64k,mode=0755 tmpfs " + frames.string() + " 2>/dev/null";
+    if (std::system(mount.c_str()) != 0) GTEST_SKIP() << "no tmpfs can be mounted here";
+    struct Unmount {
+        fs::path at;
+        ~Unmount() { (void)std::system(("umount -l " + at.string()).c_str()); }
+    } unmount{frames};
+    // The filler takes every block the file system has.
+    (void)std::system(
+        ("head -c 1M /dev/zero > " + (frames / "filler").string() + " 2>/dev/null").c_str());
+    const Exit done =
+        run({"--trailer", "shot.txt", "--frames", "d"}, {}, std::chrono::seconds(120));
+    ASSERT_TRUE(done.ended) << done.err;
+    EXPECT_EQ(done.code, 2) << done.err;
+    EXPECT_TRUE(has(done.err, "trailer warning: d/frame_000000.png: ")) << done.err;
+    EXPECT_TRUE(has(done.err, "No space left on device")) << done.err;
+    EXPECT_FALSE(has(done.err, "d/frame_000001.png")) << "warned once: " << done.err;
+    EXPECT_TRUE(has(done.err, "trailer warning: 3 frames were not written to d\n")) << done.err;
+    EXPECT_TRUE(has(done.err, "trailer: last frame written")) << done.err;
+}
+
+// A digest file read by a reader that leaves after a few bytes: the closed
+// pipe fails the write, warned once, and the run ends as failed at its end.
+TEST_F(TrailerProgram, ADigestReaderThatLeavesFailsTheRun) {
+    // 150 lines of 67 bytes, more than one buffer's worth written after the
+    // reader has gone.
+    write_file(dir / "shot.txt", "map Highlands\nsize 16x16\nfps 50\nduration 3\n");
+    const fs::path fifo = dir / "h";
+    ASSERT_EQ(make_fifo(fifo), "");
+    const pid_t reader = testing_support::start_leaving_reader(fifo, 10);
+    ASSERT_GT(reader, 0);
+    const Exit done =
+        run({"--trailer", "shot.txt", "--hashes", "h"}, {}, std::chrono::seconds(120));
+    ::kill(reader, SIGKILL);
+    ::waitpid(reader, nullptr, 0);
+    ASSERT_TRUE(done.ended) << done.err;
+    EXPECT_EQ(done.code, 2) << done.err;
+    EXPECT_TRUE(has(done.err, "trailer warning: h: Broken pipe\n")) << done.err;
+    EXPECT_FALSE(has(done.err, "trailer: hashes written to h")) << done.err;
+    EXPECT_TRUE(has(done.err, "trailer: last frame written")) << done.err;
+}
+
+// What an entry is: its kind, inode and device number, and what it holds (a
+// link's target text, a regular file's bytes); a link not followed.
+struct Kept {
+    mode_t kind = 0;
+    ino_t inode = 0;
+    dev_t device = 0;
+    std::string held;
+    bool operator==(const Kept&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Kept& k) {
+    return out << "kind " << std::oct << k.kind << std::dec << " inode " << k.inode << " \""
+               << k.held << "\"";
+}
+
+Kept kept_at(const fs::path& p) {
+    struct stat st {};
+    if (::lstat(p.c_str(), &st) != 0) return {};
+    Kept k{st.st_mode & S_IFMT, st.st_ino, st.st_rdev, ""};
+    if (S_ISLNK(st.st_mode)) k.held = fs::read_symlink(p).string();
+    if (S_ISREG(st.st_mode)) k.held = read_file(p);
+    return k;
+}
+
+std::vector<std::string> names_in(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The streams of a video, one "codec,type" line each.
+std::string streams_of(const fs::path& video, const fs::path& into) {
+    const std::string probe =
+        "ffprobe -v error -show_entries stream=codec_name,codec_type "
+        "-of csv=p=0 'file:" +
+        video.string() + "' > " + into.string() + " 2>&1";
+    (void)std::system(probe.c_str());
+    return read_file(into);
+}
+
+// An entry standing at a name beside the video before the run.
+struct Beside {
+    std::string name;
+    std::string at;  // "v.muxed.mp4" or "v.mix.wav"
+    // Makes the entry at `p`; `outside` is a folder elsewhere, holding "file".
+    // A reason to skip, or "".
+    std::function<std::string(const fs::path& p, const fs::path& outside)> make;
+};
+
+std::ostream& operator<<(std::ostream& out, const Beside& b) {
+    return out << b.name;
+}
+
+const std::string MINE = "the user's own\n";
+
+std::vector<Beside> beside_rows() {
+    const std::pair<const char*, std::function<std::string(const fs::path&, const fs::path&)>>
+        kinds[] = {
+            {"LinkOut",
+             [](const fs::path& p, const fs::path& outside) {
+                 fs::create_symlink(outside / "file", p);
+                 return std::string();
+             }},
+            {"DanglingLink",
+             [](const fs::path& p, const fs::path& outside) {
+                 fs::create_symlink(outside / "none", p);
+                 return std::string();
+             }},
+            {"NullDevice",
+             [](const fs::path& p, const fs::path&) {
+                 return testing_support::make_char_device(p, 1, 3);
+             }},
+            {"Fifo", [](const fs::path& p, const fs::path&) { return make_fifo(p); }},
+            {"File",
+             [](const fs::path& p, const fs::path&) {
+                 write_file(p, MINE);
+                 return std::string();
+             }},
+            {"ReadOnlyFile",
+             [](const fs::path& p, const fs::path&) {
+                 write_file(p, MINE);
+                 fs::permissions(
+                     p, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+                 return std::string();
+             }},
+        };
+    std::vector<Beside> rows;
+    for (const char* at : {"v.muxed.mp4", "v.mix.wav"})
+        for (const auto& [kind, make] : kinds)
+            rows.push_back(
+                {std::string(at == std::string("v.mix.wav") ? "Wav" : "Muxed") + kind, at, make});
+    return rows;
+}
+
+class TrailerSoundBeside : public TrailerProgram, public ::testing::WithParamInterface<Beside> {};
+
+// Whatever stands at the names beside the video is neither opened, followed,
+// moved nor removed: the muxed video is made in a folder of the run's own and
+// renamed over the video, and a WAV name that is taken leaves the video
+// silent, with a warning naming it.
+TEST_P(TrailerSoundBeside, IsLeftAsItIs) {
+    if (!have_ffmpeg()) GTEST_SKIP() << "no ffmpeg";
+    const Beside& c = GetParam();
+    write_file(dir / "shot.txt", SHORT_SHOT);
+    const fs::path d = dir / "D";
+    const fs::path outside = dir / "outside";
+    fs::create_directories(d);
+    write_file(outside / "file", MINE);
+    if (const std::string skip = c.make(d / c.at, outside); !skip.empty()) GTEST_SKIP() << skip;
+    const Kept before = kept_at(d / c.at);
+    const Exit done = run({"--trailer", "shot.txt", "--out", "D/v.mp4", "--encoder", "libx264"}, {},
+                          std::chrono::seconds(60));
+    ASSERT_TRUE(done.ended) << "the run waited on " << c.at << ": " << done.err;
+    EXPECT_EQ(done.code, 0) << done.err;
+    EXPECT_EQ(kept_at(d / c.at), before);
+    EXPECT_EQ(names_in(outside), std::vector<std::string>{"file"});
+    EXPECT_EQ(read_file(outside / "file"), MINE);
+    std::vector<std::string> left = {c.at, "v.mp4"};
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(names_in(d), left);
+    EXPECT_EQ(kept_at(d / "v.mp4").kind, S_IFREG);
+    const bool sound = c.at == "v.muxed.mp4";
+    EXPECT_EQ(streams_of(d / "v.mp4", dir / "probe.txt"),
+              sound ? "h264,video\naac,audio\n" : "h264,video\n");
+    EXPECT_EQ(has(done.err, "trailer: sound: "), sound) << done.err;
+    if (!sound) {
+        EXPECT_TRUE(has(done.err, "trailer warning: D/v.mix.wav: File exists\n")) << done.err;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Trailer, TrailerSoundBeside, ::testing::ValuesIn(beside_rows()),
+                         [](const ::testing::TestParamInfo<Beside>& row) {
+                             return row.param.name;
+                         });
+
+// A pipe at the video's name, read or not, is refused before any encoder
+// starts: the run fails at once and the pipe stays as it was.
+TEST_F(TrailerProgram, AFifoForTheVideoIsRefusedAtOnce) {
+    write_file(dir / "shot.txt", SHORT_SHOT);
+    const fs::path bin = dir / "bin";
+    // A stand-in encoder that leaves a mark when started.
+    write_file(bin / "ffmpeg",
+               "#!/bin/sh\n: > '" + (dir / "started").string() + "'\n/bin/cat >/dev/null\n");
+    fs::permissions(bin / "ffmpeg", fs::perms::owner_all);
+    const fs::path fifo = dir / "v.mp4";
+    ASSERT_EQ(make_fifo(fifo), "");
+    for (const bool read : {false, true}) {
+        SCOPED_TRACE(read ? "with a reader" : "with no reader");
+        const int reader = read ? ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+        if (read) {
+            ASSERT_GE(reader, 0);
+        }
+        const auto before = entry_at(fifo);
+        const Exit done =
+            run({"--trailer", "shot.txt", "--out", "v.mp4", "--encoder", "libx264"},
+                {{"PATH", bin.string() + ":/usr/bin:/bin"}}, std::chrono::seconds(60));
+        if (reader >= 0) ::close(reader);
+        ASSERT_TRUE(done.ended) << done.err;
+        EXPECT_EQ(done.code, 2) << done.err;
+        EXPECT_TRUE(has(done.err, "trailer: v.mp4: not a regular file\n")) << done.err;
+        EXPECT_EQ(entry_at(fifo), before);
+        EXPECT_FALSE(fs::exists(dir / "started")) << "an encoder was started";
+        EXPECT_FALSE(fs::exists(dir / "v.mix.wav"));
+    }
+}
+
+// A device at the video's name takes the video as it is: there is no file to
+// mux the sound into, so no WAV or folder is made beside it.
+TEST_F(TrailerProgram, ADeviceForTheVideoTakesItWithoutSound) {
+    if (!have_ffmpeg()) GTEST_SKIP() << "no ffmpeg";
+    write_file(dir / "shot.txt", SHORT_SHOT);
+    const fs::path d = dir / "D";
+    fs::create_directories(d);
+    if (const std::string skip = testing_support::make_char_device(d / "v.mp4", 1, 3);
+        !skip.empty())
+        GTEST_SKIP() << skip;
+    const Kept before = kept_at(d / "v.mp4");
+    const Exit done = run({"--trailer", "shot.txt", "--out", "D/v.mp4", "--encoder", "libx264"}, {},
+                          std::chrono::seconds(60));
+    ASSERT_TRUE(done.ended) << done.err;
+    EXPECT_EQ(done.code, 0) << done.err;
+    EXPECT_TRUE(has(done.err,
+                    "trailer warning: D/v.mp4: not a regular file, so no sound is "
+                    "muxed into it\n"))
+        << done.err;
+    EXPECT_EQ(kept_at(d / "v.mp4"), before);
+    EXPECT_EQ(names_in(d), std::vector<std::string>{"v.mp4"});
+}
+
+// A video's name that ffmpeg would read as a protocol or an option is the
+// file's name all the same: the video lands there with its sound, and nothing
+// else is left in the folder.
+TEST_F(TrailerProgram, TheVideoIsTheFileNamed) {
+    if (!have_ffmpeg()) GTEST_SKIP() << "no ffmpeg";
+    write_file(dir / "shot.txt", SHORT_SHOT);
+    for (const char* name : {"take:2.mp4", "file:x.mp4", "-dashv.mp4"}) {
+        SCOPED_TRACE(name);
+        const fs::path e = dir / "E";
+        fs::remove_all(e);
+        fs::create_directories(e);
+        workdir = e;
+        const Exit done =
+            run({"--trailer", (dir / "shot.txt").string(), "--out", name, "--encoder", "libx264"},
+                {}, std::chrono::seconds(60));
+        workdir.reset();
+        ASSERT_TRUE(done.ended) << done.err;
+        EXPECT_EQ(done.code, 0) << done.err;
+        EXPECT_EQ(names_in(e), std::vector<std::string>{name});
+        EXPECT_EQ(streams_of(e / name, dir / "probe.txt"), "h264,video\naac,audio\n");
+    }
+}
 
 TEST_F(TrailerProgram, EncodedVideoHasTheShotsFramesAndASoundTrack) {
     if (!have_ffmpeg()) GTEST_SKIP() << "no ffmpeg";
@@ -476,13 +741,20 @@ TEST_F(TrailerProgram, AFailingEncoderFailsTheRunAndAFailedSoundTrackDoesNot) {
         } else if (!have_ffmpeg()) {
             continue;
         }
+        // The WAV a failed mux leaves would stop the next case's sound step.
+        fs::remove(dir / "clip.mix.wav");
         const Exit done =
             run({"--trailer", "shot.txt", "--out", "clip.mp4", "--encoder", c.encoder}, vars);
         EXPECT_EQ(done.code, c.code) << done.err;
         for (const std::string& line : c.said) EXPECT_TRUE(has(done.err, line)) << done.err;
         EXPECT_FALSE(has(done.err, c.unsaid)) << done.err;
         EXPECT_TRUE(has(done.err, "trailer: last frame written")) << done.err;
+        // The sound step's own folder goes, whatever became of the mux.
+        for (const std::string& name : names_in(dir.path()))
+            EXPECT_FALSE(name.starts_with(".morvek-sound")) << name;
     }
+    // The failed mux of the last case left its WAV beside the silent video.
+    EXPECT_TRUE(fs::is_regular_file(dir / "clip.mix.wav"));
 
     const fs::path empty = dir / "empty";
     fs::create_directories(empty);
