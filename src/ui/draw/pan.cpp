@@ -168,6 +168,13 @@ bool on_bar(float pointer_y, bool on, float offset_y, float h, float bar) {
     return y >= h - bar;
 }
 
+float above_bar(float top, float height) {
+    const FrameInput& f = FRAME.slot();
+    if (f.h <= 0.0f) return top;
+    const float shift = ON.slot() ? offset().y : 0.0f;
+    return std::min(top, f.h - f.bar - height - shift);
+}
+
 void cover_bar() {
     if (!overflows_now()) return;
     Input& side = handed();

@@ -124,6 +124,11 @@ gfx::Rect screen_rect(gfx::Rect rect, bool on, gfx::Vec2 offset, bool cover, flo
 // Whether a press at design y lands on the bottom bar of a window h high.
 bool on_bar(float pointer_y, bool on, float offset_y, float h, float bar);
 
+// The top of a box `height` high at `top`, raised until the box ends above
+// the bottom bar of this frame (the offset taken off while panning is on);
+// `top` unchanged in a frame without a window.
+float above_bar(float top, float height);
+
 void drag_source(gfx::Rect rect);
 void window_area(gfx::Rect rect);
 void pull_source(gfx::Rect rect, Kind kind);

@@ -11,8 +11,8 @@
 // hub whose catalogue is cut or refused saying so on Refresh; and an
 // installed mod whose manifest is a pipe or a 3 GiB file, the hub opened and
 // left over it; an installed-items record that is a pipe or a 3 GiB file set
-// aside by an install; the README's example folder hub, its map installed and
-// listed in New game.
+// aside by an install; the README's example folder hub, its map installed,
+// listed in New game and started, with the small install and without one.
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <sys/resource.h>
@@ -47,6 +47,9 @@
 #include "ka/install/startup.h"
 #include "net/http/sha256.h"
 #include "record/record.h"
+#include "rules/content/content.h"
+#include "rules/game/game.h"
+#include "rules/game/scenario_ref.h"
 #include "runtime/i18n.h"
 #include "support/hostile_maps.h"
 #include "support/https_server.h"
@@ -60,6 +63,7 @@
 #include "ui/hub/view.h"
 #include "ui/install/game_import.h"
 #include "ui/install/launch.h"
+#include "ui/install/map_import.h"
 #include "ui/menu/main_menu.h"
 #include "ui/menu/options/options_state.h"
 #include "ui/shell/app/app.h"
@@ -254,47 +258,103 @@ TEST_F(HubInProgram, AMapPastItsBoundsIsNotInstalled) {
     ui::launch::stop(launch);
 }
 
-TEST_F(HubInProgram, TheExampleFoldersMapIsListedInNewGame) {
-    const fs::path served = tmp / "served";
-    fs::copy(testing_support::source_dir() / "examples/hub", served, fs::copy_options::recursive);
-    const EnvVar from{"MORVEK_HUB", served.string()};
-    ui::launch::Cells launch;
-    launch.STARTED = true;
-    const ui::launch::Scope scope{launch};
+// The README's example folder as the hub: its map installed from "Maps and
+// mods"; after a restart in Russian (the list's language filter, until the
+// player picks one, is the interface's) New game lists it by its own title,
+// and it starts: picked twice in the list, the class screen's Start (the
+// Knight's card where the game's window art is missing), the world map of
+// its game. It names only units and items both the built-in demo and the
+// small install have.
+class ExampleHub : public HubInProgram {
+  protected:
+    void installed_and_started() {
+        const fs::path served = tmp / "served";
+        fs::copy(testing_support::source_dir() / "examples/hub", served,
+                 fs::copy_options::recursive);
+        const EnvVar from{"MORVEK_HUB", served.string()};
+        ui::launch::Cells launch;
+        launch.STARTED = true;
+        const ui::launch::Scope scope{launch};
 
-    start();
-    ASSERT_TRUE(click_text("Maps and mods"));
-    settle();
-    ASSERT_TRUE(click_text("Example"));
-    EXPECT_EQ(view()->picked, "example-map");
-    ASSERT_TRUE(click_text("Install"));
-    settle();
-    ASSERT_TRUE(view()->notice);
-    EXPECT_FALSE(view()->notice->error) << view()->notice->text;
-    EXPECT_TRUE(fs::is_regular_file(hub_dir / "maps/Example.KAm"));
-    ASSERT_TRUE(click_text("Back"));
-    ASSERT_EQ(task->app().screen.id(), ui::ScreenId::MainMenu);
+        start();
+        ASSERT_TRUE(click_text("Maps and mods"));
+        settle();
+        ASSERT_TRUE(click_text("Example"));
+        EXPECT_EQ(view()->picked, "example-map");
+        ASSERT_TRUE(click_text("Install"));
+        settle();
+        ASSERT_TRUE(view()->notice);
+        EXPECT_FALSE(view()->notice->error) << view()->notice->text;
+        EXPECT_TRUE(fs::is_regular_file(hub_dir / "maps/Example.KAm"));
+        ASSERT_TRUE(click_text("Back"));
+        ASSERT_EQ(task->app().screen.id(), ui::ScreenId::MainMenu);
 
-    // A Russian map: the list's language filter, until the player picks one,
-    // is the interface's. After a restart in Russian, New game lists it.
-    task.reset();
-    ui::language::reset_for_tests();
-    start("ru");
-    ASSERT_TRUE(click_text(i18n::tr("New game")));
-    if (task->app().screen.id() == ui::ScreenId::TutorialOffer) {
-        ASSERT_TRUE(click_text(i18n::tr("No")));
+        task.reset();
+        ui::language::reset_for_tests();
+        start("ru");
+        ui::App& app = task->app();
+        ASSERT_TRUE(click_text(i18n::tr("New game")));
+        if (app.screen.id() == ui::ScreenId::TutorialOffer) {
+            ASSERT_TRUE(click_text(i18n::tr("No")));
+        }
+        ASSERT_EQ(app.screen.id(), ui::ScreenId::ScenarioSelect);
+        frame();
+        const auto& listed = app.scenarios;
+        const auto example =
+            std::find_if(listed.begin(), listed.end(),
+                         [](const ui::ScenarioEntry& e) { return e.name == "Example"; });
+        ASSERT_NE(example, listed.end());
+        ASSERT_TRUE(example->scenario);
+        EXPECT_EQ(example->scenario->title, "Тихая долина");
+        // Its row (drawn before the picked map's card, which names it too),
+        // or the plain list's card ("Тихая долина  (24×24)").
+        std::optional<ui::text_probe::Drawn> row;
+        for (const ui::text_probe::Drawn& d : ui::text_probe::LOG.slot())
+            if (!row && d.text.starts_with("Тихая долина")) row = d;
+        ASSERT_TRUE(row) << "its card, by the map's own title";
+        if (app.install_present()) {
+            EXPECT_EQ(row->text, "Тихая долина") << "its row";
+        }
+        const gfx::Vec2 at{row->x + row->width / 2, row->y - row->ascent / 2};
+        for (int i = 0; i < 2 && app.screen.id() == ui::ScreenId::ScenarioSelect; ++i) {
+            frame(at);
+            frame({}, at);
+            frame();
+        }
+        ASSERT_EQ(app.screen.id(), ui::ScreenId::ClassSelect);
+        frame();
+        EXPECT_FALSE(ui::map_import::MODAL.slot()) << "refused";
+        ASSERT_EQ(app.screen.id(), ui::ScreenId::ClassSelect) << "the class choice stays";
+        if (drawn(i18n::tr("Start"))) {
+            ASSERT_TRUE(click_text(i18n::tr("Start")));
+        } else {
+            const auto* knight = app.builtin->try_unit(rules::content::UnitId(1));
+            ASSERT_TRUE(knight);
+            ASSERT_TRUE(click_text(knight->name));
+        }
+        ASSERT_EQ(app.screen.id(), ui::ScreenId::WorldMap);
+        ASSERT_TRUE(app.game);
+        const auto* origin = std::get_if<rules::save::MapRef>(&*app.game->origin);
+        ASSERT_TRUE(origin);
+        EXPECT_EQ(origin->file, "Example");
+        EXPECT_EQ(app.game->world.title, "Тихая долина");
+        for (int i = 0; i < 30; ++i) frame();
+        EXPECT_EQ(app.screen.id(), ui::ScreenId::WorldMap);
+        if (const char* shots = std::getenv("MORVEK_TEST_SHOTS"))
+            (void)gfx::write_png(fs::path(shots) / "example_hub_map.png", shot());
+        ui::launch::stop(launch);
     }
-    ASSERT_EQ(task->app().screen.id(), ui::ScreenId::ScenarioSelect);
-    frame();
-    const auto& listed = task->app().scenarios;
-    const auto example = std::find_if(listed.begin(), listed.end(), [](const ui::ScenarioEntry& e) {
-        return e.name == "Example";
-    });
-    ASSERT_NE(example, listed.end());
-    ASSERT_TRUE(example->scenario);
-    EXPECT_EQ(example->scenario->title, "Тихая долина");
-    EXPECT_TRUE(drawn("Тихая долина")) << "its card, by the map's own title";
-    ui::launch::stop(launch);
+};
+
+TEST_F(ExampleHub, TheMapIsListedAndStartsOnTheSmallInstall) {
+    installed_and_started();
+    ASSERT_TRUE(task->app().install_present());
+}
+
+TEST_F(ExampleHub, TheMapIsListedAndStartsOnTheBuiltInDemo) {
+    const EnvVar none{"MORVEK_KA_DIR", (tmp / "none").string()};
+    installed_and_started();
+    ASSERT_FALSE(task->app().install_present());
 }
 
 // A folder hub changed after the launch read it (Meadow Run 1.0 to 1.1, Big

@@ -12,6 +12,7 @@
 #include "ui/core/frame_state.h"
 #include "ui/core/scale.h"
 #include "ui/display/window_layout.h"
+#include "ui/draw/pan.h"
 #include "ui/input/focus.h"
 #include "ui/input/input.h"
 #include "ui/input/keymap.h"
@@ -69,10 +70,12 @@ void carried_item(const HeroFrame& in, float k) {
 }
 
 // The notice line under the window, as the building window shows its own:
-// a dark box centred under the window, kept on the screen.
+// a dark box centred under the window, kept on the screen and wholly above
+// the game bar.
 void notice_box(const std::string& text, const gfx::Rect& window) {
     const float w = widgets::measure(text, 20).width;
-    const float y = std::min(window.y + window.h + 6, frame_state::screen_h() - 30);
+    const float y =
+        pan::above_bar(std::min(window.y + window.h + 6, frame_state::screen_h() - 30), 30);
     const gfx::Rect box{window.x + window.w / 2 - (w + 40) / 2, y, w + 40, 30};
     paint::fill(box, gfx::Color{0.12f, 0.11f, 0.10f, 0.92f});
     widgets::text_centered(text, window.x + window.w / 2, box.y + 21, 20,

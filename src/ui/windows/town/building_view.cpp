@@ -182,11 +182,7 @@ std::optional<Screen> general(Frame& in, BuildingView& view, const rules::town::
         // Under the window, centred on the pane strip; raised where the clip
         // above the bar would cut it.
         float top = w.y + w.h + 6;
-        if (pan::COVER.slot()) {
-            const pan::FrameInput& frame = pan::FRAME.slot();
-            const float shift = pan::ON.slot() ? pan::offset().y : 0.0f;
-            top = std::min(top, frame.h - frame.bar - 30 - shift);
-        }
+        if (pan::COVER.slot()) top = pan::above_bar(top, 30);
         notice_box(*in.notice, lower.x + lower.w / 2, top, 1.0f);
     }
 

@@ -2,7 +2,8 @@
 // program's seams in an offscreen window of 1280 x 800, a demo game started
 // from the main menu by clicks. Most tests put the hero in the building and
 // open the window through the town seam's entry the map calls on arrival;
-// one walks him into Millbrook.
+// one walks him into Millbrook; a hire's notice is followed into the hero
+// window by the game bar.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -30,6 +31,7 @@
 #include "ui/core/display.h"
 #include "ui/core/frame_state.h"
 #include "ui/core/scale.h"
+#include "ui/dialogs/game_bar.h"
 #include "ui/display/window_layout.h"
 #include "ui/draw/crt.h"
 #include "ui/draw/pan.h"
@@ -49,6 +51,7 @@
 #include "ui/shell/window.h"
 #include "ui/text/language.h"
 #include "ui/text/text_probe.h"
+#include "ui/windows/hero/hero_window.h"
 #include "ui/windows/town/barracks.h"
 #include "ui/windows/town/building_view.h"
 #include "ui/windows/town/town_program.h"
@@ -238,50 +241,19 @@ TEST_P(HireNotice, IsSeenWholeAboveTheBar) {
     ASSERT_FALSE(HasFatalFailure());
     const std::string notice = *app.notice;
     for (int i = 0; i < 30; ++i) ASSERT_TRUE(task.frame());
-    gfx::input_mut().mouse = {2, 2};
-    ui::text_probe::detail::FORCE_ON.slot() = true;
-    ASSERT_TRUE(task.frame());
-    ui::text_probe::detail::FORCE_ON.slot() = false;
-    std::optional<ui::text_probe::Drawn> line;
-    for (const auto& d : ui::text_probe::LOG.slot())
-        if (d.text == notice) line = d;
-    std::optional<gfx::Rect> bar;
-    for (const auto& wd : ui::text_probe::WIDGETS.slot())
-        if (wd.kind == ui::text_probe::Kind::Window && wd.box.y + wd.box.h >= float(c.h) - 1)
-            bar = wd.box;
-    ui::text_probe::LOG.slot().clear();
-    ASSERT_TRUE(line) << notice;
-    ASSERT_TRUE(bar) << "the game bar";
-    if (const char* shots = std::getenv("MORVEK_TEST_SHOTS"))
-        (void)gfx::write_png(fs::path(shots) / ("hire_notice_" + std::to_string(c.w) + "_" +
-                                                std::to_string(int(c.text_size * 100)) + ".png"),
-                             gfx::read_screen());
-    // The box as drawn: the rows of its colour in a column of its margin,
-    // left of the text, around the text's middle.
-    const gfx::Image screen = town_program::screen_top_left(std::uint32_t(c.w), std::uint32_t(c.h));
-    const std::uint32_t x = std::uint32_t(line->x - 8);
-    const auto boxed = [&](std::int32_t y) {
-        if (y < 0 || y >= c.h) return false;
-        const std::uint32_t p = screen.pixel(x, std::uint32_t(y));
-        const int r = int(p >> 24), g = int((p >> 16) & 0xff), b = int((p >> 8) & 0xff);
-        // 0.92 of (31, 28, 26) over whatever lies under it.
-        const auto near = [](int v, int own) { return v >= own - 4 && v <= own + 22; };
-        return near(r, 28) && near(g, 26) && near(b, 24);
-    };
-    const std::int32_t middle = std::int32_t(line->y - line->ascent / 2);
-    ASSERT_TRUE(boxed(middle)) << "the box behind the text: " << std::hex
-                               << screen.pixel(x, std::uint32_t(middle)) << std::dec << " at " << x
-                               << ", " << middle;
-    std::int32_t top = middle, bottom = middle;
-    while (boxed(top - 1)) --top;
-    while (boxed(bottom + 1)) ++bottom;
-    EXPECT_EQ(bottom + 1 - top, 30) << "the whole box is seen";
+    town_program::NoticeBox box;
+    town_program::drawn_notice(
+        task, notice, c.w, c.h,
+        "hire_notice_" + std::to_string(c.w) + "_" + std::to_string(int(c.text_size * 100)), box);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::int32_t top = box.top;
+    EXPECT_EQ(box.bottom - top, 30) << "the whole box is seen";
     const gfx::Rect w = ui::window_layout::window();
     if (c.under_window) {
         // Drawn over the bar's top edge, as it always was.
         EXPECT_EQ(float(top), w.y + w.h + 6) << "6 below the window";
     } else {
-        EXPECT_LE(float(bottom + 1), bar->y) << "above the bar's top";
+        EXPECT_LE(float(box.bottom), box.bar.y) << "above the bar's top";
     }
     EXPECT_GE(float(top), w.y + w.h - 30) << "by the window's foot";
 }
@@ -290,6 +262,57 @@ INSTANTIATE_TEST_SUITE_P(Sizes, HireNotice,
                          testing::Values(NoticeCase{1024, 768, 1.25f, false},
                                          NoticeCase{1024, 768, 1.5f, false},
                                          NoticeCase{1280, 800, 1.0f, true}),
+                         [](const testing::TestParamInfo<NoticeCase>& p) {
+                             return std::to_string(p.param.w) + "x" + std::to_string(p.param.h) +
+                                    "_text" + std::to_string(int(p.param.text_size * 100));
+                         });
+
+// The hire's notice carried into the hero window by the bar's Hero button
+// is seen whole above the game bar: 6 below the window where that clears
+// the bar, else raised until its foot meets the bar's top.
+using HeroNotice = HireNotice;
+
+TEST_P(HeroNotice, IsSeenWholeAboveTheBar) {
+    const NoticeCase& c = GetParam();
+    ui::GfxHost host;
+    ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
+    town_program::start_demo(task, 1280, click);
+    ASSERT_FALSE(HasFatalFailure());
+    ui::App& app = task.app();
+    app.settings.text_size = c.text_size;
+    if (app.audio) app.audio->settings.text_size = c.text_size;
+    town_program::arrive(task, "Oakford");
+    gfx::input_mut().mouse = {2, 2};
+    town_program::settle_size(task, c.w, c.h);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(ui::display::TEXT_SIZE.load(), c.text_size);
+    hire(task);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string notice = *app.notice;
+    const gfx::Rect hero = ui::game_bar::current_layout().slots[4];
+    click(task, {hero.x + hero.w / 2, hero.y + hero.h / 2});
+    ASSERT_TRUE(app.screen.is<ui::screens::Hero>()) << app.screen.label();
+    ASSERT_EQ(app.notice, std::optional<std::string>(notice));
+    for (int i = 0; i < 30; ++i) ASSERT_TRUE(task.frame());
+    town_program::NoticeBox box;
+    town_program::drawn_notice(
+        task, notice, c.w, c.h,
+        "hero_notice_" + std::to_string(c.w) + "_" + std::to_string(int(c.text_size * 100)), box);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(box.bottom - box.top, 30) << "the whole box is seen";
+    EXPECT_LE(float(box.bottom), box.bar.y) << "above the bar's top";
+    const gfx::Rect w = ui::items_view::hero_layout().window;
+    if (c.under_window) {
+        EXPECT_EQ(float(box.top), w.y + w.h + 6) << "6 below the window";
+    } else {
+        EXPECT_EQ(float(box.bottom), box.bar.y) << "raised to the bar";
+        EXPECT_LT(float(box.top), w.y + w.h + 6);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, HeroNotice,
+                         testing::Values(NoticeCase{1024, 768, 1.5f, false},
+                                         NoticeCase{1280, 800, 1.0f, false}),
                          [](const testing::TestParamInfo<NoticeCase>& p) {
                              return std::to_string(p.param.w) + "x" + std::to_string(p.param.h) +
                                     "_text" + std::to_string(int(p.param.text_size * 100));

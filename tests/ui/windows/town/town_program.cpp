@@ -1,6 +1,12 @@
 #include "ui/windows/town/town_program.h"
 
+#include <cstdlib>
+#include <filesystem>
+
+#include "gfx/image.h"
+#include "gfx/window.h"
 #include "ui/games/screen.h"
+#include "ui/text/text_probe.h"
 #include "ui/windows/town/screen.h"
 
 namespace town_program {
@@ -86,6 +92,45 @@ void arrive(ui::Task& task, std::string_view name) {
     auto screen = ui::building_view::building_at(app.context(), *at);
     ASSERT_TRUE(screen) << name;
     app.screen = ui::Screen(std::move(*screen));
+}
+
+void drawn_notice(ui::Task& task, const std::string& text, int w, int h, std::string_view shot,
+                  NoticeBox& out) {
+    gfx::input_mut().mouse = {2, 2};
+    ui::text_probe::detail::FORCE_ON.slot() = true;
+    ASSERT_TRUE(task.frame());
+    ui::text_probe::detail::FORCE_ON.slot() = false;
+    std::optional<ui::text_probe::Drawn> line;
+    for (const auto& d : ui::text_probe::LOG.slot())
+        if (d.text == text) line = d;
+    std::optional<gfx::Rect> bar;
+    for (const auto& wd : ui::text_probe::WIDGETS.slot())
+        if (wd.kind == ui::text_probe::Kind::Window && wd.box.y + wd.box.h >= float(h) - 1)
+            bar = wd.box;
+    ui::text_probe::LOG.slot().clear();
+    ASSERT_TRUE(line) << text;
+    ASSERT_TRUE(bar) << "the game bar";
+    out.bar = *bar;
+    if (const char* shots = std::getenv("MORVEK_TEST_SHOTS"))
+        (void)gfx::write_png(std::filesystem::path(shots) / (std::string(shot) + ".png"),
+                             gfx::read_screen());
+    const gfx::Image screen = screen_top_left(std::uint32_t(w), std::uint32_t(h));
+    const std::uint32_t x = std::uint32_t(line->x - 8);
+    const auto boxed = [&](std::int32_t y) {
+        if (y < 0 || y >= h) return false;
+        const std::uint32_t p = screen.pixel(x, std::uint32_t(y));
+        const int r = int(p >> 24), g = int((p >> 16) & 0xff), b = int((p >> 8) & 0xff);
+        // 0.92 of (31, 28, 26) over whatever lies under it.
+        const auto near = [](int v, int own) { return v >= own - 4 && v <= own + 22; };
+        return near(r, 28) && near(g, 26) && near(b, 24);
+    };
+    const std::int32_t middle = std::int32_t(line->y - line->ascent / 2);
+    ASSERT_TRUE(boxed(middle)) << "the box behind the text: " << std::hex
+                               << screen.pixel(x, std::uint32_t(middle)) << std::dec << " at " << x
+                               << ", " << middle;
+    out.top = out.bottom = middle;
+    while (boxed(out.top - 1)) --out.top;
+    while (boxed(out.bottom)) ++out.bottom;
 }
 
 template void start_demo<void (&)(ui::Task&, gfx::Vec2)>(ui::Task&, float,

@@ -1,8 +1,8 @@
 // What the building window's program tests share: the program's window with
 // English settings in a save folder of its own on the fixed clock, the way
 // from the main menu into the demo game, the hero put into a named place
-// with its window opened as the map does on arrival, and the screen read back
-// at the size asked.
+// with its window opened as the map does on arrival, the screen read back at
+// the size asked, and a notice line's box read from it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "../../shell/forget_window.h"
@@ -80,5 +81,20 @@ void meet_nearest_army(ui::App& app);
 
 // The hero stands in the named place and the map opens its window.
 void arrive(ui::Task& task, std::string_view name);
+
+// A notice line's dark box as a frame drew it on a w x h screen: its rows
+// in a column of its margin left of the text, around the text's middle,
+// and the game bar, the window drawn at the screen's foot.
+struct NoticeBox {
+    std::int32_t top = 0;
+    std::int32_t bottom = 0;  // one past its last row
+    gfx::Rect bar;
+};
+
+// One frame with the pointer away and the text probe on, and the box of
+// the notice `text` read from it; `shot` names the picture written into
+// MORVEK_TEST_SHOTS when that is set.
+void drawn_notice(ui::Task& task, const std::string& text, int w, int h, std::string_view shot,
+                  NoticeBox& out);
 
 }  // namespace town_program
