@@ -89,6 +89,14 @@ bool closes_on_press(keymap::KeyCode key) {
     return key == GRAVE || key < 0x20 || key >= 0x7f;
 }
 
+// The typed grave accent and its characters ("~", "Ё", "ё") open the console
+// unless another action has the grave accent's key.
+bool chars_toggle() {
+    for (const keymap::Action a : keymap::all_actions())
+        if (a != keymap::Action::Console && keymap::key(a) == GRAVE) return false;
+    return true;
+}
+
 // The key the help line names as closing the console.
 keymap::KeyCode closing_key() {
     const keymap::KeyCode key = keymap::key(keymap::Action::Console);
@@ -192,16 +200,17 @@ void Console::set_line(std::string_view text) {
     recalled();
 }
 
-Answer Console::input(bool enabled) {
+Answer Console::input(bool enabled, bool key_kept) {
     const keymap::KeyCode bound = keymap::key(keymap::Action::Console);
     const auto key = static_cast<input::KeyCode>(bound);
     if (!open) {
         if (!enabled) return {};
         // The characters stay for the screens unless the console opens.
         const std::u32string& pending = gfx::input().chars;
-        if (!input::is_key_pressed(key) &&
-            std::none_of(pending.begin(), pending.end(), toggle_char))
-            return {};
+        const bool by_key = !key_kept && input::is_key_pressed(key);
+        const bool by_chars =
+            chars_toggle() && std::any_of(pending.begin(), pending.end(), toggle_char);
+        if (!by_key && !by_chars) return {};
         (void)input::take_typed_chars();
         show();
         return {true, std::nullopt};
@@ -362,7 +371,10 @@ void Console::draw() {
 Answer frame(AppContext& app, bool enabled) {
     Console& console = app.console;
     if (console.open) console.set_content(app.game ? app.game->content : nullptr);
-    return console.input(enabled);
+    // A battle keeps its own keys, the console's among them.
+    const bool battle = app.screen.is<screens::Battle>() || app.screen.is<screens::CustomBattle>();
+    const bool kept = battle && hotkeys::battle_key(keymap::key(keymap::Action::Console));
+    return console.input(enabled, kept);
 }
 
 void report(Console& console, std::string_view text, bool error) {

@@ -70,7 +70,9 @@ struct Console {
     // New names for another content object; the same object changes nothing.
     void set_content(Content with);
     // One frame: opening while closed, else the panel's keys, taps and typing.
-    Answer input(bool enabled);
+    // `key_kept`: the screen keeps the console's key for itself, so only the
+    // typed grave accent opens it.
+    Answer input(bool enabled, bool key_kept = false);
     // The panel, when open.
     void draw();
     void print(std::string text, std::uint8_t kind);

@@ -255,6 +255,11 @@ std::optional<Tile> word_tile(std::string_view word, std::string_view what, bool
 
 }  // namespace
 
+bool battle_key(keymap::KeyCode key) {
+    return key == ' ' || key == 'Q' || key == 'W' || key == 'S' || key == ENTER_KEY ||
+           key == KP_ENTER_KEY;
+}
+
 bool allowed(HelpPlace place, HotkeyKind kind, const HotkeyContext& ctx) {
     if (ctx.input_taken || ctx.window_up || benchmark_running()) return false;
     if (place == HelpPlace::MapEditor && kind != HotkeyKind::Language) return false;
@@ -346,35 +351,87 @@ std::string fill_keys(std::string_view text) {
 namespace {
 
 // One key word of a row, the part of the description that is its own, and
-// the tile it gives.
+// the tile it gives; a word that gave way to an action is neither a tile
+// nor listed.
 struct Word {
     std::string_view word;
     std::string_view what;
     std::optional<Tile> tile;
+    bool gave_way = false;
 };
 
-std::vector<Word> row_words(std::string_view key_text, std::string_view what, bool own) {
+std::optional<Action> named_action(std::string_view word) {
+    if (word.size() < 2 || word.front() != '{' || word.back() != '}') return std::nullopt;
+    return record::from_string<Action>(word.substr(1, word.size() - 2));
+}
+
+bool names_action(std::string_view word) {
+    return named_action(word).has_value();
+}
+
+// The world map's own key a plain word names: a bindable key by its name, or
+// the zoom's "-".
+std::optional<keymap::KeyCode> map_key(std::string_view word) {
+    if (word == "-") return '-';
+    return keymap::key_code(word);
+}
+
+// Whether the word gives way on the place: on the world map a fixed key that
+// an action is bound to acts as that action; in a battle an action bound to
+// one of the battle's keys does not act at all.
+bool gives_way(std::string_view word, HelpPlace place) {
+    if (place == HelpPlace::WorldMap) {
+        if (names_action(word)) return false;
+        const std::optional<keymap::KeyCode> key = map_key(word);
+        return key && keymap::action_on(*key).has_value();
+    }
+    if (place == HelpPlace::Battle) {
+        const std::optional<Action> action = named_action(word);
+        return action && battle_key(keymap::key(*action));
+    }
+    return false;
+}
+
+std::vector<Word> row_words(std::string_view key_text, std::string_view what, bool own,
+                            std::optional<HelpPlace> place) {
     const std::vector<std::string_view> words = split(key_text);
     const std::vector<std::string_view> parts = split(what);
     std::vector<Word> out;
     for (std::size_t i = 0; i < words.size(); ++i) {
         const std::string_view described = parts.size() == words.size() ? parts[i] : what;
+        if (place && (own || names_action(words[i])) && gives_way(words[i], *place)) {
+            out.push_back({words[i], described, std::nullopt, true});
+            continue;
+        }
         out.push_back(
             {words[i], described, word_tile(words[i], described, own, words.size() == 1)});
     }
     return out;
 }
 
-bool names_action(std::string_view word) {
-    return word.size() >= 2 && word.front() == '{' && word.back() == '}' &&
-           record::from_string<Action>(word.substr(1, word.size() - 2));
+// The text from the start of `first` to the end of `last`, two views into it.
+std::string_view spanning(std::string_view first, std::string_view last) {
+    return {first.data(), static_cast<std::size_t>(last.data() + last.size() - first.data())};
+}
+
+// A row without tiles as listed: without the words that gave way (and their
+// own parts of the description); none when every word gave way.
+std::optional<HelpRow> listed_row(const HelpRow& row, const std::vector<Word>& words) {
+    const auto kept = [](const Word& w) { return !w.gave_way; };
+    const auto first = std::find_if(words.begin(), words.end(), kept);
+    if (first == words.end()) return std::nullopt;
+    if (std::all_of(words.begin(), words.end(), kept)) return row;
+    const auto last = std::find_if(words.rbegin(), words.rend(), kept);
+    const bool own_parts = split(row.what).size() == words.size();
+    return HelpRow{spanning(first->word, last->word),
+                   own_parts ? spanning(first->what, last->what) : row.what, row.own};
 }
 
 }  // namespace
 
 std::vector<Tile> row_tiles(std::string_view key_text, std::string_view what, bool own) {
     std::vector<Tile> out;
-    for (Word& w : row_words(key_text, what, own))
+    for (Word& w : row_words(key_text, what, own, std::nullopt))
         if (w.tile) out.push_back(std::move(*w.tile));
     return out;
 }
@@ -382,10 +439,11 @@ std::vector<Tile> row_tiles(std::string_view key_text, std::string_view what, bo
 std::vector<Tile> tiles(HelpPlace place) {
     std::vector<Tile> out;
     for (const HelpRow& row : all_rows(place)) {
-        for (Tile& t : row_tiles(row.key_text, row.what, row.own)) {
-            const bool seen =
-                std::any_of(out.begin(), out.end(), [&](const Tile& o) { return o.key == t.key; });
-            if (!seen) out.push_back(std::move(t));
+        for (Word& w : row_words(row.key_text, row.what, row.own, place)) {
+            if (!w.tile) continue;
+            const bool seen = std::any_of(out.begin(), out.end(),
+                                          [&](const Tile& o) { return o.key == w.tile->key; });
+            if (!seen) out.push_back(std::move(*w.tile));
         }
     }
     return out;
@@ -395,15 +453,17 @@ std::vector<HelpRow> text_rows(HelpPlace place) {
     std::vector<HelpRow> out;
     std::vector<Tile> shown;  // as `tiles` keeps them
     for (const HelpRow& row : all_rows(place)) {
-        const std::vector<Word> words = row_words(row.key_text, row.what, row.own);
+        const std::vector<Word> words = row_words(row.key_text, row.what, row.own, place);
         if (std::none_of(words.begin(), words.end(), [](const Word& w) { return w.tile; })) {
-            out.push_back(row);
+            if (const std::optional<HelpRow> listed = listed_row(row, words))
+                out.push_back(*listed);
             continue;
         }
         // A row with tiles still lists as text each action none of the tiles
         // shown names: one that gives no tile, or whose tile gave way to an
         // earlier one of another action or a plain key on the same key.
         for (const Word& w : words) {
+            if (w.gave_way) continue;
             if (w.tile) {
                 const auto seen = std::find_if(shown.begin(), shown.end(),
                                                [&](const Tile& t) { return t.key == w.tile->key; });

@@ -67,6 +67,11 @@ struct Tile {
 inline constexpr std::uint16_t ESCAPE_KEY = 0xff1b;
 inline constexpr std::uint16_t ENTER_KEY = 0xff0d;
 inline constexpr std::uint16_t BACKSPACE_KEY = 0xff08;
+inline constexpr std::uint16_t KP_ENTER_KEY = 0xff8d;
+
+// The battle's own keys: Space, Q, W, S and Enter. A battle keeps their
+// presses: no action bound to one of them acts there.
+bool battle_key(keymap::KeyCode key);
 
 // Whether that global hotkey may act now (also the frame's quick-key rule).
 bool allowed(HelpPlace place, HotkeyKind kind, const HotkeyContext& ctx);
@@ -87,11 +92,15 @@ std::string fill_keys(std::string_view text);
 
 // The tiles of one row.
 std::vector<Tile> row_tiles(std::string_view key_text, std::string_view what, bool own);
-// The tiles of all the place's rows, the first tile for each key kept.
+// The tiles of all the place's rows, the first tile for each key kept. On the
+// world map a fixed key that an action is bound to ("Space", "0", "-")
+// gives way to that action's tile; in a battle an action bound to one of the
+// battle's keys gives no tile.
 std::vector<Tile> tiles(HelpPlace place);
 // The rows that give no tile at all, and each action of a row with tiles
 // that no tile shown names (it gives none, or its tile gave way to another's
-// on the same key), listed as text below the tiles.
+// on the same key), listed as text below the tiles; the words that gave way
+// are left out of them.
 std::vector<HelpRow> text_rows(HelpPlace place);
 
 // The tiles of a touch layout: the main group and the keys that already have

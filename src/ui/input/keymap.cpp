@@ -122,9 +122,22 @@ void assign(Bindings& map, Action a, KeyCode key) {
         const auto it = map.find(x);
         if (it != map.end() && it->second == key) {
             it->second = old;
+            // The pair that shares a key moves together, so that neither is
+            // left on a key that now belongs to `a`.
+            if (const std::optional<Action> other = f5_partner(x)) {
+                const auto at = map.find(*other);
+                if (at != map.end() && at->second == key) at->second = old;
+            }
             return;
         }
     }
+}
+
+std::optional<Action> action_on(KeyCode key) {
+    const auto map = BINDINGS.slot().borrow();
+    for (const Action a : all_actions())
+        if (looked_up(*map, a) == key) return a;
+    return std::nullopt;
 }
 
 void reset() {

@@ -158,10 +158,13 @@ inline constinit local::Local<std::optional<Action>> LISTENING{
 KeyCode key(Action a);
 
 // Binds `key` to `a` in `map`. The first other action (in action order) that
-// held `key` takes `a`'s old key; the pair EndEndlessWait / QuickSave never
-// trades keys with each other. The caller holds the mutable borrow of
-// BINDINGS around the call.
+// held `key` takes `a`'s old key, and so does its partner when the pair
+// EndEndlessWait / QuickSave shared `key`; the pair never trades keys with
+// each other. The caller holds the mutable borrow of BINDINGS around the call.
 void assign(Bindings& map, Action a, KeyCode key);
+
+// The first action (in action order) bound to `key`, if any.
+std::optional<Action> action_on(KeyCode key);
 
 // Every action back on its default key; LISTENING is left alone.
 void reset();

@@ -116,8 +116,11 @@ Keys handle_keys(std::string_view label, std::string& text, gfx::Rect rect,
         out.engaged = true;
         return out;
     }
+    // A press the field takes (Ctrl+F, a letter typed) does nothing else this
+    // frame, whatever action is bound to its key.
     if (ctrl && input::is_key_pressed(KEY_F)) {
         widgets::take_focus(label);
+        widgets::SWALLOWED.slot() = true;
         out.engaged = true;
         return out;
     }
@@ -137,6 +140,7 @@ Keys handle_keys(std::string_view label, std::string& text, gfx::Rect rect,
         text_edit::TextEdit edit{text_edit::char_count(text), text_edit::char_count(text)};
         edit.type_chars(text, typed, MAX_CHARS);
         keep_edit(edit);
+        widgets::SWALLOWED.slot() = true;
         out.engaged = true;
         return out;
     }

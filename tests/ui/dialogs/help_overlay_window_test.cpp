@@ -428,6 +428,8 @@ bool row_drawn(std::string_view keys, std::string_view what) {
 TEST(HelpInTheProgram, TheWorldMapsKeysNameEachActionWithItsBoundKey) {
     using ui::keymap::Action;
     constexpr std::string_view PHOTO = "photo mode: the game stands still, the camera is free";
+    constexpr std::string_view STOP =
+        "stop (a walk after its step, a wait at once); drop the route shown";
     struct Case {
         const char* name;
         std::vector<std::pair<Action, ui::keymap::KeyCode>> bound;
@@ -444,7 +446,10 @@ TEST(HelpInTheProgram, TheWorldMapsKeysNameEachActionWithItsBoundKey) {
          {{Action::QuickSave, F("F6")}, {Action::EndlessWait, 'E'}},
          {{"E", "wait without end"}},
          {{"E / F5", "wait without end / stop waiting"}, {"F5", "stop waiting"}}},
-        {"photo mode on Space", {{Action::Photo, ' '}}, {{"Space", PHOTO}}, {}},
+        {"photo mode on Space: its tile, and the stop on the right click alone",
+         {{Action::Photo, ' '}},
+         {{"Right click", STOP}},
+         {{"Space", PHOTO}, {"Right click / Space", STOP}}},
     };
     town_program::ProgramWindow program;
     ASSERT_TRUE(program.open(1280, 1024));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -159,6 +160,65 @@ TEST_F(Hotkeys, WorldMapSharesF5UntilStopWaitingHasItsOwnKey) {
     const auto keys = keys_of(tiles);
     EXPECT_EQ(std::set<std::uint16_t>(keys.begin(), keys.end()).size(), keys.size())
         << "one tile a key";
+}
+
+// A fixed key of the world map that an action is bound to is that action's
+// tile, and its word leaves the rows; in a battle the battle's keys stay its
+// own and an action bound to one of them is not listed.
+TEST_F(Hotkeys, FixedKeysGiveWayToBoundActionsOnTheMapAndNotInABattle) {
+    struct Case {
+        const char* name;
+        HelpPlace place;
+        Action action;
+        ui::keymap::KeyCode key;
+        std::optional<Action> tile;  // the key's tile, none for a plain key's
+        std::vector<std::string_view> rows, not_rows;
+    };
+    const Case cases[] = {
+        {"photo mode on Space",
+         HelpPlace::WorldMap,
+         Action::Photo,
+         ' ',
+         Action::Photo,
+         {"Right click"},
+         {"Right click / Space", "{Photo}"}},
+        {"wait 1 hour on 0", HelpPlace::WorldMap, Action::Wait1, '0', Action::Wait1, {}, {"0"}},
+        {"the spell book on -",
+         HelpPlace::WorldMap,
+         Action::SpellBook,
+         '-',
+         Action::SpellBook,
+         {"Wheel, +"},
+         {"Wheel, + / -"}},
+        {"the language on Q in a battle",
+         HelpPlace::Battle,
+         Action::Language,
+         'Q',
+         std::nullopt,
+         {},
+         {"{Language}"}},
+        {"the console on Space in a battle",
+         HelpPlace::Battle,
+         Action::Console,
+         ' ',
+         std::nullopt,
+         {},
+         {"{Console}"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui::keymap::reset();
+        bind(c.action, c.key);
+        const auto tiles = ui::hotkeys::tiles(c.place);
+        const Tile* t = tile_with(tiles, static_cast<std::uint16_t>(c.key));
+        ASSERT_TRUE(t);
+        EXPECT_EQ(t->action, c.tile);
+        if (!c.tile) {
+            for (const Tile& other : tiles) EXPECT_NE(other.action, c.action) << other.label;
+        }
+        for (const std::string_view r : c.rows) EXPECT_TRUE(has_text_row(c.place, r)) << r;
+        for (const std::string_view r : c.not_rows) EXPECT_FALSE(has_text_row(c.place, r)) << r;
+    }
 }
 
 TEST_F(Hotkeys, MapEditorHasOnlyTheCommonTiles) {

@@ -47,6 +47,7 @@ class Filter : public dialog_test::WindowInput {
         if (down) button(gfx::MouseButton::Left, true);
         ui::input::begin_frame({});
         ui::widgets::OUTSIDE_TAP.slot() = false;
+        ui::widgets::SWALLOWED.slot() = false;  // as each frame of the app begins
     }
     filter::Keys keys(std::span<const ui::input::KeyCode> hotkeys = {}) {
         return filter::handle_keys(LABEL, text, FIELD, hotkeys);
@@ -84,8 +85,10 @@ TEST_F(Filter, TypingALetterOrDigitStartsASearchAndNothingElseDoes) {
         EXPECT_EQ(focused(), c.focused) << c.what;
         EXPECT_EQ(out.engaged, c.focused) << c.what;
         EXPECT_FALSE(out.submitted) << c.what;
-        // Characters the field left are still there for the window.
+        // Characters the field left are still there for the window; a press
+        // it took does nothing else this frame.
         EXPECT_EQ(gfx::input().chars.empty(), c.focused) << c.what;
+        EXPECT_EQ(ui::widgets::SWALLOWED.slot(), c.focused) << c.what;
     }
     // Under Ctrl a letter is a shortcut, not a search.
     text.clear();

@@ -234,7 +234,9 @@ bool photo_frame(rules::game::Game& game, const assets::Assets* assets, world_vi
 
     const Outcome out = step(st, in);
     if (out.leave) {
+        // The press that ends photo mode does nothing on the map below.
         leave(view);
+        widgets::SWALLOWED.slot() = true;
         return true;
     }
     for (int i = 0; i < 3; ++i) st.held[i] = st.strip && flags[i].down;

@@ -69,8 +69,10 @@ bool photo_entry(AppContext& app, world_view::MapView& view) {
     ask.request = app.photo_request;
     ask.dialog_queued = !app.dialogs.empty();
     ask.blocked = widgets::BLOCKED.slot();
-    ask.swallowed = widgets::SWALLOWED.slot();
     ask.photo_key = keymap::key(keymap::Action::Photo);
+    // Photo mode on Space: a Space that stops the hero is the map's stop.
+    ask.swallowed = widgets::SWALLOWED.slot() || (ask.photo_key == widgets::keys::SPACE &&
+                                                  app.game && world_view::space_stops(*app.game));
     ask.photo_key_pressed = input::is_key_pressed(ask.photo_key);
     ask.escape_pressed = input::is_key_pressed(widgets::keys::ESCAPE);
     ask.back_pressed = input::is_key_pressed(widgets::keys::BACK);

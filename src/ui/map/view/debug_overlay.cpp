@@ -14,6 +14,7 @@
 #include "rules/game/game.h"
 #include "rules/game/routes.h"
 #include "rules/world/world.h"
+#include "ui/input/keymap.h"
 #include "ui/map/camera/camera.h"
 #include "ui/text/ka_font.h"
 #include "ui/text/text.h"
@@ -188,7 +189,8 @@ std::vector<std::string> debug_header(const rules::game::Game& game,
                                       std::optional<rules::map::Tile> pointer) {
     const rules::map::Tile hero = rules::game::tile(game);
     std::vector<std::string> lines{
-        "Debug (F3)", fmt::format("Hero at ({}, {}), {}", hero.x, hero.y, game.clock.label())};
+        fmt::format("Debug ({})", keymap::display(keymap::key(keymap::Action::Debug))),
+        fmt::format("Hero at ({}, {}), {}", hero.x, hero.y, game.clock.label())};
     if (pointer) lines.push_back(fmt::format("Pointer at ({}, {})", pointer->x, pointer->y));
     return lines;
 }

@@ -105,8 +105,9 @@ std::optional<PointerBox> pointer_box(const rules::game::Game& game,
                                       std::span<const PlaceMark> places,
                                       std::optional<rules::map::Tile> pointer);
 
-// "Debug (F3)", the hero's tile with the clock, the pointer's tile; drawn
-// in a label box at the view's corner, the pointer only over the map.
+// "Debug (F3)" with the key bound to Debug, the hero's tile with the clock,
+// the pointer's tile; drawn in a label box at the view's corner, the pointer
+// only over the map.
 std::vector<std::string> debug_header(const rules::game::Game& game,
                                       std::optional<rules::map::Tile> pointer);
 void draw_debug_overlay(const rules::game::Game& game, const Camera& camera,

@@ -103,6 +103,12 @@ bool input_open() {
     return !widgets::BLOCKED.slot() && !widgets::SWALLOWED.slot();
 }
 
+// One of the map's fixed keys (the zoom's, the tilted view's turns, Space),
+// pressed and left to it: a key bound to an action acts as that action.
+bool fixed_pressed(keymap::KeyCode key) {
+    return input::is_key_pressed(static_cast<input::KeyCode>(key)) && !keymap::action_on(key);
+}
+
 // The key bound to the action, pressed this frame; a binding to Escape or
 // Back also fires on a tap outside every window.
 bool action_pressed(Action action) {
@@ -337,6 +343,7 @@ void move_zoom(MapFrame& f) {
         if (input_open()) {
             in.wheel = input::mouse_wheel().y;
             for (const keymap::KeyCode key : input::get_keys_pressed()) {
+                if (keymap::action_on(key)) continue;
                 if (key == widgets::keys::EQUALS || key == widgets::keys::KP_ADD) ++in.keys;
                 if (key == widgets::keys::MINUS || key == widgets::keys::KP_SUBTRACT) --in.keys;
                 if (key == widgets::keys::DIGIT_0 || key == widgets::keys::KP_0) in.home = true;
@@ -383,8 +390,8 @@ void move_tilt(MapFrame& f) {
         for (const keymap::KeyCode key : input::get_keys_pressed()) {
             if (key == widgets::keys::PAGE_UP) --notches;
             if (key == widgets::keys::PAGE_DOWN) ++notches;
-            if (key == widgets::keys::Q) --turns;
-            if (key == widgets::keys::E) ++turns;
+            if (key == widgets::keys::Q && !keymap::action_on(key)) --turns;
+            if (key == widgets::keys::E && !keymap::action_on(key)) ++turns;
         }
         if (notches != 0 && !first_person()) {
             float& pitch = TILT_PITCH.slot();
@@ -441,17 +448,20 @@ bool right_drag(MapFrame& f, const Camera& camera, bool over_any) {
     return step.stop;
 }
 
-// Step 15: the stop order, and the plan's validity.
-void stop_order(MapFrame& f, const Camera& camera, bool over_any) {
+// Step 15: the stop order, and the plan's validity. `space_stop`: the frame
+// began with a Space that stops the hero. A stop uses up the frame's press.
+void stop_order(MapFrame& f, const Camera& camera, bool over_any, bool space_stop) {
     rules::game::Game& g = f.game;
     MapView& v = f.view;
     const bool right_stop = right_drag(f, camera, over_any);
-    const bool space = input_open() && input::is_key_pressed(SPACE);
+    const bool space = space_stop || (input_open() && fixed_pressed(SPACE));
     if (right_stop || space) {
         if (walking(g)) {
             stop_after_step(g);
+            widgets::SWALLOWED.slot() = true;
         } else if (wait_runs(g) || g.reading) {
             end_orders(g);
+            widgets::SWALLOWED.slot() = true;
         }
         v.route_plan.reset();
     } else if (v.route_plan && (v.route_plan->from != rules::game::tile(g) || walking(g))) {
@@ -778,6 +788,10 @@ void pointer_tips(MapFrame& f, const Camera& camera, bool over_interface,
 
 }  // namespace
 
+bool space_stops(const rules::game::Game& game) {
+    return walking(game) || wait_runs(game) || game.reading.has_value();
+}
+
 std::function<bool()> tick_budget(std::function<double()> real_ms) {
     const double began = real_ms();
     return [real_ms = std::move(real_ms), began] { return real_ms() - began < TICK_BUDGET_MS; };
@@ -813,6 +827,11 @@ std::optional<Screen> world_frame(MapFrame f) {
 
     // 5. The map is active this frame.
     input::STATE.slot().map_seen = true;
+
+    // A Space that stops a walk or a wait is the stop's alone, whatever is
+    // bound to it: nothing else of the frame takes it (step 15 stops).
+    const bool space_stop = input_open() && input::is_key_pressed(SPACE) && space_stops(g);
+    if (space_stop) widgets::SWALLOWED.slot() = true;
 
     // 6.
     move_zoom(f);
@@ -864,7 +883,7 @@ std::optional<Screen> world_frame(MapFrame f) {
 
     // 14. 15. 16.
     chosen = clicks(f, camera, over_interface, free);
-    stop_order(f, camera, over_interface || over_bar);
+    stop_order(f, camera, over_interface || over_bar, space_stop);
     chosen = game_time(f, std::move(chosen));
 
     // 17. 18. 19.

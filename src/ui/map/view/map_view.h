@@ -171,6 +171,10 @@ bool auto_turn_on();
 std::optional<gfx::Rect> compass_button(const MapView& view, const Camera& camera,
                                         const rules::game::Game* game = nullptr);
 
+// The hero walks, waits or has an action pending: Space and a right click
+// stop him, and that press does nothing else.
+bool space_stops(const rules::game::Game& game);
+
 // One frame of the world map; the next screen, none while the map stays.
 std::optional<Screen> world_frame(MapFrame frame);
 

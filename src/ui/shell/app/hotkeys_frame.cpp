@@ -28,6 +28,13 @@ bool pressed(Action a) {
     return input::is_key_pressed(static_cast<input::KeyCode>(keymap::key(a)));
 }
 
+// The action's key is pressed and the place leaves it to the action: a
+// battle keeps its own keys.
+bool pressed_at(HelpPlace place, Action a) {
+    if (place == HelpPlace::Battle && battle_key(keymap::key(a))) return false;
+    return pressed(a);
+}
+
 // The keys are free of the screen's own claims this frame.
 bool keys_free(bool next_pending) {
     return !next_pending && !widgets::SWALLOWED.slot() && !widgets::POPUP.slot() && !listening();
@@ -140,11 +147,13 @@ void music_key(App& app) {
                       !app.console.open && !app.console_typed &&
                       !map_screen::building_pending(*app.world_map) && app.dialogs.empty() &&
                       !app.update_window && !cut_by_click;
-    if (free && pressed(Action::Music)) app.settings.music_muted = !app.settings.music_muted;
+    if (free && pressed_at(place_of(app.screen), Action::Music))
+        app.settings.music_muted = !app.settings.music_muted;
 }
 
 bool quick_key(HelpPlace place, HotkeyKind kind, const HotkeyContext& ctx, bool next_pending) {
-    return keys_free(next_pending) && allowed(place, kind, ctx) && pressed(action_of(kind));
+    return keys_free(next_pending) && allowed(place, kind, ctx) &&
+           pressed_at(place, action_of(kind));
 }
 
 bool global_keys(App& app, std::optional<Screen>& next) {
@@ -153,20 +162,23 @@ bool global_keys(App& app, std::optional<Screen>& next) {
         const HelpPlace place = next ? place_of(*next) : frame.place;
         const bool opened_now = std::exchange(app.help_opened_now, false);
         if (!help_overlay(place, frame.context, opened_now)) return false;
+        // The press that closed the list does nothing more this frame.
         app.help_open = false;
+        widgets::SWALLOWED.slot() = true;
         if (std::exchange(hotkeys::KEYS_ASKED.slot(), false)) {
             main_menu::open_keys_from_help();
-            widgets::SWALLOWED.slot() = true;
             next = Screen(screens::Settings{});
         }
         return false;
     }
     if (!keys_free(next.has_value())) return false;
-    if (allowed(frame.place, HotkeyKind::Help, frame.context) && pressed(Action::Help)) {
+    if (allowed(frame.place, HotkeyKind::Help, frame.context) &&
+        pressed_at(frame.place, Action::Help)) {
         app.help_open = true;
         return false;
     }
-    if (allowed(frame.place, HotkeyKind::Language, frame.context) && pressed(Action::Language)) {
+    if (allowed(frame.place, HotkeyKind::Language, frame.context) &&
+        pressed_at(frame.place, Action::Language)) {
         app.menu.cycle_language();
         return false;
     }
