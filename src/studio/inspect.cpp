@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "pack/map/map.h"
+
 namespace studio::inspect {
 
 namespace {
@@ -147,8 +149,15 @@ base::Result<edit::Edit, std::string> set(const edit::Locator& loc, std::string_
     return base::err(refused(key, "a value", typed));
 }
 
+bool required(edit::Kind kind, std::string_view key) {
+    return pack::map::entry_requires(edit::table_name(kind), key);
+}
+
 base::Result<edit::Edit, std::string> reset(const edit::Locator& loc, std::string_view key) {
     if (auto ok = known(loc.kind, key); !ok) return base::err(ok.error());
+    if (required(loc.kind, key))
+        return base::err("[[" + std::string(edit::table_name(loc.kind)) + "]] cannot be without `" +
+                         std::string(key) + "`: it has no base value");
     return edit::Edit(edit::Remove{loc, std::string(key)});
 }
 

@@ -40,8 +40,11 @@ std::string show(const toml::Value& value);
 // The edit that gives the key the typed value, or why the text is refused.
 base::Result<edit::Edit, std::string> set(const edit::Locator& loc, std::string_view key,
                                           std::string_view typed);
+// Whether the map file's reader refuses an entry of that kind without the
+// key: such a key has no base value to go back to.
+bool required(edit::Kind kind, std::string_view key);
 // The edit that takes the key back to the package format's default (its
-// removal from the entry).
+// removal from the entry); a required key is refused.
 base::Result<edit::Edit, std::string> reset(const edit::Locator& loc, std::string_view key);
 
 }  // namespace studio::inspect

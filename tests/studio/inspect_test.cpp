@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
+#include "pack/map/map.h"
+#include "studio/splice.h"
+
 namespace {
 namespace inspect_test {
 
@@ -117,6 +122,53 @@ TEST(StudioInspect, FieldsOfAnEntry) {
         EXPECT_EQ(none[9].key, "battle");
         for (const Field& f : none) EXPECT_FALSE(f.value) << f.key;
     }
+}
+
+// Every key of every kind of entry, each set: a reset either leaves a map
+// the game's reader takes or is refused, as for the army's cell.
+TEST(StudioInspect, AResetNeverBreaksTheMap) {
+    const std::string map =
+        "title = \"m1.title\"\nstart_date = \"1300-04-01\"\n"
+        "relations = [[3, 3, 0, -3], [3, 3, 0, -3], [0, 0, 3, -3], [-3, -3, -3, 3]]\n"
+        "victory = { kind = \"defeat_all\" }\n\n"
+        "[hero]\ncell = [5, 5]\nclasses = [\"knight\"]\ngold = 500\nmana = 10\n"
+        "troops = [{ unit = \"guard\", count = 5 }]\n\n"
+        "[[building]]\nid = \"fort\"\ntype = \"castle\"\nname = \"m1.fort\"\n"
+        "description = \"m1.fort.about\"\ncell = [10, 10]\nsize = [2, 2]\n"
+        "faction = \"enemy\"\nincome = 100\ngold_max = 900\n"
+        "garrison = [{ unit = \"guard\", count = 2 }]\n"
+        "recruit = [{ unit = \"guard\", start = 1, max = 4 }]\n\n"
+        "[[army]]\nid = \"guards\"\nname = \"m1.guards\"\ncell = [30, 30]\n"
+        "faction = \"enemy\"\nmodel = \"bandits\"\nship = \"pirates\"\ngold = 50\n"
+        "troops = [{ unit = \"guard\", count = 8 }]\n"
+        "leader = { unit = \"guard\", name = \"m1.boss\" }\nbattle = \"plain\"\n\n"
+        "[[point]]\nid = \"well\"\ncell = [7, 7]\nradius = 2\nactive = true\n\n"
+        "[[object]]\nkind = \"tree\"\ncell = [8, 8]\nsprite = 3\n";
+    ASSERT_TRUE(pack::map::read(map)) << pack::map::read(map).error().message;
+    const std::map<Kind, Locator> entries = {
+        {Kind::Hero, HERO},
+        {Kind::Building, {"maps/m1/map.toml", Kind::Building, "fort", 0}},
+        {Kind::Army, GUARDS},
+        {Kind::Point, POINT},
+        {Kind::Object, {"maps/m1/map.toml", Kind::Object, std::nullopt, 0}},
+    };
+    std::size_t removed = 0;
+    for (const auto& [kind, loc] : entries) {
+        for (const std::string_view key : studio::edit::known_keys(kind)) {
+            const auto r = reset(loc, key);
+            EXPECT_EQ(!r, required(kind, key)) << loc.name() << " " << key;
+            if (!r) continue;
+            const auto text = studio::edit::apply_to_text(map, *r);
+            ASSERT_TRUE(text) << loc.name() << " " << key << ": " << text.error();
+            EXPECT_NE(*text, map) << loc.name() << " " << key;
+            const auto read = pack::map::read(*text);
+            EXPECT_TRUE(read) << loc.name() << " without " << key << ": " << read.error().message;
+            ++removed;
+        }
+    }
+    EXPECT_GT(removed, 10u);
+    EXPECT_EQ(reset(GUARDS, "cell").error(),
+              "[[army]] cannot be without `cell`: it has no base value");
 }
 
 }  // namespace inspect_test

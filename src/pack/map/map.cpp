@@ -2,8 +2,10 @@
 
 #include <toml++/toml.h>
 
+#include <algorithm>
 #include <array>
 #include <limits>
+#include <span>
 
 namespace pack::map {
 
@@ -452,20 +454,28 @@ std::optional<std::uint32_t> date_part(std::string_view s) {
     return static_cast<std::uint32_t>(v);
 }
 
+// The keys the reader declares for an entry table of that name.
+std::span<const Key> entry_table(std::string_view table) {
+    if (table == "hero") return HERO_KEYS;
+    if (table == "building") return BUILDING_KEYS;
+    if (table == "army") return ARMY_KEYS;
+    if (table == "point") return POINT_KEYS;
+    if (table == "object") return OBJECT_KEYS;
+    return {};
+}
+
 }  // namespace
 
 std::vector<std::string_view> entry_keys(std::string_view table) {
-    const auto names = [](std::span<const Key> keys) {
-        std::vector<std::string_view> out;
-        for (const Key& k : keys) out.push_back(k.name);
-        return out;
-    };
-    if (table == "hero") return names(HERO_KEYS);
-    if (table == "building") return names(BUILDING_KEYS);
-    if (table == "army") return names(ARMY_KEYS);
-    if (table == "point") return names(POINT_KEYS);
-    if (table == "object") return names(OBJECT_KEYS);
-    return {};
+    std::vector<std::string_view> out;
+    for (const Key& k : entry_table(table)) out.push_back(k.name);
+    return out;
+}
+
+bool entry_requires(std::string_view table, std::string_view key) {
+    const std::span<const Key> keys = entry_table(table);
+    return std::any_of(keys.begin(), keys.end(),
+                       [&](const Key& k) { return k.name == key && k.required; });
 }
 
 base::Result<Victory, std::string> victory_of(const VictoryRepr& repr) {

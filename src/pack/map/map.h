@@ -176,6 +176,8 @@ toml::Read<MapFile> read(std::string_view text);
 // The keys the reader declares for one entry table ("hero", "building",
 // "army", "point", "object"), in declared order; none for other names.
 std::vector<std::string_view> entry_keys(std::string_view table);
+// Whether the reader refuses an entry table of that name without `key`.
+bool entry_requires(std::string_view table, std::string_view key);
 
 // Reads a fragment whose one key is `object`, an array of `[[object]]`
 // tables; no key gives no objects.

@@ -66,6 +66,7 @@ constexpr KeyCode KEY_S = 'S';
 constexpr KeyCode KEY_F = 'F';
 constexpr KeyCode KEY_Y = 'Y';
 constexpr KeyCode KEY_Z = 'Z';
+constexpr KeyCode KEY_N = 'N';
 
 constexpr std::array<std::string_view, 12> LABELS = {
     "New",  "Open",     "Save",   "Save as", "Save to game folder", "Undo",
@@ -82,6 +83,15 @@ bool ctrl_held() {
 bool shift_held() {
     return input::is_key_down(widgets::keys::LEFT_SHIFT) ||
            input::is_key_down(widgets::keys::RIGHT_SHIFT);
+}
+
+// The first Ctrl command pressed this frame, in the order the commands are
+// tried.
+std::optional<KeyCode> command_pressed() {
+    if (!ctrl_held()) return std::nullopt;
+    for (const KeyCode key : {KEY_Z, KEY_Y, KEY_S, KEY_O, KEY_N, KEY_F})
+        if (input::is_key_pressed(key)) return key;
+    return std::nullopt;
 }
 
 std::array<std::string_view, 12> translated_labels() {
@@ -383,34 +393,53 @@ void EditorScreen::go_to(const ::editor::validate::Place& where) {
 
 // --- The frame -----------------------------------------------------------------
 
-void EditorScreen::shortcuts(EditorAction& out) {
-    (void)out;
-    if (ctrl_held()) {
-        // Only the first of these pressed acts, and no plain key.
-        if (input::is_key_pressed(KEY_Z)) {
+void EditorScreen::commands() {
+    const std::optional<KeyCode> pressed = command_pressed();
+    if (!pressed) return;
+    const bool selected = tools.selection.has_value();
+    switch (*pressed) {
+        case KEY_Z:
             if (shift_held()) {
                 doc.redo();
             } else {
                 doc.undo();
             }
             check_selection();
-        } else if (input::is_key_pressed(KEY_Y)) {
+            break;
+        case KEY_Y:
             doc.redo();
             check_selection();
-        } else if (input::is_key_pressed(KEY_S)) {
+            break;
+        case KEY_S:
             if (shift_held()) {
                 modal = modal::SaveAs{doc.suggested_name()};
             } else {
                 quick_save();
             }
-        } else if (input::is_key_pressed(KEY_O)) {
+            break;
+        case KEY_O:
             modal = modal::Open{};
-        } else if (input::is_key_pressed('N')) {
+            break;
+        case KEY_N:
             modal = modal::NewMap{};
-        } else if (input::is_key_pressed(KEY_F)) {
+            break;
+        default:
             if (!find_bar) find_bar = 0;
             widgets::take_focus("find:query");
-        }
+            break;
+    }
+    // The caret stays where it was, unless its record panel went with the
+    // selection.
+    const std::optional<widgets::Focus>& focus = widgets::FOCUS.slot();
+    if (selected && !tools.selection && focus && focus->id != widgets::field_id("find:query"))
+        widgets::clear_focus();
+}
+
+void EditorScreen::shortcuts(EditorAction& out) {
+    (void)out;
+    if (ctrl_held()) {
+        // Only the first command pressed acts, and no plain key.
+        commands();
         return;
     }
     if (input::is_key_pressed(F3)) {
@@ -719,16 +748,25 @@ EditorAction EditorScreen::frame(const ka_art::KaArt* art) {
     if (!cam) cam = canvas::Cam::centred(doc.scenario.header.width, doc.scenario.header.height);
     cam->origin = {canvas.x, canvas.y};
     cam->size = {canvas.w, canvas.h};
-    // 3. The input gate.
+    // 3. The input gate. With the caret in a field, plain keys are the
+    // field's; a Ctrl command waits until the fields have committed what is
+    // typed, the number fields' digits too.
     const bool modal_open = modal.has_value();
     const bool selected_before = tools.selection.has_value();
+    bool command_after = false;
     if (modal_open) {
         widgets::BLOCKED.slot() = true;
     } else {
         const bool popup = widgets::POPUP.slot().has_value();
         widgets::BLOCKED.slot() = popup;
-        if (!widgets::FOCUS.slot() && !popup) shortcuts(out);
+        if (!popup && !widgets::FOCUS.slot()) {
+            shortcuts(out);
+        } else if (!popup) {
+            command_after = command_pressed().has_value();
+        }
     }
+    const bool committing = widgets::COMMIT_TYPING.slot();
+    if (command_after) widgets::COMMIT_TYPING.slot() = true;
     // 4.
     // Without a window (headless runs) there are no textures to make.
     const std::optional<gfx::Texture> picture =
@@ -754,6 +792,10 @@ EditorAction EditorScreen::frame(const ka_art::KaArt* art) {
     // 11. - 14.
     record_panel(selected_before);
     find_bar_frame(modal_open);
+    if (command_after) {
+        widgets::COMMIT_TYPING.slot() = committing;
+        commands();
+    }
     toolbar(out);
     status_bar(hover);
     // 15.

@@ -243,6 +243,8 @@ class EditorScreen {
   private:
     gfx::Rect canvas_below(float top) const;
     void shortcuts(EditorAction& out);
+    // Runs the Ctrl command pressed this frame, if any.
+    void commands();
     void pointer(gfx::Rect canvas, bool blocked);
     void record_panel(bool selected_before);
     // The open find bar's frame; the block flag set from a modal open at the frame's start.

@@ -76,12 +76,15 @@ struct Focus {
     std::uint64_t id = 0;
     std::uint64_t caret = NOT_PLACED;
     std::uint64_t anchor = NOT_PLACED;
+    // The number field's digits are its value again on its next frame.
+    bool reread = false;
     bool operator==(const Focus&) const = default;
 };
 inline constinit local::Local<std::optional<Focus>> FOCUS{[] { return std::optional<Focus>{}; }};
-// Set by the app for one frame before it decides on what the fields hold
-// (the window's close): the focused number field commits its typing then,
-// as a press off its box does.
+// Set for one frame before something decides on what the fields hold (the
+// window's close, a command with the caret in a field): the focused number
+// field commits its typing then and keeps the caret, its box showing the
+// value from the next frame.
 inline constinit local::Local<bool> COMMIT_TYPING{[] { return false; }};
 inline constinit local::Local<bool> KEYBOARD_WANTED{[] { return false; }};
 inline constinit local::Local<bool> KEYBOARD_SHOWN{[] { return false; }};

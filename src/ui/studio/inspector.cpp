@@ -132,8 +132,9 @@ void value_area(const inspect::Field& f, const std::string& current, float width
     }
 }
 
-void row(const inspect::Field& f, std::string_view search_text, const pack::load::Package& package,
-         std::vector<Queued>& asks, std::vector<Shown>& shown) {
+// `kind` is the entry's: a key it cannot be without has no reset.
+void row(const inspect::Field& f, ::studio::edit::Kind kind, std::string_view search_text,
+         const pack::load::Package& package, std::vector<Queued>& asks, std::vector<Shown>& shown) {
     const std::string label(i18n::tr_ctx("field", label_of(f.key)));
     if (!search_text.empty()) {
         if (!kit::matches(search_text, label, f.key)) return;
@@ -162,14 +163,18 @@ void row(const inspect::Field& f, std::string_view search_text, const pack::load
     ImGui::SameLine(ImGui::GetWindowContentRegionMax().x -
                     std::max(points(24), ImGui::GetFrameHeight()));
     ImGui::SetCursorPosY(top + std::max(0.0f, (column_h - ImGui::GetFrameHeight()) / 2));
-    ImGui::BeginDisabled(!set);
+    const bool required = inspect::required(kind, f.key);
+    ImGui::BeginDisabled(!set || required);
     const float side = std::max(points(24), ImGui::GetFrameHeight());
     ImGui::PushFont(theme::font(theme::TextStyle::Small));
     if (ImGui::Button((icons::text(0xE038) + "##reset").c_str(), ImVec2(side, side)))
         asks.push_back({f.key, ask::Reset{}, std::nullopt});
     ImGui::PopFont();
-    if (set && ImGui::IsItemHovered())
+    if (set && !required && ImGui::IsItemHovered())
         ImGui::SetTooltip("%s", std::string(i18n::tr("Reset to the base value")).c_str());
+    if (set && required && ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
+        ImGui::SetTooltip("%s",
+                          std::string(i18n::tr("The entry cannot be without this field")).c_str());
     ImGui::EndDisabled();
     ImGui::SetCursorPosY(std::max({ImGui::GetCursorPosY(), top + std::max(column_h, points(26)),
                                    top + area_h + ImGui::GetStyle().ItemSpacing.y}));
@@ -240,7 +245,8 @@ Drawn show(const Borrowed& b) {
     std::vector<Queued> asks;
     std::vector<Shown>& shown = drawn.rows;
     kit::section("inspector-fields", h.subtitle, i18n::tr("Fields"), true, search_text, [&] {
-        for (const inspect::Field& f : fields) row(f, search_text, *package, asks, shown);
+        for (const inspect::Field& f : fields)
+            row(f, loc->kind, search_text, *package, asks, shown);
     });
     for (const Queued& q : asks) {
         auto made =

@@ -9,7 +9,8 @@
 // tabs; each compared with a reviewed picture. A custom map made, saved
 // under a typed name and opened again from the Open window's "Yours:" list
 // by clicks and typing; a listed map of a fixture install staged with a search;
-// the status bar's cell line beside a long message.
+// the status bar's cell line beside a long message; Ctrl+S and Ctrl+Z with
+// the caret in a castle's Name and X.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -233,6 +234,106 @@ TEST_F(EditorProgram, ANewMapSavedAsANameOpensFromYours) {
     EXPECT_EQ(screen->status, "Opened " + saved.string() + ".");
     EXPECT_EQ(screen->doc.scenario.header.width, 120u);
     EXPECT_EQ(screen->doc.save_path, saved);
+}
+
+// With the caret in a record panel's field, Ctrl+S and Ctrl+Z act on what is
+// typed and leave the caret where it was: a castle's Name typed and saved,
+// then undone, then its X's digits saved; a letter after each command types
+// into the field rather than picking a tool.
+TEST_F(EditorProgram, CtrlCommandsActOnWhatIsTypedAndLeaveTheCaret) {
+    open(1280, 800, "en");
+    close_notice();
+    screen->apply(c::PlaceBuilding{33, 20, 2, 2,
+                                   static_cast<std::uint8_t>(ka::kam::BuildingType::Castle), 0, 0},
+                  std::nullopt);
+    ASSERT_EQ(screen->doc.scenario.buildings.size(), 1u);
+    screen->doc.scenario.buildings[0].name = "Grey Keep";
+    press(i18n::tr_ctx("button", "Save as"));
+    click(*task, {330 + 140 + 100, 270 + 76 + 12});
+    type(U"Keep");
+    const std::filesystem::path file = window.dir / "maps" / "Keep.KAm";
+    ASSERT_TRUE(std::filesystem::is_regular_file(file));
+    // Opened again, so that a save's line is a new one.
+    press(i18n::tr_ctx("button", "Open"));
+    press("Yours: Keep");
+    ASSERT_TRUE(task->frame());
+    const std::string opened = "Opened " + file.string() + ".";
+    const std::string saved = "Saved " + file.string() + ".";
+    ASSERT_TRUE(drawn(opened));
+    screen->tools.selection = placed::Building{1};
+
+    gfx::Input& in = gfx::input_mut();
+    const auto ctrl = [&](char letter) {
+        in.held = {gfx::Key::LeftControl, gfx::char_key(letter)};
+        in.pressed = {gfx::char_key(letter)};
+        ASSERT_TRUE(task->frame());
+        in.held.clear();
+        ASSERT_TRUE(task->frame());
+    };
+    // A key that picks the Building tool on the map, with its character.
+    const auto b = [&] {
+        in.pressed = {gfx::char_key('B')};
+        in.held = {gfx::char_key('B')};
+        in.chars = U"b";
+        ASSERT_TRUE(task->frame());
+        in.held.clear();
+        in.chars.clear();
+        ASSERT_TRUE(task->frame());
+    };
+    const auto still_picking = [&] {
+        return std::holds_alternative<editor::tools::tool::Pick>(screen->tools.tool);
+    };
+    const auto saved_building = [&] {
+        auto read = editor::doc::EditorDoc::open(file, std::nullopt);
+        EXPECT_TRUE(read);
+        return read && !read->scenario.buildings.empty() ? read->scenario.buildings[0]
+                                                         : ka::kam::Building{};
+    };
+
+    ASSERT_TRUE(task->frame());
+    const auto name = drawn("Name");
+    ASSERT_TRUE(name);
+    click(*task, {280, name->y});
+    key(gfx::Key::End);
+    in.chars = U"Z";
+    ASSERT_TRUE(task->frame());
+    in.chars.clear();
+    ASSERT_TRUE(task->frame());
+    ASSERT_TRUE(drawn("Grey KeepZ"));
+
+    ctrl('S');
+    EXPECT_EQ(saved_building().name, "Grey KeepZ");
+    EXPECT_TRUE(drawn(saved)) << "the save's own line";
+    EXPECT_FALSE(drawn(opened));
+    EXPECT_FALSE(drawn_starting("* ")) << "saved";
+    b();
+    EXPECT_TRUE(drawn("Grey KeepZb")) << "the caret is still in the Name";
+    EXPECT_TRUE(still_picking());
+
+    ctrl('Z');
+    EXPECT_TRUE(drawn("Grey Keep")) << "the typing taken back";
+    EXPECT_FALSE(drawn("Grey KeepZb"));
+    b();
+    EXPECT_TRUE(drawn("Grey Keepb")) << "the caret is still in the Name";
+    EXPECT_TRUE(still_picking());
+
+    // The X's digits, typed over its value and saved without Return.
+    const auto x = drawn("X (bottom-right)");
+    ASSERT_TRUE(x);
+    click(*task, {18 + 155 + 75, x->y});
+    in.chars = U"20";
+    ASSERT_TRUE(task->frame());
+    in.chars.clear();
+    ASSERT_TRUE(task->frame());
+    ctrl('S');
+    EXPECT_EQ(saved_building().x, 20u);
+    EXPECT_EQ(saved_building().name, "Grey Keepb");
+    EXPECT_FALSE(drawn_starting("* ")) << "saved";
+    in.chars = U"7";
+    ASSERT_TRUE(task->frame());
+    in.chars.clear();
+    ASSERT_TRUE(task->frame());
+    EXPECT_TRUE(drawn("207")) << "the caret is still in the X";
 }
 
 TEST_F(EditorProgram, OpeningAMapPastItsBoundsTellsWhyInTheStatusLine) {

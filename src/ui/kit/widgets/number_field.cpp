@@ -92,6 +92,10 @@ NumberAnswer number_field(std::string_view label, float x, float y, float w, std
         }
     }
 
+    if (holds(id) && FOCUS.slot()->reread) {
+        FOCUS.slot()->edit = kit::decimal(value);
+        FOCUS.slot()->reread = false;
+    }
     if (holds(id) && !BLOCKED.slot()) {
         Focus& f = *FOCUS.slot();
         std::string copy = f.edit;
@@ -100,10 +104,15 @@ NumberAnswer number_field(std::string_view label, float x, float y, float w, std
         const EditAnswer a = edit_keys(copy, edit, typed, number_rules(min < 0));
         f.caret = edit.cursor;
         f.anchor = edit.anchor;
-        if (a.enter || COMMIT_TYPING.slot() || (clicked() && !inside(pointer(), box))) {
+        if (a.enter || (clicked() && !inside(pointer(), box))) {
             if (const std::optional<std::int64_t> n = read_number(copy))
                 out = clamp_to(*n, min, max);
             clear_focus();
+        } else if (COMMIT_TYPING.slot()) {
+            if (const std::optional<std::int64_t> n = read_number(copy))
+                out = clamp_to(*n, min, max);
+            f.edit = kit::decimal(out.value_or(value));
+            f.reread = true;
         } else if (esc_pressed()) {
             clear_focus();
         } else {

@@ -2,8 +2,9 @@
 // install, reached from the main menu's Editor entry on a copy of the example
 // package: the terrain brush dragged over the map, a marquee, copy and paste,
 // a village placed, then the package saved, and the written map file and
-// terrain picture compared with the expected ones. Driven by events pushed
-// into SDL's queue, aimed through the canvas's rectangle and camera.
+// terrain picture compared with the expected ones; the Inspector on a
+// renamed army and on an army's Cell, which has no reset. Driven by events
+// pushed into SDL's queue, aimed through the canvas's rectangle and camera.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -344,6 +345,48 @@ TEST_F(MapSession, TheInspectorFollowsARenamedArmy) {
     EXPECT_NE(all_drawn().find(i18n::tr("Nothing selected")), std::string::npos) << all_drawn();
     EXPECT_FALSE(row("Id"));
     EXPECT_FALSE(row("Cell"));
+}
+
+// An army cannot be without its cell: the Cell row's reset button does
+// nothing and says why, and the map file stays as it was.
+TEST_F(MapSession, AnArmysCellHasNoReset) {
+    open_studio();
+    const fs::path file = copy / "maps/meadow/map.toml";
+    const std::string before = testing_support::read_file(file);
+    click(*task, at(30, 30));
+    settle();
+    const auto tab = drawn(i18n::tr("Inspector"));
+    ASSERT_TRUE(tab);
+    click(*task, *tab);
+    frames(2);
+    ASSERT_EQ(header("Army"), "raiders");
+    ASSERT_TRUE(row("Cell"));
+    EXPECT_EQ(row("Cell")->value, "[30, 30]");
+    // The reset button's glyph, the icon drawn last on the Cell row.
+    const auto& log = ui::text_probe::LOG.slot();
+    const auto label =
+        std::find_if(log.begin(), log.end(), [](const auto& d) { return d.text == "Cell"; });
+    ASSERT_NE(label, log.end());
+    const auto glyph = std::find_if(log.rbegin(), log.rend(), [&](const auto& d) {
+        return std::abs(d.y - label->y) < 6 && !d.text.empty() &&
+               static_cast<unsigned char>(d.text[0]) >= 0xE0;
+    });
+    ASSERT_NE(glyph, log.rend()) << all_drawn();
+    const gfx::Vec2 reset{glyph->x + glyph->width / 2, glyph->y - glyph->ascent / 2};
+    click(*task, reset);
+    settle();
+    frames(2);
+    ASSERT_TRUE(row("Cell"));
+    EXPECT_EQ(row("Cell")->value, "[30, 30]");
+    EXPECT_EQ(all_drawn().find(i18n::tr("Unsaved changes")), std::string::npos) << all_drawn();
+    sdl_events::mouse(reset, std::nullopt);
+    frames(3);
+    EXPECT_NE(all_drawn().find(i18n::tr("The entry cannot be without this field")),
+              std::string::npos)
+        << all_drawn();
+    chord(SDLK_s, {SDLK_LCTRL});
+    frames(2);
+    EXPECT_EQ(testing_support::read_file(file), before);
 }
 
 }  // namespace map_session_program_tests
