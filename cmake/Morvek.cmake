@@ -150,6 +150,25 @@ function(morvek_test_code name)
   morvek_warnings(${name})
 endfunction()
 
+# The environment of every test, from tests/environment.txt.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/environment.txt)
+file(STRINGS ${CMAKE_SOURCE_DIR}/tests/environment.txt MORVEK_TEST_ENVIRONMENT
+  REGEX "^[A-Za-z_][A-Za-z0-9_]*=")
+
+# morvek_discover_tests(TARGET [gtest_discover_tests options...])
+# Each GoogleTest test of the program as a CTest case found when ctest runs,
+# run in MORVEK_TEST_ENVIRONMENT. gtest_discover_tests cuts a property's list
+# value into separate arguments, so the environment is set afterwards, by a
+# script ctest reads after the discovery's, on the list of cases it found.
+function(morvek_discover_tests name)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 ${ARGN}
+    TEST_LIST ${name}_cases)
+  set(script ${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake)
+  file(WRITE ${script} "if(${name}_cases)\n  set_tests_properties(\${${name}_cases} PROPERTIES\n"
+    "    ENVIRONMENT [==[${MORVEK_TEST_ENVIRONMENT}]==])\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
+endfunction()
+
 # morvek_tests(NAME DIRS dir... [RDIRS dir...] DEPS target...)
 # One GoogleTest program from every *_test.cpp in the folders; each test is
 # its own CTest case so that ctest -j runs them in parallel.
@@ -181,9 +200,6 @@ function(morvek_tests name)
   # A parameterised case is named by its suite's name generator alone: the
   # printed parameter (bytes of a struct, pointers among them) would change
   # the name with every build, and ctest's cost record could not follow it.
-  # The software renderer draws in the test's own thread (LP_NUM_THREADS=0):
-  # ctest already runs a test per core, and llvmpipe's rasterizer threads
-  # would only contend with the others' (a six-core run 11 % shorter).
   # Each test runs in a fork of the program, which its client starts once as
   # a server (tests/support/test_client.cpp): a test no longer pays for loading
   # the program's libraries and the GL driver. The sanitizer builds start
@@ -192,8 +208,7 @@ function(morvek_tests name)
     set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR $<TARGET_FILE:morvek_test_client>)
     add_dependencies(${name} morvek_test_client)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
-    PROPERTIES ENVIRONMENT "MORVEK_LOG=;GTEST_DEATH_TEST_STYLE=threadsafe;LP_NUM_THREADS=0")
+  morvek_discover_tests(${name} NO_PRETTY_VALUES)
 endfunction()
 
 # morvek_bench(NAME DIRS dir... [RDIRS dir...] DEPS target...)

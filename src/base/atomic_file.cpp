@@ -13,6 +13,8 @@
 #include <iterator>
 #include <utility>
 
+#include "base/regular_file.h"
+
 namespace base {
 namespace {
 
@@ -26,6 +28,11 @@ constexpr std::size_t UNIQUE_EXTRA = 22;
 constexpr int UNIQUE_TRIES = 8;
 
 constexpr int CREATE_FLAGS = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+
+// A new file's permission bits, less the umask.
+constexpr mode_t NEW_FILE_MODE = 0644;
+// A temporary that is to take a replaced file's mode, until the rename.
+constexpr mode_t OWNER_ONLY = 0600;
 
 std::string system_text(int code) {
     return std::strerror(code);
@@ -89,6 +96,22 @@ WriteError not_regular(const fs::path& file) {
     return WriteError{EINVAL, "replacing " + file.string() + ": not a regular file"};
 }
 
+// The process's umask, read without setting it (umask() changes it for every
+// thread at once); 077 when the system does not tell.
+mode_t current_umask() {
+    constexpr std::string_view FIELD = "\nUmask:";
+    const auto status = read_text("/proc/self/status", std::uint64_t{1} << 16);
+    const std::size_t at = status ? status->find(FIELD) : std::string::npos;
+    if (at == std::string::npos) return 077;
+    mode_t mask = 0;
+    std::size_t i = at + FIELD.size();
+    while (i < status->size() && ((*status)[i] == ' ' || (*status)[i] == '\t')) ++i;
+    const std::size_t digits = i;
+    for (; i < status->size() && (*status)[i] >= '0' && (*status)[i] <= '7'; ++i)
+        mask = static_cast<mode_t>(mask * 8 + static_cast<mode_t>((*status)[i] - '0'));
+    return i > digits ? (mask & 0777) : 077;
+}
+
 int sync_fd(int fd) {
     while (::fsync(fd) != 0) {
         if (errno != EINTR) return errno;
@@ -117,10 +140,21 @@ WriteResult<AtomicFile> AtomicFile::create(const fs::path& file, const WriteOpti
     if (out.dir_ < 0) return err(error_at("opening the folder", folder.string(), errno));
     // Refused before anything is written; looked at again before the rename.
     if (special_at(out.dir_, out.name_)) return err(not_regular(file));
+    mode_t mode = options.mode.value_or(NEW_FILE_MODE);
+    if (!options.mode) {
+        // A link at the name is replaced itself: its target's mode is not
+        // the new file's.
+        struct stat old {};
+        if (::fstatat(out.dir_, out.name_.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(old.st_mode)) {
+            out.kept_ = Kept{static_cast<mode_t>(old.st_mode & 07777), old.st_uid, old.st_gid};
+            mode = OWNER_ONLY;
+        }
+    }
 
     if (!fixed.empty()) {
         out.temp_ = fixed;
-        out.fd_ = ::openat(out.dir_, fixed.c_str(), CREATE_FLAGS, options.mode);
+        out.fd_ = ::openat(out.dir_, fixed.c_str(), CREATE_FLAGS, mode);
         if (out.fd_ < 0 && errno == EEXIST) {
             // A leftover or a planted entry: the entry itself goes (a link is
             // removed, never followed), then one more exclusive create.
@@ -128,12 +162,12 @@ WriteResult<AtomicFile> AtomicFile::create(const fs::path& file, const WriteOpti
                 return err(
                     error_at("removing the stale temporary", out.temp_path().string(), errno));
             }
-            out.fd_ = ::openat(out.dir_, fixed.c_str(), CREATE_FLAGS, options.mode);
+            out.fd_ = ::openat(out.dir_, fixed.c_str(), CREATE_FLAGS, mode);
         }
     } else {
         for (int i = 0; i < UNIQUE_TRIES; ++i) {
             out.temp_ = unique_name(out.name_);
-            out.fd_ = ::openat(out.dir_, out.temp_.c_str(), CREATE_FLAGS, options.mode);
+            out.fd_ = ::openat(out.dir_, out.temp_.c_str(), CREATE_FLAGS, mode);
             if (out.fd_ >= 0 || errno != EEXIST) break;
         }
     }
@@ -162,7 +196,8 @@ AtomicFile::AtomicFile(AtomicFile&& other) noexcept
       ino_(other.ino_),
       sync_(other.sync_),
       synced_(other.synced_),
-      owns_temp_(std::exchange(other.owns_temp_, false)) {}
+      owns_temp_(std::exchange(other.owns_temp_, false)),
+      kept_(other.kept_) {}
 
 AtomicFile& AtomicFile::operator=(AtomicFile&& other) noexcept {
     if (this != &other) {
@@ -177,6 +212,7 @@ AtomicFile& AtomicFile::operator=(AtomicFile&& other) noexcept {
         sync_ = other.sync_;
         synced_ = other.synced_;
         owns_temp_ = std::exchange(other.owns_temp_, false);
+        kept_ = other.kept_;
     }
     return *this;
 }
@@ -269,7 +305,41 @@ WriteResult<> AtomicFile::sync_folder() {
     return {};
 }
 
+WriteResult<> AtomicFile::take_old_mode() {
+    if (!kept_ || fd_ < 0) return {};
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) return err(failed("reading the temporary", errno));
+    bool owner = st.st_uid == kept_->uid;
+    bool group = st.st_gid == kept_->gid;
+    if (!owner || !group) {
+        if (::fchown(fd_, kept_->uid, kept_->gid) == 0) {
+            owner = group = true;
+        } else if (!group && ::fchown(fd_, static_cast<uid_t>(-1), kept_->gid) == 0) {
+            group = true;
+        }
+    }
+    // What the old owner or group was allowed is not handed to this
+    // process's own: no set-id bit, and its group gets no more than others.
+    mode_t mode = kept_->mode;
+    if (!owner) mode &= ~static_cast<mode_t>(S_ISUID);
+    if (!group) {
+        mode &= ~static_cast<mode_t>(S_ISGID) &
+                ~static_cast<mode_t>(S_IRWXG & ~((mode & S_IRWXO) << 3));
+    }
+    if (::fchmod(fd_, mode) != 0) return err(failed("setting the mode of the temporary", errno));
+    return {};
+}
+
+WriteResult<> AtomicFile::take_new_mode() {
+    if (!kept_ || fd_ < 0) return {};
+    if (::fchmod(fd_, NEW_FILE_MODE & ~current_umask()) != 0) {
+        return err(failed("setting the mode of the temporary", errno));
+    }
+    return {};
+}
+
 WriteResult<> AtomicFile::commit() {
+    if (auto moded = take_old_mode(); !moded) return moded;
     if (auto finished = finish_writing(); !finished) return finished;
     if (special_at(dir_, name_)) {
         WriteError e = not_regular(target());
@@ -294,6 +364,7 @@ WriteResult<bool> AtomicFile::commit_new(std::string_view name) {
         abandon();
         return err(e);
     }
+    if (auto moded = take_new_mode(); !moded) return err(std::move(moded.error()));
     if (auto finished = finish_writing(); !finished) return err(std::move(finished.error()));
     const std::string wanted(name);
     int code = 0;

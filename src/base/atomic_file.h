@@ -10,6 +10,12 @@
 // the write is refused as "not a regular file" (EINVAL) and the entry left as
 // it is. A link or stale file at a fixed temporary name is removed as an
 // entry, never opened.
+//
+// A regular file it replaces keeps its mode, and its owner and group where
+// the process may give them (as root, or as the owner for a group it is in),
+// unless the caller asks for a mode of its own; until the rename the
+// temporary is readable by its owner alone. A new file, and one that replaces
+// a link, gets the default mode.
 #pragma once
 
 #include <sys/types.h>
@@ -45,8 +51,10 @@ struct WriteOptions {
     // Empty: a fresh name ".<file name>.<16 random hex digits>.tmp", tried
     // again with new digits when taken.
     std::string temp_name;
-    // The new file's permission bits (less the umask).
-    mode_t mode = 0644;
+    // The new file's permission bits (less the umask), whatever it replaces.
+    // None: the replaced regular file's mode, owner and group, or 0644 (less
+    // the umask) for a new file.
+    std::optional<mode_t> mode;
     // Flushes the file and then its folder to disk. Off only for files whose
     // loss in a power cut costs nothing (files rewritten every frame, caches
     // that check their entries on reading): the replacement stays atomic for
@@ -101,7 +109,8 @@ class AtomicFile {
     WriteResult<> commit();
     // Renames the temporary to `name` in the same folder only where nothing
     // is at that name (a plain name, as `temp_name`); false when something
-    // is there, and the temporary stays for another name.
+    // is there, and the temporary stays for another name. The file named
+    // gets the mode asked, or a new file's mode: never a replaced one's.
     WriteResult<bool> commit_new(std::string_view name);
     // Removes the temporary (only while it is still the one this made).
     void abandon();
@@ -116,6 +125,19 @@ class AtomicFile {
     WriteResult<> sync_folder();
     // The entry at the temporary's name is still the file this made.
     bool still_ours() const;
+    // Gives the temporary the replaced file's mode, owner and group (as far
+    // as the process may), before the rename over it.
+    WriteResult<> take_old_mode();
+    // Gives a temporary made for a replaced file a new file's mode, before
+    // it is named afresh.
+    WriteResult<> take_new_mode();
+
+    // The mode, owner and group of the regular file to be replaced.
+    struct Kept {
+        mode_t mode = 0;
+        uid_t uid = 0;
+        gid_t gid = 0;
+    };
 
     int dir_ = -1;
     int fd_ = -1;
@@ -127,6 +149,7 @@ class AtomicFile {
     bool sync_ = true;
     bool synced_ = false;
     bool owns_temp_ = false;
+    std::optional<Kept> kept_;
 };
 
 // Opens a file written in place (a log, a record appended to) with `flags`

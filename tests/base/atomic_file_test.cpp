@@ -348,6 +348,112 @@ TEST(AtomicFile, TheNewFileHasTheModeAsked) {
     EXPECT_EQ(st.st_mode & 0777, 0644u);
 }
 
+// What stands at the name before a write, and the mode the file has after
+// it, under umask 022. `temp` is the temporary's mode while it is written:
+// only its owner reads what is to take a replaced file's place.
+struct ModeRow {
+    const char* name;
+    // Plants the old entry at `file` (a link's target in `elsewhere`) and
+    // sets the write's options; a reason to skip when the machine cannot.
+    std::function<std::string(const fs::path& file, const fs::path& elsewhere,
+                              base::WriteOptions& options)>
+        arrange;
+    mode_t mode;
+    mode_t temp;
+    // The file stays nobody's (uid and gid 65534), not the writer's.
+    bool nobody = false;
+};
+
+constexpr uid_t NOBODY = 65534;
+
+// The process's umask set for the holder's lifetime.
+struct Umask {
+    mode_t old;
+    explicit Umask(mode_t mask) : old(::umask(mask)) {}
+    ~Umask() { ::umask(old); }
+    Umask(const Umask&) = delete;
+    Umask& operator=(const Umask&) = delete;
+};
+
+std::string old_file(const fs::path& file, mode_t mode) {
+    write_file(file, OLD);
+    ::chmod(file.c_str(), mode);
+    return {};
+}
+
+const ModeRow MODE_ROWS[] = {
+    {"Private", [](const fs::path& f, const fs::path&, auto&) { return old_file(f, 0600); }, 0600,
+     0600},
+    {"GroupWritable", [](const fs::path& f, const fs::path&, auto&) { return old_file(f, 0664); },
+     0664, 0600},
+    {"ReadOnly", [](const fs::path& f, const fs::path&, auto&) { return old_file(f, 0444); }, 0444,
+     0600},
+    {"AnotherOwner",
+     [](const fs::path& f, const fs::path&, auto&) {
+         if (::geteuid() != 0) return std::string("giving a file to another owner needs root");
+         old_file(f, 0640);
+         if (::chown(f.c_str(), NOBODY, NOBODY) != 0) return std::string(std::strerror(errno));
+         return std::string();
+     },
+     0640, 0600, true},
+    {"NoFile", [](const fs::path&, const fs::path&, auto&) { return std::string(); }, 0644, 0644},
+    // The link is replaced, not its target: the target's mode is not taken.
+    {"Link",
+     [](const fs::path& f, const fs::path& elsewhere, auto&) {
+         old_file(elsewhere / "victim", 0600);
+         fs::create_symlink(elsewhere / "victim", f);
+         return std::string();
+     },
+     0644, 0644},
+    {"AskedMode",
+     [](const fs::path& f, const fs::path&, base::WriteOptions& o) {
+         o.mode = 0600;
+         return old_file(f, 0664);
+     },
+     0600, 0600},
+};
+
+class AtomicMode : public testing::TestWithParam<ModeRow> {};
+
+TEST_P(AtomicMode, AReplacedFileKeepsItsModeAndOwner) {
+    const ModeRow& row = GetParam();
+    const TempDir dir;
+    const fs::path file = dir / "a.toml";
+    const fs::path elsewhere = dir / "elsewhere";
+    fs::create_directories(elsewhere);
+    base::WriteOptions options;
+    if (const std::string skip = row.arrange(file, elsewhere, options); !skip.empty()) {
+        GTEST_SKIP() << skip;
+    }
+    const Umask mask(022);
+    auto out = base::AtomicFile::create(file, options);
+    ASSERT_TRUE(out) << out.error().text;
+    ASSERT_TRUE(out->write(NEW));
+    struct stat st {};
+    ASSERT_EQ(::stat(out->temp_path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, row.temp);
+    const auto committed = out->commit();
+    ASSERT_TRUE(committed) << committed.error().text;
+
+    EXPECT_EQ(read_file(file), NEW);
+    ASSERT_EQ(::lstat(file.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 07777, row.mode);
+    EXPECT_EQ(st.st_uid, row.nobody ? NOBODY : ::geteuid());
+    EXPECT_EQ(st.st_gid, row.nobody ? NOBODY : ::getegid());
+    if (exists_entry(elsewhere / "victim")) {
+        EXPECT_EQ(read_file(elsewhere / "victim"), OLD);
+        ASSERT_EQ(::stat((elsewhere / "victim").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0600u);
+    }
+    EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"a.toml", "elsewhere"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, AtomicMode, testing::ValuesIn(MODE_ROWS),
+                         [](const testing::TestParamInfo<ModeRow>& row) {
+                             return std::string(row.param.name);
+                         });
+
 TEST(AtomicFile, RelativePathsUseTheWorkingFolder) {
     const TempDir dir;
     const fs::path before = fs::current_path();
@@ -482,6 +588,8 @@ TEST(AtomicFile, APipeMadeAtTheNameBeforeTheCommitStays) {
 TEST(AtomicFile, CommitNewNeverReplaces) {
     const TempDir dir;
     write_file(dir / "shot-1.png", OLD);
+    ::chmod((dir / "shot-1.png").c_str(), 0600);
+    const Umask mask(022);
     auto file = base::AtomicFile::create(dir / "shot-1.png");
     ASSERT_TRUE(file);
     ASSERT_TRUE(file->write(NEW));
@@ -499,6 +607,11 @@ TEST(AtomicFile, CommitNewNeverReplaces) {
     EXPECT_TRUE(*third);
     EXPECT_EQ(file->target(), dir / "shot-3.png");
     EXPECT_EQ(read_file(dir / "shot-3.png"), NEW);
+    // A new name's file gets a new file's mode, not the mode of the file at
+    // the name the temporary was made for.
+    struct stat st {};
+    ASSERT_EQ(::stat((dir / "shot-3.png").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
     EXPECT_EQ(names_in(dir.path()),
               (std::set<std::string>{"shot-1.png", "shot-2.png", "shot-3.png"}));
     EXPECT_FALSE(exists_entry(dir / "nowhere"));

@@ -333,10 +333,18 @@ TEST(MapPictureExport, APictureOverTheBoundIsRefusedFromItsHeader) {
     }
 }
 
-// In a child process: the export under a file size limit of 64 bytes, its
-// message caught through a pipe (which the limit does not cut); 0 when it
-// failed with the output named.
-int export_cut_short(const std::string& map, const std::string& out) {
+// In a child process, in a folder of its own (a death test's child may be
+// the program started afresh, which sees none of its parent's files): the
+// export over an older file under a file size limit of 64 bytes, its message
+// caught through a pipe (which the limit does not cut). 0 when it failed
+// with the output named, the file holds what was written into it and nothing
+// else is left; otherwise why not, on the standard error stream.
+int export_cut_short() {
+    const TempDir dir;
+    const std::string map = (dir / "with.KAm").string();
+    const std::string out = (dir / "out.png").string();
+    write_map(map, bmp(64, 64));
+    write_file(out, "an older file");
     std::signal(SIGXFSZ, SIG_IGN);
     const rlimit small{64, 64};
     setrlimit(RLIMIT_FSIZE, &small);
@@ -348,10 +356,28 @@ int export_cut_short(const std::string& map, const std::string& out) {
     std::string text(4096, '\0');
     const ssize_t n = read(ends[0], text.data(), text.size());
     text.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
-    return code == 1 && text.starts_with(map + ": " + out + ": ") ? 0 : 3;
+    if (code != 1 || !text.starts_with(map + ": " + out + ": ")) {
+        std::fprintf(stderr, "exit %d: %s", code.value_or(-1), text.c_str());
+        return 3;
+    }
+    if (const std::string kept = read_file(out); !kept.starts_with("\x89PNG")) {
+        std::fprintf(stderr, "the output holds %s\n", kept.c_str());
+        return 5;
+    }
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.path())) ++files;
+    if (files != 2) {
+        std::fprintf(stderr, "%zu files, a temporary left\n", files);
+        return 6;
+    }
+    return 0;
 }
 
 TEST(MapPictureExport, TheOutputIsWrittenInPlaceAndNeverTheMap) {
+    // A write cut short by the file size limit fails with its message; the
+    // file holds what was written into it, and nothing else is left.
+    EXPECT_EXIT(std::_Exit(export_cut_short()), ::testing::ExitedWithCode(0), "");
+
     TempDir dir;
     const std::string map = (dir / "with.KAm").string();
     write_map(map, bmp(64, 64));
@@ -366,16 +392,6 @@ TEST(MapPictureExport, TheOutputIsWrittenInPlaceAndNeverTheMap) {
         EXPECT_EQ(text, map + ": the PNG file would replace the map itself\n");
         EXPECT_EQ(read_file(map), map_bytes);
     }
-
-    // A write cut short by the file size limit fails with its message; the
-    // file holds what was written into it, and nothing else is left.
-    const std::string out = (dir / "out.png").string();
-    write_file(out, "an older file");
-    EXPECT_EXIT(std::_Exit(export_cut_short(map, out)), ::testing::ExitedWithCode(0), "");
-    EXPECT_TRUE(read_file(out).starts_with("\x89PNG")) << read_file(out);
-    std::size_t files = 0;
-    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.path())) ++files;
-    EXPECT_EQ(files, 3u) << "no temporary is left";
 }
 
 }  // namespace hub_previews_tests

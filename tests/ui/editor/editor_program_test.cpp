@@ -8,9 +8,10 @@
 // Russian; the settings window's Scenario, Knight, Factions and Characters
 // tabs; each compared with a reviewed picture. A custom map made, saved
 // under a typed name and opened again from the Open window's "Yours:" list
-// by clicks and typing; a listed map of a fixture install staged with a search;
-// the status bar's cell line beside a long message; Ctrl+S and Ctrl+Z with
-// the caret in a castle's Name and X.
+// by clicks and typing, and saved again over a private or another user's
+// file; a listed map of a fixture install staged with a search; the status
+// bar's cell line beside a long message; Ctrl+S and Ctrl+Z with the caret in
+// a castle's Name and X.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -335,6 +336,55 @@ TEST_F(EditorProgram, CtrlCommandsActOnWhatIsTypedAndLeaveTheCaret) {
     ASSERT_TRUE(task->frame());
     EXPECT_TRUE(drawn("207")) << "the caret is still in the X";
 }
+
+// Save over a map the user keeps private, and (as root) over one another
+// user owns: the map is written afresh and keeps its mode and owner.
+struct KeptMode {
+    const char* name;
+    mode_t mode;
+    // Given to nobody (uid and gid 65534) before the save.
+    bool nobody;
+};
+
+class EditorSaveOver : public EditorProgram, public ::testing::WithParamInterface<KeptMode> {};
+
+TEST_P(EditorSaveOver, TheMapKeepsItsModeAndOwner) {
+    const KeptMode row = GetParam();
+    if (row.nobody && ::geteuid() != 0) {
+        GTEST_SKIP() << "giving a file to another owner needs root";
+    }
+    open(1280, 800, "en");
+    close_notice();
+    press(i18n::tr_ctx("button", "Save as"));
+    // The name field of the 620 × 260 window at (330, 270).
+    click(*task, {330 + 140 + 100, 270 + 76 + 12});
+    type(U"Kept");
+    const auto saved = window.dir / "maps" / "Kept.KAm";
+    ASSERT_EQ(screen->status, "Saved " + saved.string() + ".");
+    ASSERT_EQ(::chmod(saved.c_str(), row.mode), 0);
+    constexpr uid_t NOBODY = 65534;
+    if (row.nobody) {
+        ASSERT_EQ(::chown(saved.c_str(), NOBODY, NOBODY), 0);
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(saved.c_str(), &st), 0);
+    const ino_t before = st.st_ino;
+
+    screen->status.reset();
+    press(i18n::tr_ctx("button", "Save"));
+    EXPECT_FALSE(screen->modal);
+    EXPECT_EQ(screen->status, "Saved " + saved.string() + ".");
+    ASSERT_EQ(::stat(saved.c_str(), &st), 0);
+    EXPECT_NE(st.st_ino, before);
+    EXPECT_EQ(st.st_mode & 07777, row.mode);
+    EXPECT_EQ(st.st_uid, row.nobody ? NOBODY : ::geteuid());
+    EXPECT_EQ(st.st_gid, row.nobody ? NOBODY : ::getegid());
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, EditorSaveOver,
+                         ::testing::Values(KeptMode{"Private", 0600, false},
+                                           KeptMode{"NobodysFile", 0640, true}),
+                         [](const auto& run) { return std::string(run.param.name); });
 
 TEST_F(EditorProgram, OpeningAMapPastItsBoundsTellsWhyInTheStatusLine) {
     // 1.3 KB among your maps that would unpack to a 16384 × 16384 picture.

@@ -11,9 +11,12 @@
 // the edits around the typing: Ctrl+Z and Ctrl+Y with the caret still in
 // the field, a paste that is not UTF-8, a text the field's stand-ins
 // cannot hold beside fields that stay editable, typed Private Use
-// characters, and a typed text its file refuses.
+// characters, and a typed text its file refuses. A save over a private or
+// another user's file keeps its mode and owner.
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
@@ -418,6 +421,52 @@ TEST_F(KeptText, ATitleItsFileRefusesSaysSo) {
     EXPECT_EQ(testing_support::read_file(outside), file);
     EXPECT_EQ(snapshot(), before);
 }
+
+// A save over a texts file the modder keeps private, and (as root) over one
+// another user owns: the file is written afresh and keeps its mode and
+// owner.
+struct KeptMode {
+    const char* name;
+    mode_t mode;
+    // Given to nobody (uid and gid 65534) before the studio opens it.
+    bool nobody;
+};
+
+class KeptModeProgram : public KeptText, public ::testing::WithParamInterface<KeptMode> {};
+
+TEST_P(KeptModeProgram, TheSavedFileKeepsItsModeAndOwner) {
+    const KeptMode row = GetParam();
+    if (row.nobody && ::geteuid() != 0) {
+        GTEST_SKIP() << "giving a file to another owner needs root";
+    }
+    const std::string file = copy_pack();
+    const fs::path texts = copy / "texts/en.toml";
+    ASSERT_EQ(::chmod(texts.c_str(), row.mode), 0);
+    constexpr uid_t NOBODY = 65534;
+    if (row.nobody) {
+        ASSERT_EQ(::chown(texts.c_str(), NOBODY, NOBODY), 0);
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(texts.c_str(), &st), 0);
+    const ino_t before = st.st_ino;
+    ASSERT_NO_FATAL_FAILURE(open_studio());
+
+    ASSERT_NO_FATAL_FAILURE(into_script());
+    type("#m");
+    save();
+    EXPECT_FALSE(screen().ws.any_dirty());
+    EXPECT_EQ(testing_support::read_file(texts), file + "#m");
+    ASSERT_EQ(::stat(texts.c_str(), &st), 0);
+    EXPECT_NE(st.st_ino, before);
+    EXPECT_EQ(st.st_mode & 07777, row.mode);
+    EXPECT_EQ(st.st_uid, row.nobody ? NOBODY : ::geteuid());
+    EXPECT_EQ(st.st_gid, row.nobody ? NOBODY : ::getegid());
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, KeptModeProgram,
+                         ::testing::Values(KeptMode{"Private", 0600, false},
+                                           KeptMode{"NobodysFile", 0640, true}),
+                         [](const auto& run) { return std::string(run.param.name); });
 
 }  // namespace studio_kept_text_program_tests
 }  // namespace
