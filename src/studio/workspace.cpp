@@ -219,10 +219,9 @@ bool Workspace::changed_on_disk(const Doc& doc) const {
     if (!fs::is_regular_file(fs::symlink_status(root / *rel, ec))) return false;
     const fs::path file = fs::canonical(root / *rel, ec);
     if (ec || !inside(*canon, file)) return false;
-    const auto bytes = read_bytes(doc.path);
-    if (!bytes) return true;
-    const std::string_view disk(reinterpret_cast<const char*>(bytes->data()), bytes->size());
-    return disk != doc.saved && disk != doc.text.str();
+    const auto disk = base::read_regular(file, pack::files::MAX_FILE);
+    if (!disk) return true;
+    return *disk != doc.saved && *disk != doc.text.str();
 }
 
 Result<> Workspace::save_all() {

@@ -39,7 +39,7 @@ base::Result<Reader, std::string> Reader::open(const fs::path& root) {
     std::string error;
     if (!r.add_tree(root, nullptr, &error)) return base::err(std::move(error));
     r.root_ = root;
-    // Without it the watch goes on until the root is removed.
+    // Without it (its folder cannot be watched) a root made again is not.
     if (root.has_relative_path())
         r.parent_ = ::inotify_add_watch(r.fd_, root.parent_path().c_str(), PARENT_MASK);
     return r;

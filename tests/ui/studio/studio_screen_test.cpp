@@ -171,7 +171,7 @@ TEST_F(StudioScreenModel, OutsideChangesAreBuilt) {
         bool builds;
     };
     const Case cases[] = {
-        {"texts/ru.toml", true},        {"maps/meadow", true},         {"", true},
+        {"texts/ru.toml", true},         {"maps/meadow", true},    {"", true},
         {".editor/stamps/a.txt", false}, {"texts/en.toml", false},
     };
     for (const Case& c : cases) {
