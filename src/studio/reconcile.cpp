@@ -346,7 +346,9 @@ DiskChange Workspace::on_disk_change(const std::string& path, const std::string&
     const std::size_t index = static_cast<std::size_t>(doc - docs.begin());
     if (typing && typing->first == path) end_text_edit();
     if (!docs[index].is_dirty()) {
+        // Listed for a text that could not be read, the file answers itself.
         take(index, disk);
+        unlist(path);
         return {DiskChange::Kind::Reloaded, {}, {}};
     }
     if (std::find(unanswered.begin(), unanswered.end(), path) == unanswered.end())

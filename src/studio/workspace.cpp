@@ -194,15 +194,34 @@ Result<std::size_t> Workspace::open_doc(std::string_view rel) {
 Result<> Workspace::save(std::size_t index) {
     if (index >= docs.size()) return base::err("no open document " + std::to_string(index));
     Doc& d = docs[index];
+    const std::string waits =
+        "cannot save " + d.path + ": it changed on disk, and the change is not answered yet";
     if (std::find(unanswered.begin(), unanswered.end(), d.path) != unanswered.end())
-        return base::err("cannot save " + d.path +
-                         ": it changed on disk, and the change is not answered yet");
+        return base::err(waits);
+    if (changed_on_disk(d)) {
+        if (std::find(reread.begin(), reread.end(), d.path) == reread.end())
+            reread.push_back(d.path);
+        return base::err(waits);
+    }
     const std::string& text = d.text.str();
     const auto* p = reinterpret_cast<const std::uint8_t*>(text.data());
     if (auto r = write_package_file(d.path, std::span<const std::uint8_t>(p, text.size())); !r)
         return r;
     docs[index].saved = text;
     return {};
+}
+
+bool Workspace::changed_on_disk(const Doc& doc) const {
+    const auto rel = safe_rel(doc.path);
+    const auto canon = canon_root();
+    if (!rel || !canon) return false;
+    std::error_code ec;
+    if (!fs::is_regular_file(fs::symlink_status(root / *rel, ec))) return false;
+    const fs::path file = fs::canonical(root / *rel, ec);
+    if (ec || !inside(*canon, file)) return false;
+    const auto disk = base::read_regular(file, pack::files::MAX_FILE);
+    if (!disk) return true;
+    return *disk != doc.saved && *disk != doc.text.str();
 }
 
 Result<> Workspace::save_all() {

@@ -188,6 +188,9 @@ class Workspace {
     // edits by it changing.
     std::uint64_t recorded = 0;
     std::vector<std::string> unanswered;  // changed on disk while edited here
+    // Files a save found changed on disk and did not write: to be read
+    // again, as the watcher's paths are.
+    std::vector<std::string> reread;
     // Filled by read-only queries too; never held across another operation.
     mutable std::unordered_map<std::string, SpanCache> span_cache;
     std::optional<std::pair<std::string, std::string>> typing;  // (path, text at its start)
@@ -330,6 +333,11 @@ class Workspace {
     // Starts or continues the stroke on the map's document; its index.
     Result<std::size_t> stroke_on(const std::string& map_id);
     void unlist(const std::string& path);
+    // Whether the file holds neither what the studio last read or wrote nor
+    // the document's text: a change not taken in yet, or a file of the
+    // package that cannot be read. A missing file, a link and a file outside
+    // the package are none (the write makes or refuses them).
+    bool changed_on_disk(const Doc& doc) const;
     // The document replaced by the picture of `bytes`, as one undo step.
     Result<bool> reload_terrain(paint::TerrainDoc& doc, std::span<const std::uint8_t> bytes);
     Result<> set_doc_text(std::string_view path, const std::string& text);

@@ -71,6 +71,7 @@ TEST(StudioReconcile, OutsideChanges) {
         EXPECT_EQ(f.ws.unanswered, std::vector<std::string>{"a.toml"});
         EXPECT_EQ(f.d().text, "a = 5\n");
         EXPECT_FALSE(f.ws.save(f.doc));
+        testing_support::write_file(f.tmp / "a.toml", "a = 3\n");
         ASSERT_TRUE(f.ws.keep_mine("a.toml", "a = 3\n"));
         EXPECT_TRUE(f.ws.unanswered.empty());
         EXPECT_EQ(f.d().saved, "a = 3\n");
@@ -89,6 +90,16 @@ TEST(StudioReconcile, OutsideChanges) {
         EXPECT_EQ(f.d().text, "a = 5\n");
         EXPECT_FALSE(f.ws.take_disk("missing.toml", "x"));
         EXPECT_FALSE(f.ws.keep_mine("missing.toml", "x"));
+    }
+    {
+        SCOPED_TRACE("a clean document listed while its file could not be read, reloaded");
+        Fixture f;
+        f.ws.unanswered = {"a.toml"};
+        EXPECT_EQ(f.ws.on_disk_change("a.toml", "a = 2\n").kind, Kind::Reloaded);
+        EXPECT_TRUE(f.ws.unanswered.empty());
+        testing_support::write_file(f.tmp / "a.toml", "a = 2\n");
+        f.d().text = "a = 3\n";
+        EXPECT_TRUE(f.ws.save(f.doc));
     }
     {
         SCOPED_TRACE("a conflict cleared by the disk");

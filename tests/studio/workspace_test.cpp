@@ -6,6 +6,9 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "support/support.h"
 
@@ -155,6 +158,67 @@ TEST(StudioWorkspace, SavingAndItsRefusals) {
     ASSERT_TRUE(ws.write_package_file("maps/m/new.toml", {data, bytes.size()}));
     EXPECT_EQ(testing_support::read_file(p.root / "maps/m/new.toml"), bytes);
     EXPECT_TRUE(temporaries(p.root / "maps/m").empty());
+}
+
+// A save reads the file first: what another program wrote there since the
+// studio last read or wrote it, unseen as yet, is refused like a change
+// waiting for its answer and listed to be read again; a file gone, or
+// holding the studio's text, is written.
+TEST(StudioWorkspace, ASaveLooksAtTheDiskFirst) {
+    const std::string refused =
+        "cannot save a.toml: it changed on disk, and the change is not answered yet";
+    struct Case {
+        const char* name;
+        std::optional<std::string> disk;  // none: the file removed
+        bool writes;
+    };
+    const Case cases[] = {
+        {"another text", "a = 1\n# theirs\n", false},
+        {"a stray byte", "a = 1\n\xff\n", false},
+        {"emptied", "", false},
+        {"the studio's text", "a = 2\n", true},
+        {"as last read", "a = 1\n", true},
+        {"removed", std::nullopt, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Package p;
+        put(p.root / "a.toml", "a = 1\n");
+        Workspace ws = p.open();
+        ASSERT_TRUE(ws.open_doc("a.toml"));
+        ws.docs[0].text = "a = 2\n";
+        if (c.disk)
+            testing_support::write_file(p.root / "a.toml", *c.disk);
+        else
+            fs::remove(p.root / "a.toml");
+        const auto saved = ws.save(0);
+        if (c.writes) {
+            EXPECT_TRUE(saved) << saved.error();
+            EXPECT_EQ(testing_support::read_file(p.root / "a.toml"), "a = 2\n");
+            EXPECT_FALSE(ws.docs[0].is_dirty());
+            EXPECT_TRUE(ws.reread.empty());
+            continue;
+        }
+        ASSERT_FALSE(saved);
+        EXPECT_EQ(saved.error(), refused);
+        EXPECT_EQ(ws.save_all().error(), refused);
+        EXPECT_EQ(testing_support::read_file(p.root / "a.toml"), *c.disk);
+        EXPECT_TRUE(ws.docs[0].is_dirty());
+        EXPECT_EQ(ws.reread, std::vector<std::string>{"a.toml"}) << "listed once";
+        // Told the disk's text, the studio writes over it.
+        ASSERT_TRUE(ws.keep_mine("a.toml", *c.disk));
+        EXPECT_TRUE(ws.save(0));
+        EXPECT_EQ(testing_support::read_file(p.root / "a.toml"), "a = 2\n");
+    }
+    {
+        SCOPED_TRACE("a new file where the studio makes one");
+        Package p;
+        Workspace ws = p.open();
+        ASSERT_TRUE(ws.create_text_file("b.toml", "b = 1\n", "new"));
+        put(p.root / "b.toml", "b = 9\n");
+        EXPECT_FALSE(ws.save(0));
+        EXPECT_EQ(testing_support::read_file(p.root / "b.toml"), "b = 9\n");
+    }
 }
 
 // A write that fails midway (the file size limit stands in for a full disk)

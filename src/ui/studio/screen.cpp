@@ -218,17 +218,38 @@ bool apply_any(StudioScreen& s, ::studio::worker::Done done) {
 
 }  // namespace
 
+namespace {
+
+// Whether a changed path is one of the package's files or folders: no name
+// in it begins with "." (the listing passes those over, `.editor` among
+// them).
+bool in_package(std::string_view path) {
+    for (std::size_t at = 0; at <= path.size();) {
+        if (path.substr(at).starts_with('.')) return false;
+        const std::size_t slash = path.find('/', at);
+        if (slash == std::string_view::npos) break;
+        at = slash + 1;
+    }
+    return true;
+}
+
+}  // namespace
+
 void StudioScreen::take_outside_changes(Clock::time_point now) {
     if (watch) {
         for (const std::string& path : watch->changed()) {
+            // "" (the watcher lost track) stands for any file: each open
+            // document is read again, and the package is built again.
             if (path.empty()) {
                 for (const auto& d : ws.docs) pending[d.path] = now;
                 for (const auto& t : ws.terrain) pending[t.path] = now;
-            } else {
-                pending[path] = now;
             }
+            pending[path] = now;
         }
     }
+    // What a save found changed on disk is read again like a reported path.
+    for (std::string& path : ws.reread) pending.try_emplace(std::move(path), now);
+    ws.reread.clear();
     std::vector<std::string> due;
     for (auto it = pending.begin(); it != pending.end();) {
         if (now - it->second >= SETTLE) {
@@ -240,18 +261,26 @@ void StudioScreen::take_outside_changes(Clock::time_point now) {
     }
     if (due.empty()) return;
     if (auto refreshed = ws.refresh_entries(); !refreshed) log.push_back(refreshed.error());
+    // The build reads every file but the open text documents from the disk.
+    bool rebuild = false;
     for (const std::string& path : due) {
+        if (path.empty()) {
+            rebuild = true;
+            continue;
+        }
         const bool terrain = std::any_of(ws.terrain.begin(), ws.terrain.end(),
                                          [&](const auto& t) { return t.path == path; });
         if (terrain) {
             auto bytes = ws.read_bytes(path);
             if (!bytes) {
                 log.push_back(bytes.error());
+                rebuild = true;
                 continue;
             }
             auto reloaded = ws.on_disk_terrain(path, *bytes);
             if (!reloaded) {
                 log.push_back(reloaded.error());
+                rebuild = true;
             } else if (*reloaded) {
                 log.push_back(
                     tr_fill("{path} changed on disk: reloaded (Ctrl+Z takes the old picture back)",
@@ -275,9 +304,22 @@ void StudioScreen::take_outside_changes(Clock::time_point now) {
         }
         const bool open = std::any_of(ws.docs.begin(), ws.docs.end(),
                                       [&](const auto& d) { return d.path == path; });
-        if (!open) continue;
+        if (!open) {
+            rebuild = rebuild || in_package(path);
+            continue;
+        }
         auto text = ws.read_text(path);
-        if (!text) continue;
+        if (!text) {
+            // A file gone leaves nothing to keep: a save makes it anew. One
+            // that cannot be read waits, unsaved over, for a text that can.
+            std::error_code ec;
+            const auto st = std::filesystem::symlink_status(ws.root / path, ec);
+            if (st.type() == std::filesystem::file_type::not_found) continue;
+            log.push_back(text.error());
+            if (std::find(ws.unanswered.begin(), ws.unanswered.end(), path) == ws.unanswered.end())
+                ws.unanswered.push_back(path);
+            continue;
+        }
         const ::studio::DiskChange change = ws.on_disk_change(path, *text);
         switch (change.kind) {
             case ::studio::DiskChange::Kind::Same:
@@ -302,6 +344,7 @@ void StudioScreen::take_outside_changes(Clock::time_point now) {
             }
         }
     }
+    if (rebuild) outside_reload();
 }
 
 std::optional<std::string> StudioScreen::map_file() const {

@@ -23,6 +23,8 @@ namespace {
 constexpr std::uint32_t MASK = IN_CREATE | IN_DELETE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_FROM |
                                IN_MOVED_TO | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF |
                                IN_ONLYDIR | IN_DONT_FOLLOW;
+// On the root's folder: the root's name made or moved in.
+constexpr std::uint32_t PARENT_MASK = IN_CREATE | IN_MOVED_TO | IN_ONLYDIR;
 
 std::string display(const fs::path& p) {
     return base::unicode::replace_invalid(p.string());
@@ -36,17 +38,26 @@ base::Result<Reader, std::string> Reader::open(const fs::path& root) {
     if (r.fd_ < 0) return base::err(std::string("cannot watch: ") + std::strerror(errno));
     std::string error;
     if (!r.add_tree(root, nullptr, &error)) return base::err(std::move(error));
+    r.root_ = root;
+    // Without it (its folder cannot be watched) a root made again is not.
+    if (root.has_relative_path())
+        r.parent_ = ::inotify_add_watch(r.fd_, root.parent_path().c_str(), PARENT_MASK);
     return r;
 }
 
 Reader::Reader(Reader&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), paths_(std::move(other.paths_)) {}
+    : fd_(std::exchange(other.fd_, -1)),
+      paths_(std::move(other.paths_)),
+      root_(std::move(other.root_)),
+      parent_(std::exchange(other.parent_, -1)) {}
 
 Reader& Reader::operator=(Reader&& other) noexcept {
     if (this != &other) {
         if (fd_ >= 0) ::close(fd_);
         fd_ = std::exchange(other.fd_, -1);
         paths_ = std::move(other.paths_);
+        root_ = std::move(other.root_);
+        parent_ = std::exchange(other.parent_, -1);
     }
     return *this;
 }
@@ -112,10 +123,27 @@ std::vector<Notification> Reader::drain() {
                 out.push_back({true, {}});
                 continue;
             }
+            if (parent_ >= 0 && e->wd == parent_) {
+                if (e->mask & IN_IGNORED) {
+                    parent_ = -1;
+                } else if ((e->mask & IN_ISDIR) && e->len > 0 && root_.filename() == e->name) {
+                    // The root made again: what it holds already is found.
+                    std::string error;
+                    if (!add_tree(root_, &note.paths, &error)) out.push_back({true, {}});
+                }
+                continue;
+            }
             const auto dir = paths_.find(e->wd);
             if (dir == paths_.end()) continue;
             if (e->mask & IN_IGNORED) {
                 paths_.erase(dir);
+                continue;
+            }
+            if ((e->mask & (IN_DELETE_SELF | IN_MOVE_SELF)) && dir->second == root_) {
+                // Whatever is below the root now is unknown until a folder
+                // of its name comes back.
+                forget_tree(root_);
+                out.push_back({true, {}});
                 continue;
             }
             const fs::path path = e->len > 0 ? dir->second / e->name : dir->second;

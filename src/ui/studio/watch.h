@@ -23,7 +23,8 @@ struct Notification {
 
 // The inotify descriptor with one watch per folder under the root (links
 // not followed) and the path of each watch; new subfolders are watched as
-// they come.
+// they come. The root's own folder is watched for the root's name, so a
+// root removed or moved away and made again is watched again.
 class Reader {
   public:
     // `root` resolved already. The error names what could not be watched.
@@ -49,6 +50,8 @@ class Reader {
 
     int fd_ = -1;
     std::unordered_map<int, std::filesystem::path> paths_;
+    std::filesystem::path root_;
+    int parent_ = -1;  // the watch on the root's folder; -1 when there is none
 };
 
 class Watch {

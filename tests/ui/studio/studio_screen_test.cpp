@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -156,6 +157,78 @@ TEST_F(StudioScreenModel, OutsideChangesSettleBeforeTheyAreRead) {
     now += 250ms;
     frame();
     EXPECT_EQ(s->log.size(), 2u);
+}
+
+// A settled change of any file of the package, open or not, builds after
+// the reload's 300 ms of quiet; one the studio already holds, or one in a
+// folder the package passes over, does not.
+TEST_F(StudioScreenModel, OutsideChangesAreBuilt) {
+    settle();
+    ASSERT_TRUE(s->ws.open_doc("texts/en.toml"));
+    const fs::path root = dir / "hello";
+    struct Case {
+        const char* path;
+        bool builds;
+    };
+    const Case cases[] = {
+        {"texts/ru.toml", true},         {"maps/meadow", true},    {"", true},
+        {".editor/stamps/a.txt", false}, {"texts/en.toml", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        if (std::string_view(c.path) == "texts/ru.toml")
+            testing_support::write_file(root / c.path,
+                                        testing_support::read_file(root / c.path) + "x = \"X\"\n");
+        const std::uint64_t sent = s->requested_gen;
+        report({c.path});
+        frame();
+        now += 250ms;
+        frame();
+        now += 299ms;
+        frame();
+        EXPECT_EQ(s->requested_gen, sent);
+        now += 1ms;
+        frame();
+        EXPECT_EQ(s->requested_gen, sent + (c.builds ? 1 : 0));
+        settle();
+    }
+    EXPECT_TRUE(s->log.empty()) << s->log.front();
+}
+
+// An open document's file that cannot be read is said in Output and waits
+// as an unanswered change: saving over it is refused until a text that can
+// be read answers it. A file gone is nothing to keep: the save makes it.
+TEST_F(StudioScreenModel, AnUnreadableFileWaitsForAReadableOne) {
+    settle();
+    const auto doc = s->ws.open_doc("texts/en.toml");
+    ASSERT_TRUE(doc);
+    s->ws.docs[*doc].text += "mine = \"M\"\n";
+    const fs::path path = dir / "hello" / "texts" / "en.toml";
+    const std::string saved = s->ws.docs[*doc].saved;
+    const auto changed = [&](const std::optional<std::string>& text) {
+        if (text)
+            testing_support::write_file(path, *text);
+        else
+            fs::remove(path);
+        report({"texts/en.toml"});
+        frame();
+        now += 250ms;
+        frame();
+    };
+    changed(saved + "bad = \"\xff\"\n");
+    ASSERT_EQ(s->log.size(), 1u);
+    EXPECT_EQ(s->log[0], "cannot read texts/en.toml: the text is not valid UTF-8");
+    EXPECT_EQ(s->ws.save(*doc).error(),
+              "cannot save texts/en.toml: it changed on disk, and the change is not answered yet");
+    EXPECT_TRUE(s->conflicts.empty());
+    changed(saved);
+    EXPECT_TRUE(s->ws.unanswered.empty());
+    EXPECT_EQ(s->log.size(), 1u);
+    changed(std::nullopt);
+    EXPECT_EQ(s->log.size(), 1u);
+    EXPECT_TRUE(s->ws.unanswered.empty());
+    ASSERT_TRUE(s->ws.save(*doc));
+    EXPECT_EQ(testing_support::read_file(path), saved + "mine = \"M\"\n");
 }
 
 TEST_F(StudioScreenModel, TwoChangesOfADirtyDocumentLeaveOneConflict) {

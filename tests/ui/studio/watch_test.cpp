@@ -139,6 +139,44 @@ TEST(StudioWatch, TheFolderItselfAndAMovedSubfolder) {
     for (const std::string& p : seen) EXPECT_FALSE(p.starts_with("maps/")) << p;
 }
 
+// The package folder removed, or moved away, and made again: the lost
+// track is said, what the new folder holds is reported, and its changes are
+// seen again; the folder moved away is no longer watched.
+TEST(StudioWatch, TheFolderMadeAgain) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& root, const fs::path& away)> gone;
+    };
+    const Case cases[] = {
+        {"removed", [](const fs::path& r, const fs::path&) { fs::remove_all(r); }},
+        {"moved away", [](const fs::path& r, const fs::path& away) { fs::rename(r, away); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        ASSERT_TRUE(f.w);
+        const fs::path away = f.tmp / "away";
+        c.gone(f.root, away);
+        EXPECT_TRUE(seen_until(*f.w, {""}).count("")) << "the lost track";
+        fs::create_directories(f.root / "maps" / "main");
+        save(f.root / "maps/main/map.toml", "m");
+        const auto found = seen_until(*f.w, {"maps", "maps/main", "maps/main/map.toml"});
+        EXPECT_TRUE(found.count("maps/main/map.toml"));
+        save(f.root / "a.toml", "again");
+        if (fs::exists(away)) save(away / "a.toml", "away");
+        const auto seen = seen_until(*f.w, {"a.toml"});
+        EXPECT_EQ(seen, std::set<std::string>{"a.toml"});
+        if (!fs::exists(away)) continue;
+        // Made again once more, by a copy of the folder moved away.
+        fs::remove_all(f.root);
+        (void)seen_until(*f.w, {""});
+        run({"cp", "-r", away.string(), f.root.string()});
+        EXPECT_TRUE(seen_until(*f.w, {"a.toml", "maps/main"}).count("a.toml"));
+        save(f.root / "maps/main/b.toml", "b");
+        EXPECT_TRUE(seen_until(*f.w, {"maps/main/b.toml"}).count("maps/main/b.toml"));
+    }
+}
+
 TEST(StudioWatch, AnOverflowGivesTheEmptyPathFirst) {
     std::ifstream limit_file("/proc/sys/fs/inotify/max_queued_events");
     long limit = 0;

@@ -1,0 +1,200 @@
+// Changes other programs make to the package while the studio has it open,
+// in the app's real task in an offscreen window over the fixture install, on
+// a copy of the example package opened from the main menu's Editor entry,
+// every key, click and typed character pushed into SDL's queue: an open
+// file made unreadable, the package folder removed and copied back, and a
+// broken file repaired. Nothing another program wrote is saved over without
+// a word, and what it wrote is taken in.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "../shell/sdl_events.h"
+#include "runtime/i18n.h"
+#include "studio_program.h"
+#include "support/support.h"
+#include "ui/shell/app/app.h"
+
+namespace {
+namespace studio_outside_change_program_tests {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+const std::string REFUSED =
+    "cannot save texts/en.toml: it changed on disk, and the change is not answered yet";
+
+class OutsideChange : public studio_program::StudioProgram {
+  protected:
+    void click(gfx::Vec2 p) {
+        sdl_events::mouse(p, std::nullopt);
+        frames(1);
+        sdl_events::mouse(p, true);
+        sdl_events::mouse(p, false);
+        frames(3);
+    }
+    void click_text(std::string_view text) {
+        const auto d = drawn(text);
+        ASSERT_TRUE(d) << "not drawn: " << text;
+        click({d->x + 2, d->y - d->ascent / 2});
+    }
+    void type(std::string_view text) {
+        for (const char c : text) {
+            SDL_Event e{};
+            e.type = SDL_TEXTINPUT;
+            e.text.text[0] = c;
+            sdl_events::push(e);
+            frames(1);
+        }
+        frames(2);
+    }
+    // Some text drawn holds `part`.
+    static bool drawn_with(std::string_view part) {
+        for (const auto& d : ui::text_probe::LOG.slot())
+            if (d.text.find(part) != std::string::npos) return true;
+        return false;
+    }
+    // Frames for `time`, as the modder's other program takes its time.
+    void frames_for(std::chrono::milliseconds time) {
+        const auto end = std::chrono::steady_clock::now() + time;
+        while (std::chrono::steady_clock::now() < end) {
+            frames(1);
+            std::this_thread::sleep_for(10ms);
+        }
+    }
+    // The example package copied, the studio open on it in English.
+    void open_studio(std::string_view before = {}) {
+        fs::copy(testing_support::source_dir() / "examples/packs/hello-story", copy,
+                 fs::copy_options::recursive);
+        file = testing_support::read_file(texts());
+        testing_support::write_file(texts(), std::string(before) + file);
+        ASSERT_NO_FATAL_FAILURE(start(copy, "en"));
+        ASSERT_NO_FATAL_FAILURE(enter_studio());
+    }
+    // The Script tab on `texts/en.toml`, an unsaved character typed at its
+    // end.
+    void type_in_script() {
+        ASSERT_NO_FATAL_FAILURE(click_text("en.toml"));
+        frames(2);
+        ASSERT_TRUE(screen().script_doc);
+        ASSERT_NO_FATAL_FAILURE(click_text("[welcome]"));
+        chord(SDLK_END, {SDLK_LCTRL});
+        type("#");
+    }
+    fs::path texts() const { return copy / "texts/en.toml"; }
+
+    std::string file;  // the example's texts/en.toml
+};
+
+// A line with a byte that is not UTF-8 appended to the open file from
+// outside: the studio says it cannot read it, and Ctrl+S over typing is
+// refused until the file reads again.
+TEST_F(OutsideChange, AnUnreadableChangeIsNotSavedOver) {
+    ASSERT_NO_FATAL_FAILURE(open_studio());
+    ASSERT_NO_FATAL_FAILURE(type_in_script());
+    const std::string theirs = file + "bad = \"\xff\"\n";
+    testing_support::write_file(texts(), theirs);
+    frames_for(700ms);
+    type("x");
+    chord(SDLK_s, {SDLK_LCTRL});
+    frames(3);
+    EXPECT_EQ(testing_support::read_file(texts()), theirs);
+    EXPECT_TRUE(drawn(REFUSED));
+    EXPECT_TRUE(drawn("cannot read texts/en.toml: the text is not valid UTF-8"));
+    EXPECT_TRUE(screen().ws.any_dirty());
+
+    // The file readable again: the usual question, and its answer saves.
+    const std::string mended = file + "# mended\n";
+    testing_support::write_file(texts(), mended);
+    frames_for(700ms);
+    ASSERT_EQ(screen().conflicts.size(), 1u);
+    EXPECT_TRUE(drawn("texts/en.toml changed on disk"));
+    ASSERT_TRUE(screen().drawn.contains("keep-mine"));
+    const auto [x, y] = screen().drawn.at("keep-mine");
+    town_program::click(*task, {x, y});
+    frames(2);
+    chord(SDLK_s, {SDLK_LCTRL});
+    frames(3);
+    EXPECT_EQ(testing_support::read_file(texts()), file + "#x");
+}
+
+// The package folder removed and copied back while the studio has it open,
+// then a comment appended to the open file from outside: Ctrl+S at once is
+// refused, and a moment later the studio asks about the change it saw;
+// Ctrl+S a second later finds the question already asked.
+class FolderMadeAgain : public OutsideChange, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(FolderMadeAgain, AndTheChangeInItIsKept) {
+    const bool at_once = GetParam();
+    ASSERT_NO_FATAL_FAILURE(open_studio());
+    ASSERT_NO_FATAL_FAILURE(type_in_script());
+    fs::remove_all(copy);
+    frames_for(400ms);
+    fs::copy(testing_support::source_dir() / "examples/packs/hello-story", copy,
+             fs::copy_options::recursive);
+    frames_for(400ms);
+    const std::string theirs = file + "# theirs\n";
+    testing_support::write_file(texts(), theirs);
+    if (!at_once) frames_for(1000ms);
+    chord(SDLK_s, {SDLK_LCTRL});
+    frames(3);
+    if (at_once) {
+        EXPECT_TRUE(drawn(REFUSED));
+        frames_for(700ms);
+    }
+    EXPECT_EQ(screen().conflicts.size(), 1u);
+    EXPECT_TRUE(drawn("texts/en.toml changed on disk"));
+    EXPECT_EQ(testing_support::read_file(texts()), theirs);
+}
+
+INSTANTIATE_TEST_SUITE_P(Saves, FolderMadeAgain, ::testing::Values(true, false),
+                         [](const auto& run) {
+                             return std::string(run.param ? "AtOnce" : "ASecondLater");
+                         });
+
+// A stray byte at the start of `texts/en.toml` (not open), a Title typed
+// and refused, then the file repaired from outside: the package is built
+// again, so the problem goes and the dialog's fields show the file's texts.
+TEST_F(OutsideChange, ARepairedFileIsBuiltAgain) {
+    ASSERT_NO_FATAL_FAILURE(open_studio("\xff"));
+    EXPECT_TRUE(drawn_with("not UTF-8 text"));
+    chord(SDLK_2, {SDLK_LALT});
+    ASSERT_NO_FATAL_FAILURE(click_text(i18n::tr("Dialogs")));
+    frames(3);
+    const auto title = drawn(i18n::tr("Title"));
+    const auto text = drawn(i18n::tr("Text"));
+    ASSERT_TRUE(title && text);
+    click({title->x + 6, (title->y + text->y) / 2 - title->ascent / 2});
+    type("Hi");
+    ASSERT_NO_FATAL_FAILURE(click_text(i18n::tr("Speaker")));
+    settle();
+    EXPECT_TRUE(drawn_with("Not written: "));
+    EXPECT_FALSE(drawn("Welcome"));
+    EXPECT_TRUE(drawn_with("not UTF-8 text"));
+
+    testing_support::write_file(texts(), file);
+    const auto end = std::chrono::steady_clock::now() + 1200ms;
+    while (std::chrono::steady_clock::now() < end &&
+           (drawn_with("not UTF-8 text") || !drawn("Welcome"))) {
+        frames(1);
+        std::this_thread::sleep_for(10ms);
+    }
+    frames(3);
+    EXPECT_FALSE(drawn_with("not UTF-8 text"));
+    EXPECT_TRUE(drawn("Welcome"));
+    EXPECT_FALSE(drawn("Hi"));
+    EXPECT_FALSE(drawn_with("Not written: "));
+    EXPECT_TRUE(drawn_with("Raiders have camped"));
+    EXPECT_TRUE(drawn("I will deal with them."));
+    EXPECT_TRUE(drawn("Tell me more later."));
+}
+
+}  // namespace studio_outside_change_program_tests
+}  // namespace
