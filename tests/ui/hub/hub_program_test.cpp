@@ -85,6 +85,17 @@ using testing_support::write_file;
 constexpr int W = 1000;
 constexpr int H = 700;
 
+// Launch cells of the test's own, marked started, in use while alive: no
+// launch catalogue of an earlier test stands in for the hub screen's reader.
+struct StartedLaunch {
+    static ui::launch::Cells& started(ui::launch::Cells& cells) {
+        cells.STARTED = true;
+        return cells;
+    }
+    ui::launch::Cells cells;
+    const ui::launch::Scope scope{started(cells)};
+};
+
 class HubInProgram : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -167,6 +178,14 @@ class HubInProgram : public ::testing::Test {
         frame();
         frame();
     }
+    // The program started in `language`, its hub screen opened from the main
+    // menu and settled.
+    void enter_hub(const std::string& language = "en") {
+        start(language);
+        ASSERT_TRUE(click_text(i18n::tr("Maps and mods")));
+        ASSERT_EQ(task->app().screen.id(), ui::ScreenId::Hub);
+        settle();
+    }
     gfx::Image shot(int w = W, int h = H) const { return gfx_test::screen_top_left(w, h); }
 
     TempDir tmp;
@@ -182,10 +201,7 @@ class HubInProgram : public ::testing::Test {
 };
 
 TEST_F(HubInProgram, AModInstalledFromTheMenuIsInItsModList) {
-    start();
-    ASSERT_TRUE(click_text("Maps and mods"));
-    ASSERT_EQ(task->app().screen.id(), ui::ScreenId::Hub);
-    settle();
+    ASSERT_NO_FATAL_FAILURE(enter_hub());
     ASSERT_TRUE(click_text("Mods"));
     EXPECT_EQ(view()->tab, 3u);
     ASSERT_TRUE(click_text("Varnel (mock)"));
@@ -234,16 +250,9 @@ TEST_F(HubInProgram, AMapPastItsBoundsIsNotInstalled) {
     ASSERT_TRUE(found);
     write_file(served / "index.json", record::to_text(*catalog, {.pretty = true}));
     const EnvVar from{"MORVEK_HUB", served.string()};
-    // Launch cells of its own, marked started: no launch catalogue of an
-    // earlier test stands in for the screen's reader of this hub.
-    ui::launch::Cells launch;
-    launch.STARTED = true;
-    const ui::launch::Scope scope{launch};
+    StartedLaunch launch;
 
-    start();
-    ASSERT_TRUE(click_text("Maps and mods"));
-    ASSERT_EQ(task->app().screen.id(), ui::ScreenId::Hub);
-    settle();
+    ASSERT_NO_FATAL_FAILURE(enter_hub());
     ASSERT_TRUE(click_text("The Outpost at the Ford"));
     EXPECT_EQ(view()->picked, "ford-outpost");
     ASSERT_TRUE(click_text("Install"));
@@ -255,7 +264,7 @@ TEST_F(HubInProgram, AMapPastItsBoundsIsNotInstalled) {
         << view()->notice->text;
     EXPECT_FALSE(view()->installed.has("ford-outpost"));
     EXPECT_FALSE(fs::exists(hub_dir / "maps") && !fs::is_empty(hub_dir / "maps"));
-    ui::launch::stop(launch);
+    ui::launch::stop(launch.cells);
 }
 
 // The README's example folder as the hub: its map installed from "Maps and
@@ -272,13 +281,9 @@ class ExampleHub : public HubInProgram {
         fs::copy(testing_support::source_dir() / "examples/hub", served,
                  fs::copy_options::recursive);
         const EnvVar from{"MORVEK_HUB", served.string()};
-        ui::launch::Cells launch;
-        launch.STARTED = true;
-        const ui::launch::Scope scope{launch};
+        StartedLaunch launch;
 
-        start();
-        ASSERT_TRUE(click_text("Maps and mods"));
-        settle();
+        ASSERT_NO_FATAL_FAILURE(enter_hub());
         ASSERT_TRUE(click_text("Example"));
         EXPECT_EQ(view()->picked, "example-map");
         ASSERT_TRUE(click_text("Install"));
@@ -342,7 +347,7 @@ class ExampleHub : public HubInProgram {
         EXPECT_EQ(app.screen.id(), ui::ScreenId::WorldMap);
         if (const char* shots = std::getenv("MORVEK_TEST_SHOTS"))
             (void)gfx::write_png(fs::path(shots) / "example_hub_map.png", shot());
-        ui::launch::stop(launch);
+        ui::launch::stop(launch.cells);
     }
 };
 
@@ -492,9 +497,7 @@ TEST_F(HubInProgram, AnItemWithAHugeDescriptionScrollsToItsEnd) {
             const rlim_t four_gib = rlim_t{4} << 30;
             const rlimit limit{four_gib, four_gib};
             if (::setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(2);
-            ui::launch::Cells launch;
-            launch.STARTED = true;
-            const ui::launch::Scope scope{launch};
+            StartedLaunch launch;
             std::string wrong;
             const auto starting = [&](std::string_view text) -> std::optional<gfx::Vec2> {
                 for (const ui::text_probe::Drawn& d : ui::text_probe::LOG.slot())
@@ -569,9 +572,7 @@ TEST_P(ABadManifest, LeavesTheHubAndTheMenuAnswering) {
         const rlimit limit{four_gib, four_gib};
         if (::setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(2);
         ::alarm(60);
-        ui::launch::Cells launch;
-        launch.STARTED = true;
-        const ui::launch::Scope scope{launch};
+        StartedLaunch launch;
         std::string wrong;
         try {
             start();
@@ -624,14 +625,9 @@ TEST_P(ABadInstalledRecord, IsSetAsideAndTheInstallSucceeds) {
         write_file(record, "");
         fs::resize_file(record, HUGE_SIZE);
     }
-    ui::launch::Cells launch;
-    launch.STARTED = true;
-    const ui::launch::Scope scope{launch};
+    StartedLaunch launch;
 
-    start();
-    ASSERT_TRUE(click_text("Maps and mods"));
-    ASSERT_EQ(task->app().screen.id(), ui::ScreenId::Hub);
-    settle();
+    ASSERT_NO_FATAL_FAILURE(enter_hub());
     ASSERT_TRUE(click_text("Mods"));
     ASSERT_TRUE(click_text("Varnel (mock)"));
     ASSERT_TRUE(click_text("Install"));
@@ -663,7 +659,7 @@ TEST_P(ABadInstalledRecord, IsSetAsideAndTheInstallSucceeds) {
     EXPECT_TRUE(view()->installed.has("varnel-mock"));
     ASSERT_TRUE(click_text("Varnel (mock)"));
     EXPECT_TRUE(drawn("Remove"));
-    ui::launch::stop(launch);
+    ui::launch::stop(launch.cells);
 }
 
 INSTANTIATE_TEST_SUITE_P(HubInProgram, ABadInstalledRecord, ::testing::Bool(),
@@ -1007,13 +1003,9 @@ TEST_P(AFolderModZip, IsMeasuredBeforeItIsCopied) {
     catalog->entries.push_back(entry);
     write_file(served / "index.json", record::to_text(*catalog, {.pretty = true}));
     const EnvVar from{"MORVEK_HUB", served.string()};
-    ui::launch::Cells launch;
-    launch.STARTED = true;
-    const ui::launch::Scope scope{launch};
+    StartedLaunch launch;
 
-    start();
-    ASSERT_TRUE(click_text("Maps and mods"));
-    settle();
+    ASSERT_NO_FATAL_FAILURE(enter_hub());
     ASSERT_TRUE(click_text("Mods"));
     ASSERT_TRUE(click_text("Test mod"));
     ASSERT_TRUE(click_text("Install"));
@@ -1090,18 +1082,14 @@ TEST_P(AnUnreadableFolderHub, SaysWhyOnRefresh) {
     ASSERT_TRUE(hub::mock::build(served));
     const std::string text = testing_support::read_file(served / "index.json");
     const EnvVar from{"MORVEK_HUB", served.string()};
-    ui::launch::Cells launch;
-    launch.STARTED = true;
-    const ui::launch::Scope scope{launch};
+    StartedLaunch launch;
     const auto containing = [](std::string_view part) -> std::optional<std::string> {
         for (const ui::text_probe::Drawn& d : ui::text_probe::LOG.slot())
             if (d.text.find(part) != std::string::npos) return d.text;
         return std::nullopt;
     };
 
-    start(row.language);
-    ASSERT_TRUE(click_text(i18n::tr("Maps and mods")));
-    settle();
+    ASSERT_NO_FATAL_FAILURE(enter_hub(row.language));
     ASSERT_TRUE(click_text(i18n::tr("Mods")));
     const std::string title = view()->titles({"varnel-mock"});
     ASSERT_TRUE(click_text(title));

@@ -129,6 +129,9 @@ const char* const SHOT =
     "at 2.3s target=hero pitch=55 dist=20\n"
     "pass 1.5s 1h\n";
 
+// Three frames of the map.
+const char* const SHORT_SHOT = "map Highlands\nsize 64x48\nfps 10\nduration 0.3\n";
+
 class TrailerProgram : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -193,6 +196,21 @@ class TrailerProgram : public ::testing::Test {
         done.out = read_file(out_path);
         done.err = read_file(err_path);
         return done;
+    }
+
+    // The short shot, its frames asked into the folder `d`, made empty.
+    fs::path short_frames() {
+        write_file(dir / "shot.txt", SHORT_SHOT);
+        const fs::path frames = dir / "d";
+        fs::create_directories(frames);
+        return frames;
+    }
+    // The shot's frames recorded into `d`: a run that ends within two minutes
+    // and fails at its end.
+    void frames_fail(Exit& done) {
+        done = run({"--trailer", "shot.txt", "--frames", "d"}, {}, std::chrono::seconds(120));
+        ASSERT_TRUE(done.ended) << done.err;
+        EXPECT_EQ(done.code, 2) << done.err;
     }
 
     TempDir dir;
@@ -319,8 +337,6 @@ TEST_F(TrailerProgram, FramesAndDigestsRepeatAndStayUpright) {
     EXPECT_EQ(yellow_rows(36, 48), 0);
 }
 
-const char* const SHORT_SHOT = "map Highlands\nsize 64x48\nfps 10\nduration 0.3\n";
-
 // An entry planted at a name the recording writes, in the test's own folder.
 struct Planted {
     const char* name;
@@ -382,16 +398,12 @@ class TrailerFrameAt : public TrailerProgram, public ::testing::WithParamInterfa
 // left, the other frames are written, and the run fails at its end.
 TEST_P(TrailerFrameAt, IsLeftAsItIs) {
     const Planted& c = GetParam();
-    write_file(dir / "shot.txt", SHORT_SHOT);
-    const fs::path frames = dir / "d";
-    fs::create_directories(frames);
+    const fs::path frames = short_frames();
     const fs::path first = frames / "frame_000000.png";
     if (const std::string skip = c.make(first); !skip.empty()) GTEST_SKIP() << skip;
     const auto before = entry_at(first);
-    const Exit done =
-        run({"--trailer", "shot.txt", "--frames", "d"}, {}, std::chrono::seconds(120));
-    ASSERT_TRUE(done.ended) << done.err;
-    EXPECT_EQ(done.code, 2) << done.err;
+    Exit done;
+    ASSERT_NO_FATAL_FAILURE(frames_fail(done));
     EXPECT_TRUE(has(done.err, "frame_000000.png: not a regular file")) << done.err;
     EXPECT_TRUE(has(done.err, "trailer warning: 1 frames were not written to d\n")) << done.err;
     EXPECT_EQ(entry_at(first), before);
@@ -416,9 +428,7 @@ INSTANTIATE_TEST_SUITE_P(Trailer, TrailerFrameAt,
 // A disk with no room left for the frames: every frame fails, the first one
 // is warned, and the run fails at its end with the count.
 TEST_F(TrailerProgram, FramesOnAFullDiskFailTheRun) {
-    write_file(dir / "shot.txt", SHORT_SHOT);
-    const fs::path frames = dir / "d";
-    fs::create_directories(frames);
+    const fs::path frames = short_frames();
     const std::string mount =
         "mount -t tmpfs -o size=64k,mode=0755 tmpfs " + frames.string() + " 2>/dev/null";
     if (std::system(mount.c_str()) != 0) GTEST_SKIP() << "no tmpfs can be mounted here";
@@ -429,10 +439,8 @@ TEST_F(TrailerProgram, FramesOnAFullDiskFailTheRun) {
     // The filler takes every block the file system has.
     (void)std::system(
         ("head -c 1M /dev/zero > " + (frames / "filler").string() + " 2>/dev/null").c_str());
-    const Exit done =
-        run({"--trailer", "shot.txt", "--frames", "d"}, {}, std::chrono::seconds(120));
-    ASSERT_TRUE(done.ended) << done.err;
-    EXPECT_EQ(done.code, 2) << done.err;
+    Exit done;
+    ASSERT_NO_FATAL_FAILURE(frames_fail(done));
     EXPECT_TRUE(has(done.err, "trailer warning: d/frame_000000.png: ")) << done.err;
     EXPECT_TRUE(has(done.err, "No space left on device")) << done.err;
     EXPECT_FALSE(has(done.err, "d/frame_000001.png")) << "warned once: " << done.err;

@@ -221,25 +221,33 @@ class HireNotice : public TownProgram, public testing::WithParamInterface<Notice
         ui::display::TEXT_SIZE.store(1.0f);
         TownProgram::TearDown();
     }
+    // A demo game at the case's text size, the hero in Oakford at the case's
+    // window size with the pointer away, and a recruit hired: the hire's notice.
+    void hired(ui::Task& task, std::string& notice) {
+        const NoticeCase& c = GetParam();
+        town_program::start_demo(task, 1280, click);
+        ASSERT_FALSE(HasFatalFailure());
+        ui::App& app = task.app();
+        app.settings.text_size = c.text_size;
+        if (app.audio) app.audio->settings.text_size = c.text_size;
+        town_program::arrive(task, "Oakford");
+        gfx::input_mut().mouse = {2, 2};
+        town_program::settle_size(task, c.w, c.h);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_EQ(ui::display::TEXT_SIZE.load(), c.text_size);
+        hire(task);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(app.notice) << "the hire's notice";
+        notice = *app.notice;
+    }
 };
 
 TEST_P(HireNotice, IsSeenWholeAboveTheBar) {
     const NoticeCase& c = GetParam();
     ui::GfxHost host;
     ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
-    town_program::start_demo(task, 1280, click);
-    ASSERT_FALSE(HasFatalFailure());
-    ui::App& app = task.app();
-    app.settings.text_size = c.text_size;
-    if (app.audio) app.audio->settings.text_size = c.text_size;
-    town_program::arrive(task, "Oakford");
-    gfx::input_mut().mouse = {2, 2};
-    town_program::settle_size(task, c.w, c.h);
-    ASSERT_FALSE(HasFatalFailure());
-    ASSERT_EQ(ui::display::TEXT_SIZE.load(), c.text_size);
-    hire(task);
-    ASSERT_FALSE(HasFatalFailure());
-    const std::string notice = *app.notice;
+    std::string notice;
+    ASSERT_NO_FATAL_FAILURE(hired(task, notice));
     for (int i = 0; i < 30; ++i) ASSERT_TRUE(task.frame());
     town_program::NoticeBox box;
     town_program::drawn_notice(
@@ -276,19 +284,9 @@ TEST_P(HeroNotice, IsSeenWholeAboveTheBar) {
     const NoticeCase& c = GetParam();
     ui::GfxHost host;
     ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
-    town_program::start_demo(task, 1280, click);
-    ASSERT_FALSE(HasFatalFailure());
+    std::string notice;
+    ASSERT_NO_FATAL_FAILURE(hired(task, notice));
     ui::App& app = task.app();
-    app.settings.text_size = c.text_size;
-    if (app.audio) app.audio->settings.text_size = c.text_size;
-    town_program::arrive(task, "Oakford");
-    gfx::input_mut().mouse = {2, 2};
-    town_program::settle_size(task, c.w, c.h);
-    ASSERT_FALSE(HasFatalFailure());
-    ASSERT_EQ(ui::display::TEXT_SIZE.load(), c.text_size);
-    hire(task);
-    ASSERT_FALSE(HasFatalFailure());
-    const std::string notice = *app.notice;
     const gfx::Rect hero = ui::game_bar::current_layout().slots[4];
     click(task, {hero.x + hero.w / 2, hero.y + hero.h / 2});
     ASSERT_TRUE(app.screen.is<ui::screens::Hero>()) << app.screen.label();
