@@ -476,7 +476,7 @@ void StudioScreen::undo() {
         log.push_back(done.error());
     } else if (*done) {
         log.push_back(tr_fill("Undone: {label}", {{"label", **done}}));
-        story_dialogs::history_moved();
+        story_dialogs::history_moved(ws.history.redo.back().change, true);
         drop_gone_selection();
         user_edit();
     }
@@ -488,7 +488,7 @@ void StudioScreen::redo() {
         log.push_back(done.error());
     } else if (*done) {
         log.push_back(tr_fill("Redone: {label}", {{"label", **done}}));
-        story_dialogs::history_moved();
+        story_dialogs::history_moved(ws.history.undo.back().change, false);
         drop_gone_selection();
         user_edit();
     }
