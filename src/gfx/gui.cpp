@@ -577,6 +577,12 @@ bool input_folded_multiline(const char* label, std::string& held, const ImVec2& 
                       lost_text);
 }
 
+bool holds_keyboard(const char* label) {
+    const ImGuiContext& g = *ImGui::GetCurrentContext();
+    const ImGuiID id = ImGui::GetID(label);
+    return g.ActiveId == id && g.InputTextState.ID == id;
+}
+
 void show_selection(const std::string& text, std::size_t from, std::size_t to) {
     ImGuiContext& g = *ImGui::GetCurrentContext();
     const ImGuiWindow* window = g.CurrentWindow;

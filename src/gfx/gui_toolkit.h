@@ -36,6 +36,9 @@ bool input_folded_multiline(const char* label, std::string& held, const ImVec2& 
                             ImGuiInputTextCallback callback = nullptr, void* user_data = nullptr,
                             const std::string* lost_text = nullptr);
 
+// Whether the field `label` of the current id scope holds the keyboard.
+bool holds_keyboard(const char* label);
+
 // The multi-line field just drawn over `text`, while it does not hold the
 // keyboard, shows the bytes [from, to) of it as selected: the toolkit itself
 // shows a selection only in the field that holds the keyboard.

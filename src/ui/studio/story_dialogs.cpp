@@ -361,14 +361,19 @@ std::optional<std::string> cell(std::string_view key, std::string_view entry,
     Buffer& buffer = at->second;
     buffer.source = source;
     // What an undo or redo put in the file is awaited only by a cell still
-    // shown.
+    // shown. A multi-line field that does not hold the keyboard starts again
+    // at its top when its text comes back.
     const int frame = ImGui::GetFrameCount();
     const bool gone = buffer.moved && buffer.seen + 1 < frame;
     buffer.seen = frame;
-    if (!fresh && !gone && buffer.moved && buffer.from != current && buffer.moved == current) {
+    ImGui::PushID(buffer.renewed);
+    const bool keeps = !multiline || gfx::gui::holds_keyboard("##field");
+    ImGui::PopID();
+    if (!fresh && !gone && keeps && buffer.moved && buffer.from != current &&
+        buffer.moved == current) {
         buffer.from.assign(current);
         buffer.moved.reset();
-    } else if (!fresh && !multiline && buffer.from != current && buffer.sent == current) {
+    } else if (!fresh && keeps && buffer.from != current && buffer.sent == current) {
         buffer.from.assign(current);
         buffer.sent.reset();
     } else if (fresh || gone || buffer.from != current) {

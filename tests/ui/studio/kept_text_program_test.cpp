@@ -532,16 +532,17 @@ TEST_F(KeptText, ARefusedTypingIsAnsweredAlone) {
     EXPECT_EQ(testing_support::read_file(outside), file);
 }
 
-// A command with the caret in the Title or in the Script tab on the
+// A command with the caret in the Title, the Text or the Script tab on the
 // meadow's map file (the raiders' line, the army picked): the field has the
 // keyboard again, so `b` lands at its caret rather than picking the Brush,
 // and Backspace takes it back rather than deleting the army. Play runs
 // without the install, so the studio stays.
 enum class Command : std::uint8_t { UNDO, REDO, SAVE, SAVE_ALL, PLAY };
+enum class Field : std::uint8_t { TITLE, TEXT, MAP_SCRIPT };
 
 struct CaretRow {
     const char* name;
-    bool title;  // else the Script tab
+    Field field;
     Command command;
 };
 
@@ -559,26 +560,44 @@ TEST_P(CaretStaysProgram, TheNextKeysTypeWhereTheCaretWas) {
     ASSERT_NO_FATAL_FAILURE(open_studio());
     ASSERT_EQ(task->app().install_present(), row.command != Command::PLAY);
 
-    // What the field holds after the typing and the command: an undo takes
-    // the last typing back (the Script tab's after a pause, as its own step).
-    const std::string line = std::string(ARMY_LINE);
+    // What the field holds at its caret's end after the typing and the
+    // command: an undo takes the last typing back (the Script tab's after a
+    // pause, as its own step). The Text shows it wrapped, in lines.
+    const bool undo = row.command == Command::UNDO;
     std::string held;
-    if (row.title) {
-        open_dialogs();
-        ASSERT_NO_FATAL_FAILURE(into_title());
-        type("K");
-        held = row.command == Command::UNDO ? "Welcome" : "WelcomeK";
-    } else {
+    if (row.field == Field::MAP_SCRIPT) {
         ASSERT_NO_FATAL_FAILURE(into_map_script());
         ASSERT_TRUE(drawn(i18n::tr("Army"))) << "the Inspector on the raiders";
         type(" #");
         std::this_thread::sleep_for(std::chrono::milliseconds(400));
         frames(2);
         type("x");
-        held = line + (row.command == Command::UNDO ? " #" : " #x");
+        held = std::string(ARMY_LINE) + (undo ? " #" : " #x");
+    } else {
+        open_dialogs();
+        if (row.field == Field::TITLE) {
+            ASSERT_NO_FATAL_FAILURE(into_title());
+        } else {
+            ASSERT_NO_FATAL_FAILURE(into_field(i18n::tr("Text"), "I will deal with them."));
+        }
+        type("K");
+        held = std::string(row.field == Field::TITLE ? "Welcome" : "will reward you.") +
+               (undo ? "" : "K");
     }
+    const auto shows = [&](const std::string& end) {
+        for (const auto& d : ui::text_probe::LOG.slot())
+            if (d.text.ends_with(end) && (row.field != Field::TITLE || d.text == end)) return true;
+        return false;
+    };
+    // The line of the file the field's text ends in.
+    const auto in_file = [&](const std::string& end) {
+        const std::string now =
+            testing_support::read_file(row.field == Field::MAP_SCRIPT ? map : texts);
+        return now.find(row.field == Field::MAP_SCRIPT ? end + "\n" : end + "\"\n") !=
+               std::string::npos;
+    };
     const std::string hint(i18n::tr(ui::studio::tool_hint(0)));
-    EXPECT_EQ(drawn(hint).has_value(), !row.title);
+    EXPECT_EQ(drawn(hint).has_value(), row.field == Field::MAP_SCRIPT);
     const std::size_t logged = screen().log.size();
     switch (row.command) {
         case Command::UNDO:
@@ -598,8 +617,8 @@ TEST_P(CaretStaysProgram, TheNextKeysTypeWhereTheCaretWas) {
             chord(SDLK_F5, {});
             break;
     }
-    const bool undo = row.command == Command::UNDO || row.command == Command::REDO;
-    EXPECT_EQ(said(logged, "Undone: ").size(), undo ? 1u : 0u);
+    const bool undone = undo || row.command == Command::REDO;
+    EXPECT_EQ(said(logged, "Undone: ").size(), undone ? 1u : 0u);
     EXPECT_EQ(said(logged, "Redone: ").size(), row.command == Command::REDO ? 1u : 0u);
     if (row.command == Command::PLAY) {
         EXPECT_EQ(
@@ -611,48 +630,46 @@ TEST_P(CaretStaysProgram, TheNextKeysTypeWhereTheCaretWas) {
     // the map's tool is the one before.
     const std::size_t steps = screen().log.size();
     sdl_events::letter('b', [this](int n) { frames(n); });
-    EXPECT_TRUE(drawn(held + "b")) << held << "b";
-    EXPECT_FALSE(drawn(held));
+    EXPECT_TRUE(shows(held + "b")) << held << "b";
     save();
-    const fs::path written = row.title ? texts : map;
-    EXPECT_NE(testing_support::read_file(written).find(row.title ? "title = \"" + held + "b\""
-                                                                 : held + "b\n"),
-              std::string::npos)
-        << testing_support::read_file(written);
-    if (!row.title) {
+    EXPECT_TRUE(in_file(held + "b")) << held << "b";
+    if (row.field == Field::MAP_SCRIPT) {
         EXPECT_TRUE(drawn(hint)) << "the tool is not the Brush";
         EXPECT_FALSE(drawn(i18n::tr(ui::studio::tool_hint(5))));
     }
 
     // Backspace takes the `b` back; the army stays.
     chord(SDLK_BACKSPACE, {});
-    EXPECT_TRUE(drawn(held)) << held;
-    EXPECT_FALSE(drawn(held + "b"));
+    EXPECT_TRUE(shows(held)) << held;
     save();
+    EXPECT_FALSE(shows(held + "b"));
+    EXPECT_TRUE(in_file(held)) << held;
     EXPECT_TRUE(said(steps, "Undone: ").empty());
     const std::string map_now = testing_support::read_file(map);
-    if (row.title) {
-        EXPECT_EQ(map_now, map_file);
-        EXPECT_NE(testing_support::read_file(texts).find("title = \"" + held + "\""),
-                  std::string::npos);
-    } else {
+    if (row.field == Field::MAP_SCRIPT) {
         EXPECT_NE(map_now.find("[[army]]\n" + held + "\nname = "), std::string::npos) << map_now;
         EXPECT_EQ(testing_support::read_file(texts), texts_file);
+    } else {
+        EXPECT_EQ(map_now, map_file);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Commands, CaretStaysProgram,
-                         ::testing::Values(CaretRow{"TitleUndo", true, Command::UNDO},
-                                           CaretRow{"TitleRedo", true, Command::REDO},
-                                           CaretRow{"TitleSave", true, Command::SAVE},
-                                           CaretRow{"TitleSaveAll", true, Command::SAVE_ALL},
-                                           CaretRow{"TitlePlay", true, Command::PLAY},
-                                           CaretRow{"ScriptUndo", false, Command::UNDO},
-                                           CaretRow{"ScriptRedo", false, Command::REDO},
-                                           CaretRow{"ScriptSave", false, Command::SAVE},
-                                           CaretRow{"ScriptSaveAll", false, Command::SAVE_ALL},
-                                           CaretRow{"ScriptPlay", false, Command::PLAY}),
-                         [](const auto& run) { return std::string(run.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Commands, CaretStaysProgram,
+    ::testing::Values(CaretRow{"TitleUndo", Field::TITLE, Command::UNDO},
+                      CaretRow{"TitleRedo", Field::TITLE, Command::REDO},
+                      CaretRow{"TitleSave", Field::TITLE, Command::SAVE},
+                      CaretRow{"TitleSaveAll", Field::TITLE, Command::SAVE_ALL},
+                      CaretRow{"TitlePlay", Field::TITLE, Command::PLAY},
+                      CaretRow{"TextUndo", Field::TEXT, Command::UNDO},
+                      CaretRow{"TextRedo", Field::TEXT, Command::REDO},
+                      CaretRow{"TextSave", Field::TEXT, Command::SAVE},
+                      CaretRow{"ScriptUndo", Field::MAP_SCRIPT, Command::UNDO},
+                      CaretRow{"ScriptRedo", Field::MAP_SCRIPT, Command::REDO},
+                      CaretRow{"ScriptSave", Field::MAP_SCRIPT, Command::SAVE},
+                      CaretRow{"ScriptSaveAll", Field::MAP_SCRIPT, Command::SAVE_ALL},
+                      CaretRow{"ScriptPlay", Field::MAP_SCRIPT, Command::PLAY}),
+    [](const auto& run) { return std::string(run.param.name); });
 
 }  // namespace studio_kept_text_program_tests
 }  // namespace
