@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "base/utf8.h"
@@ -57,6 +59,14 @@ struct Binding {
     // those typed after it, for the next frames.
     char32_t typed_in = 0;
     std::u32string typed_later;
+    // The field `leave_text_field` let go of, in which frame, with its window
+    // and the text it held then; `taken_back` names it from its return to
+    // the keyboard until it is next drawn and reads its text again.
+    ImGuiID left = 0;
+    int left_frame = -1;
+    ImGuiWindow* left_window = nullptr;
+    std::vector<ImWchar> left_text;
+    ImGuiID taken_back = 0;
     bool want_text = false;
     bool want_keys = false;
     bool want_mouse = false;
@@ -436,6 +446,37 @@ int held_callback(ImGuiInputTextCallbackData* data) {
 
 enum class FieldKind { Line, Hinted, Lines };
 
+// A field given the keyboard back takes its text from `buf` again, as a
+// click into it does, keeping its caret and selection; when the text is not
+// the one it held (`was`), the caret goes to the end of what changed.
+void read_again(ImGuiInputTextState& state, const std::string& buf, int buf_size,
+                const std::vector<ImWchar>& was) {
+    state.InitialTextA.resize(static_cast<int>(buf.size()) + 1);
+    std::memcpy(state.InitialTextA.Data, buf.c_str(), buf.size() + 1);
+    state.TextW.resize(buf_size + 1);
+    const char* end = nullptr;
+    state.CurLenW = ImTextStrFromUtf8(state.TextW.Data, buf_size, buf.c_str(), nullptr, &end);
+    state.CurLenA = static_cast<int>(end - buf.c_str());
+    state.TextA.resize(0);
+    state.TextAIsValid = false;
+    const auto now = static_cast<std::size_t>(state.CurLenW);
+    const ImWchar* text = state.TextW.Data;
+    if (now != was.size() || !std::equal(was.begin(), was.end(), text)) {
+        const std::size_t most = std::min(now, was.size());
+        std::size_t prefix = 0;
+        while (prefix < most && was[prefix] == text[prefix]) ++prefix;
+        std::size_t suffix = 0;
+        while (suffix < most - prefix && was[was.size() - 1 - suffix] == text[now - 1 - suffix])
+            ++suffix;
+        state.Stb.cursor = static_cast<int>(now - suffix);
+        state.Stb.has_preferred_x = 0;
+        state.ClearSelection();
+    }
+    state.CursorClamp();
+    state.CursorAnimReset();
+    state.CursorFollow = true;
+}
+
 // A field whose buffer is `held`, grown as the text grows.
 bool held_field(FieldKind kind, const char* label, const char* hint, std::string& held,
                 const ImVec2& size, ImGuiInputTextFlags flags, ImGuiInputTextCallback callback,
@@ -446,6 +487,12 @@ bool held_field(FieldKind kind, const char* label, const char* hint, std::string
     Binding& b = binding();
     ImGuiContext& g = *ImGui::GetCurrentContext();
     const ImGuiID id = ImGui::GetID(label);
+    if (b.taken_back != 0 && b.taken_back == id) {
+        b.taken_back = 0;
+        if (g.ActiveId == id && g.InputTextState.ID == id)
+            read_again(g.InputTextState, held, static_cast<int>(held.capacity() + 1), b.left_text);
+        b.left_text.clear();
+    }
     if (b.typed_in != 0 && g.ActiveId == id && g.InputTextState.ID == id &&
         !(flags & ImGuiInputTextFlags_ReadOnly)) {
         // The state keeps the flags it was last drawn with only while the
@@ -530,6 +577,52 @@ bool input_folded_multiline(const char* label, std::string& held, const ImVec2& 
                       lost_text);
 }
 
+bool holds_keyboard(const char* label) {
+    const ImGuiContext& g = *ImGui::GetCurrentContext();
+    const ImGuiID id = ImGui::GetID(label);
+    return g.ActiveId == id && g.InputTextState.ID == id;
+}
+
+void show_selection(const std::string& text, std::size_t from, std::size_t to) {
+    ImGuiContext& g = *ImGui::GetCurrentContext();
+    const ImGuiWindow* window = g.CurrentWindow;
+    to = std::min(to, text.size());
+    if (!window || window->DC.ChildWindows.empty() || from >= to) return;
+    // The field's frame, the last area begun in the window; its text starts
+    // inside its padding, moved by its scroll.
+    ImGuiWindow* frame = window->DC.ChildWindows.back();
+    const std::string held = fold().in(text);
+    const std::size_t a = fold().in(std::string_view(text).substr(0, from)).size();
+    const std::size_t z = fold().in(std::string_view(text).substr(0, to)).size();
+    const ImVec2 origin(frame->DC.CursorStartPos.x + g.Style.FramePadding.x,
+                        frame->DC.CursorStartPos.y + g.Style.FramePadding.y);
+    const auto width = [&](std::size_t begin, std::size_t end) {
+        return g.Font
+            ->CalcTextSizeA(g.FontSize, FLT_MAX, 0.0f, held.data() + begin, held.data() + end)
+            .x;
+    };
+    ImDrawList* list = frame->DrawList;
+    list->PushClipRect(frame->InnerClipRect.Min, frame->InnerClipRect.Max, true);
+    const ImU32 colour = ImGui::GetColorU32(ImGuiCol_TextSelectedBg, 0.6f);
+    std::size_t line = 0;
+    float y = origin.y;
+    while (line <= held.size() && line < z) {
+        const std::size_t end = std::min(held.find('\n', line), held.size());
+        if (end >= a) {
+            const std::size_t lo = std::max(a, line);
+            const std::size_t hi = std::min(z, end);
+            const float x0 = origin.x + width(line, lo);
+            // A line feed inside the selection shows as a sliver.
+            const float x1 =
+                std::max(origin.x + width(line, hi) + (z > end ? g.FontSize * 0.25f : 0.0f), x0);
+            list->AddRectFilled(ImVec2(x0, y), ImVec2(x1, y + g.FontSize), colour);
+        }
+        line = end + 1;
+        y += g.FontSize;
+    }
+    list->PopClipRect();
+}
+
 ImGuiContext* context() {
     Binding& b = binding();
     if (!b.context) b.context = make_context();
@@ -563,7 +656,10 @@ void end_pass() {
     b.in_frame = false;
     ImGui::Render();
     const ImGuiIO& io = ImGui::GetIO();
-    b.want_text = io.WantTextInput;
+    // The toolkit says a field wants text from the frame after the one it
+    // took the keyboard in.
+    const ImGuiContext& g = *ImGui::GetCurrentContext();
+    b.want_text = io.WantTextInput || (g.ActiveId != 0 && g.ActiveId == g.InputTextState.ID);
     b.want_keys = io.WantCaptureKeyboard;
     b.want_mouse = io.WantCaptureMouse;
     b.ended = true;
@@ -586,8 +682,41 @@ void end_frame() {
 }
 
 void leave_text_field() {
+    Binding& b = binding();
     const ImGuiContext& g = *context();
-    if (g.ActiveId != 0 && g.ActiveId == g.InputTextState.ID) ImGui::ClearActiveID();
+    if (g.ActiveId == 0 || g.ActiveId != g.InputTextState.ID) return;
+    const ImGuiInputTextState& state = g.InputTextState;
+    b.left = g.ActiveId;
+    b.left_frame = g.FrameCount;
+    b.left_window = g.ActiveIdWindow;
+    b.left_text.assign(state.TextW.Data, state.TextW.Data + std::max(state.CurLenW, 0));
+    ImGui::ClearActiveID();
+}
+
+void return_text_field() {
+    Binding& b = binding();
+    ImGuiContext& g = *context();
+    const ImGuiID id = std::exchange(b.left, 0);
+    if (id == 0 || b.left_frame != g.FrameCount || g.ActiveId != 0 || g.InputTextState.ID != id ||
+        !b.left_window)
+        return;
+    ImGui::SetActiveID(id, b.left_window);
+    // Seen in this frame, so the next one keeps it.
+    ImGui::KeepAliveID(id);
+    // The keys the field reads itself, as when a click gives it the keyboard.
+    const ImGuiInputTextState& state = g.InputTextState;
+    const bool lines = !state.Stb.single_line;
+    g.ActiveIdUsingNavDirMask |= (1 << ImGuiDir_Left) | (1 << ImGuiDir_Right);
+    if (lines || (state.Flags & ImGuiInputTextFlags_CallbackHistory))
+        g.ActiveIdUsingNavDirMask |= (1 << ImGuiDir_Up) | (1 << ImGuiDir_Down);
+    g.ActiveIdUsingNavInputMask |= (1 << ImGuiNavInput_Cancel);
+    g.ActiveIdUsingKeyInputMask |= (ImU64{1} << ImGuiKey_Home) | (ImU64{1} << ImGuiKey_End);
+    if (lines)
+        g.ActiveIdUsingKeyInputMask |=
+            (ImU64{1} << ImGuiKey_PageUp) | (ImU64{1} << ImGuiKey_PageDown);
+    if (state.Flags & (ImGuiInputTextFlags_CallbackCompletion | ImGuiInputTextFlags_AllowTabInput))
+        g.ActiveIdUsingKeyInputMask |= ImU64{1} << ImGuiKey_Tab;
+    b.taken_back = id;
 }
 
 bool want_text_input() {

@@ -5,6 +5,7 @@
 
 #include <imgui.h>
 
+#include <cstddef>
 #include <string>
 
 #include "gfx/gui_text.h"
@@ -34,5 +35,13 @@ bool input_folded_multiline(const char* label, std::string& held, const ImVec2& 
                             ImGuiInputTextFlags flags = 0,
                             ImGuiInputTextCallback callback = nullptr, void* user_data = nullptr,
                             const std::string* lost_text = nullptr);
+
+// Whether the field `label` of the current id scope holds the keyboard.
+bool holds_keyboard(const char* label);
+
+// The multi-line field just drawn over `text`, while it does not hold the
+// keyboard, shows the bytes [from, to) of it as selected: the toolkit itself
+// shows a selection only in the field that holds the keyboard.
+void show_selection(const std::string& text, std::size_t from, std::size_t to);
 
 }  // namespace gfx::gui

@@ -61,6 +61,12 @@ std::unordered_map<ImGuiID, std::string>& typed() {
     return memory;
 }
 
+// The row whose typed text was refused, and the frame it was in.
+std::optional<std::pair<int, ImGuiID>>& refused_row() {
+    static std::optional<std::pair<int, ImGuiID>> slot;
+    return slot;
+}
+
 // One ask of the frame; `typed` names the row's typed text, dropped once
 // the edit is applied so that the value's later return shows the value.
 struct Queued {
@@ -211,6 +217,11 @@ Header header_of(const map::Selection& pick) {
                       pick);
 }
 
+void take_back_refused() {
+    const auto row = std::exchange(refused_row(), std::nullopt);
+    if (row && row->first == ImGui::GetFrameCount()) typed().erase(row->second);
+}
+
 Drawn show(const Borrowed& b) {
     kit::set_inline_keys(b.field_keys);
     if (!b.selection || !b.map) {
@@ -257,10 +268,12 @@ Drawn show(const Borrowed& b) {
                        q.ask);
         if (!made) {
             b.output.push_back(made.error());
+            if (q.typed) refused_row() = {ImGui::GetFrameCount(), *q.typed};
             continue;
         }
         if (auto applied = b.ws.apply(*made); !applied) {
             b.output.push_back(applied.error());
+            if (q.typed) refused_row() = {ImGui::GetFrameCount(), *q.typed};
             continue;
         }
         b.edited = true;
@@ -275,6 +288,7 @@ Drawn show(const Borrowed& b) {
             drawn.selection = map::selection_of(*loc);
         }
     }
+    drawn.refused = refused_row() && refused_row()->first == ImGui::GetFrameCount();
     return drawn;
 }
 

@@ -64,9 +64,13 @@ struct Drawn {
     std::vector<Shown> rows;
     std::optional<Shown> search;
     std::optional<::studio::map::Selection> selection;
+    bool refused = false;  // a row's typed text was refused
 };
 
 // Draws the tab for one frame and applies its asks.
 Drawn show(const Borrowed& b);
+// The row whose typed text was refused in this frame shows the value
+// again.
+void take_back_refused();
 
 }  // namespace ui::studio::inspector

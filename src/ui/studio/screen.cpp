@@ -519,7 +519,7 @@ void StudioScreen::undo() {
         log.push_back(done.error());
     } else if (*done) {
         log.push_back(tr_fill("Undone: {label}", {{"label", **done}}));
-        story_dialogs::history_moved();
+        story_dialogs::history_moved(ws.history.redo.back().change, true);
         drop_gone_selection();
         user_edit();
     }
@@ -531,7 +531,7 @@ void StudioScreen::redo() {
         log.push_back(done.error());
     } else if (*done) {
         log.push_back(tr_fill("Redone: {label}", {{"label", **done}}));
-        story_dialogs::history_moved();
+        story_dialogs::history_moved(ws.history.undo.back().change, false);
         drop_gone_selection();
         user_edit();
     }

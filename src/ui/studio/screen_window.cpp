@@ -485,16 +485,19 @@ Action StudioScreen::show(audio::StudioPrefs& prefs) {
     // A save or a play waits for the tabs: the field being typed in lets go
     // of the keyboard and commits in this frame, so the save holds its text
     // and the play knows it unsaved. So does an undo or redo while a field
-    // is typed in: what was typed is the step it takes back.
+    // is typed in: what was typed is the step it takes back. The field has
+    // the keyboard again once they ran.
     saves_due.clear();
     if (take_typing) gfx::gui::leave_text_field();
     const bool typing = gfx::gui::want_text_input();
+    bool field_left = false;
     if (!keys_off)
         for (std::string_view id : begun.commands.ids) {
             if (id == "save" || id == "save-all" || id == "play" ||
                 (typing && (id == "undo" || id == "redo"))) {
                 saves_due.emplace_back(id);
                 gfx::gui::leave_text_field();
+                field_left = typing && !take_typing;
             } else if (auto a = run_command(id, prefs)) {
                 action = *a;
             }
@@ -543,13 +546,18 @@ Action StudioScreen::show(audio::StudioPrefs& prefs) {
         if (auto a = run_command(*tool_clicked, prefs)) action = *a;
     after_tabs(tabs);
     for (const std::string& id : saves_due) {
-        if (id == "play" || id == "undo" || id == "redo") {
+        if ((id == "undo" || id == "redo") && field_left && tabs.refused) {
+            // A typing its file refused is the step at hand: an undo takes
+            // back that typing alone, a redo has nothing to bring back.
+            if (id == "undo") tabs.take_back_refused();
+        } else if (id == "play" || id == "undo" || id == "redo") {
             if (auto a = run_command(id, prefs)) action = *a;
         } else {
             id == "save" ? save_selected() : save_all();
         }
     }
     saves_due.clear();
+    if (field_left) gfx::gui::return_text_field();
     if (tabs.stamp_picked) {
         focus_tab.reset();
         bring_to_front(Tab::Map);

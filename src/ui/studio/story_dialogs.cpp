@@ -1,7 +1,9 @@
 #include "ui/studio/story_dialogs.h"
 
 #include <algorithm>
+#include <map>
 #include <unordered_map>
+#include <utility>
 
 #include "base/utf8.h"
 #include "gfx/gui_toolkit.h"
@@ -219,21 +221,79 @@ float points(float p) {
 }
 
 // A cell's edit buffer: the text being edited, the text it was started
-// from, the text it last committed, and a count of restarts that renews the
-// field's id, so a field focused when its text changed underneath lets go of
-// its stale text. A one-line field's own commit coming back with the next
-// build is no such change: the field keeps the keyboard.
+// from, the text it last committed, the text an undo or redo put in its
+// file, and a count of restarts that renews the field's id, so a field
+// focused when its text changed underneath lets go of its stale text. A
+// one-line field's own commit coming back with the next build is no such
+// change, nor is the text an undo or redo put there: the field keeps the
+// keyboard.
 struct Buffer {
     std::string text;
     std::string from;
     std::optional<std::string> sent;
+    std::optional<std::string> moved;
+    int seen = 0;  // the frame it was last drawn in
     int renewed = 0;
     wrapped_field::State wrap;  // the multi-line field's
+    Source source;
+    // While the text it holds was refused: the key of its refusal.
+    std::optional<std::pair<std::string, std::string>> refused;
 };
 
 std::unordered_map<ImGuiID, Buffer>& buffers() {
     static std::unordered_map<ImGuiID, Buffer> memory;
     return memory;
+}
+
+// The cell that sent its text as it lost the keyboard in this frame.
+std::optional<ImGuiID>& sent_now() {
+    static std::optional<ImGuiID> slot;
+    return slot;
+}
+
+// The cell that lost the keyboard holding a refused text (refused then or
+// before), and the frame it was in.
+std::optional<std::pair<int, ImGuiID>>& refused_typing() {
+    static std::optional<std::pair<int, ImGuiID>> slot;
+    return slot;
+}
+
+// The text a language file's text gives `key`, its dotted parts as tables;
+// empty when it has none, none when the text does not parse.
+std::optional<std::string> text_in(const toml::Document& doc, std::string_view key) {
+    const toml::Table* table = &doc.root();
+    for (std::size_t from = 0;;) {
+        const std::size_t dot = key.find('.', from);
+        const toml::Item* item = table->get(key.substr(from, dot - from));
+        if (!item) return std::string();
+        if (dot == std::string_view::npos) {
+            if (!item->is_value() || item->kv.value.type != toml::Value::Type::String)
+                return std::string();
+            return item->kv.value.string;
+        }
+        if (!item->is_table() || !item->table) return std::string();
+        table = &*item->table;
+        from = dot + 1;
+    }
+}
+
+// The files a change applied writes, each text as it was and as it is now.
+using Moved = std::map<std::string, std::pair<std::string_view, std::string_view>>;
+void moved_files(const ::studio::history::Change& change, bool backward, Moved& out) {
+    namespace history = ::studio::history;
+    if (const auto* t = std::get_if<history::Text>(&change.kind)) {
+        const std::string_view was = backward ? t->after : t->before;
+        const std::string_view now = backward ? t->before : t->after;
+        auto [at, fresh] = out.try_emplace(t->path, was, now);
+        if (!fresh) at->second.second = now;
+    } else if (const auto* g = std::get_if<history::Group>(&change.kind)) {
+        if (backward) {
+            for (auto m = g->members.rbegin(); m != g->members.rend(); ++m)
+                moved_files(*m, backward, out);
+        } else {
+            for (const auto& m : g->members) moved_files(m, backward, out);
+        }
+    }
 }
 
 // A refusal shown beside a cell or button until the next try, or until
@@ -292,20 +352,37 @@ std::string reader_message(const pack::load::Package& package, const std::string
 
 // `width` 0: as wide as the row allows.
 std::optional<std::string> cell(std::string_view key, std::string_view entry,
-                                std::string_view current, bool multiline, float width = 0) {
+                                std::string_view current, bool multiline, const Source& source,
+                                float width = 0) {
     ImGui::PushID(key.data(), key.data() + key.size());
     ImGui::PushID(entry.data(), entry.data() + entry.size());
     const ImGuiID id = ImGui::GetID("##cell");
     auto [at, fresh] = buffers().try_emplace(id);
     Buffer& buffer = at->second;
-    if (!fresh && !multiline && buffer.from != current && buffer.sent == current) {
+    buffer.source = source;
+    // What an undo or redo put in the file is awaited only by a cell still
+    // shown. A multi-line field that does not hold the keyboard starts again
+    // at its top when its text comes back.
+    const int frame = ImGui::GetFrameCount();
+    const bool gone = buffer.moved && buffer.seen + 1 < frame;
+    buffer.seen = frame;
+    ImGui::PushID(buffer.renewed);
+    const bool keeps = !multiline || gfx::gui::holds_keyboard("##field");
+    ImGui::PopID();
+    if (!fresh && !gone && keeps && buffer.moved && buffer.from != current &&
+        buffer.moved == current) {
+        buffer.from.assign(current);
+        buffer.moved.reset();
+    } else if (!fresh && keeps && buffer.from != current && buffer.sent == current) {
         buffer.from.assign(current);
         buffer.sent.reset();
-    } else if (fresh || buffer.from != current) {
+    } else if (fresh || gone || buffer.from != current) {
         if (!fresh) ++buffer.renewed;
         buffer.text.assign(current);
         buffer.from.assign(current);
         buffer.sent.reset();
+        buffer.moved.reset();
+        buffer.refused.reset();
         buffer.wrap = {};
     }
     ImGui::PushID(buffer.renewed);
@@ -323,10 +400,15 @@ std::optional<std::string> cell(std::string_view key, std::string_view entry,
     ImGui::PopID();
     // Against what it last sent while that is on its way: a field typed
     // back before its build lands sends the text back too.
-    if (lost && text != (buffer.sent ? std::string_view(*buffer.sent) : current)) {
+    const std::string_view against = buffer.sent    ? std::string_view(*buffer.sent)
+                                     : buffer.moved ? std::string_view(*buffer.moved)
+                                                    : current;
+    if (lost && text != against) {
         buffer.sent = text;
+        sent_now() = id;
         return text;
     }
+    if (lost && buffer.refused) refused_typing() = {frame, id};
     return std::nullopt;
 }
 
@@ -514,8 +596,11 @@ void body(const Borrowed& b) {
     label("Speaker");
     const std::string combo_id = "##studio-story-speaker-units";
     const float arrow = ImGui::GetFrameHeight();
+    const std::string texts_file = "texts/" + std::string(lang) + ".toml";
+    const auto in_texts = [&](const std::string& key) { return Source{texts_file, key}; };
     if (auto t = cell(
             "speaker", dialog->id, dialog->speaker.value_or(""), false,
+            Source{file, dialog->id, true},
             std::max(ImGui::GetContentRegionAvail().x - arrow - ImGui::GetStyle().ItemSpacing.x,
                      points(120))))
         committed = Commit{Commit::Cell::Speaker, {}, std::move(*t)};
@@ -557,11 +642,11 @@ void body(const Borrowed& b) {
         return std::pair<std::string, std::string>("choice " + choice, dialog->id);
     };
     label("Title");
-    if (auto t = inline_cell("title", dialog->id, text_of(dialog->title)))
+    if (auto t = inline_cell("title", dialog->id, text_of(dialog->title), in_texts(dialog->title)))
         committed = Commit{Commit::Cell::Title, {}, std::move(*t)};
     text_refusal(title_key);
     label("Text");
-    if (auto t = cell("text", dialog->id, text_of(dialog->text), true))
+    if (auto t = cell("text", dialog->id, text_of(dialog->text), true, in_texts(dialog->text)))
         committed = Commit{Commit::Cell::Text, {}, std::move(*t)};
     text_refusal(text_key);
     ImGui::Separator();
@@ -570,8 +655,8 @@ void body(const Borrowed& b) {
         const std::string target = target_text(choice.then_rows);
         const float room = ImGui::GetContentRegionAvail().x -
                            ImGui::CalcTextSize(target.c_str()).x - ImGui::GetStyle().ItemSpacing.x;
-        if (auto t =
-                cell("choice", choice.id, text_of(choice.text), false, std::max(room, points(120))))
+        if (auto t = cell("choice", choice.id, text_of(choice.text), false, in_texts(choice.text),
+                          std::max(room, points(120))))
             committed = Commit{Commit::Cell::Choice, choice.id, std::move(*t)};
         ImGui::SameLine();
         ImGui::AlignTextToFramePadding();
@@ -607,12 +692,19 @@ void body(const Borrowed& b) {
                          : committed->cell == Commit::Cell::Title ? title_key
                          : committed->cell == Commit::Cell::Text  ? text_key
                                                                   : label_key(committed->choice);
-        if (refusal)
+        const auto sender = sent_now() ? buffers().find(*sent_now()) : buffers().end();
+        if (sender != buffers().end()) sender->second.refused.reset();
+        if (refusal) {
+            if (sender != buffers().end()) {
+                sender->second.refused = key;
+                refused_typing() = {ImGui::GetFrameCount(), sender->first};
+            }
             refusals()[key] = {std::move(*refusal), committed->cell == Commit::Cell::Speaker
                                                         ? speaker_now
                                                         : texts_now()};
-        else
+        } else {
             refusals().erase(key);
+        }
     }
     if (add) {
         if (auto refusal = new_choice(b, dialog->id))
@@ -634,21 +726,66 @@ void body(const Borrowed& b) {
 }  // namespace
 
 std::optional<std::string> inline_cell(std::string_view key, std::string_view entry,
-                                       std::string_view current) {
-    return cell(key, entry, current, false);
+                                       std::string_view current, const Source& source) {
+    return cell(key, entry, current, false, source);
 }
 
-void history_moved() {
+void history_moved(const ::studio::history::Change& change, bool backward) {
+    Moved files;
+    moved_files(change, backward, files);
+    if (files.empty()) return;
+    // Each text read once: a language file's document, a dialog file's
+    // dialogs by id.
+    std::map<const char*, std::optional<toml::Document>> docs;
+    const auto value_in = [&](std::string_view text,
+                              const Source& source) -> std::optional<std::string> {
+        if (source.speaker) {
+            const auto dialog = story::dialog_draft(text, source.key);
+            if (!dialog) return std::nullopt;
+            return dialog->speaker.value_or("");
+        }
+        auto [at, fresh] = docs.try_emplace(text.data());
+        if (fresh)
+            if (auto parsed = toml::Document::parse(text)) at->second = std::move(*parsed);
+        if (!at->second) return std::nullopt;
+        return text_in(*at->second, source.key);
+    };
     for (auto& [id, buffer] : buffers()) {
-        if (!buffer.sent && buffer.text == buffer.from) continue;
-        ++buffer.renewed;
-        buffer.text = buffer.from;
+        const auto f = files.find(buffer.source.file);
+        if (f == files.end()) continue;
+        const auto was = value_in(f->second.first, buffer.source);
+        const auto now = value_in(f->second.second, buffer.source);
+        if (was && now && *was == *now) continue;
+        buffer.text = now.value_or(buffer.from);
         buffer.sent.reset();
+        buffer.refused.reset();
+        if (now && *now != buffer.from)
+            buffer.moved = *now;
+        else
+            buffer.moved.reset();
         buffer.wrap = {};
     }
 }
 
+bool typing_refused() {
+    return refused_typing() && refused_typing()->first == ImGui::GetFrameCount();
+}
+
+void take_back_refused() {
+    const auto cell = std::exchange(refused_typing(), std::nullopt);
+    const auto b = cell && cell->first == ImGui::GetFrameCount() ? buffers().find(cell->second)
+                                                                 : buffers().end();
+    if (b == buffers().end()) return;
+    Buffer& buffer = b->second;
+    buffer.text = buffer.moved ? *buffer.moved : buffer.from;
+    buffer.sent.reset();
+    buffer.wrap = {};
+    if (buffer.refused) refusals().erase(*buffer.refused);
+    buffer.refused.reset();
+}
+
 void dialogs_tab(const Borrowed& b) {
+    sent_now().reset();
     ImGui::BeginChild("studio-story-dialogs", ImVec2(0, 0), false);
     body(b);
     ImGui::EndChild();

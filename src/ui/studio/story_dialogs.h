@@ -19,6 +19,7 @@
 
 #include "pack/load/package.h"
 #include "studio/doc.h"
+#include "studio/history.h"
 #include "studio/story_drafts.h"
 #include "studio/toml/toml.h"
 
@@ -97,18 +98,32 @@ std::optional<std::string> new_choice(const Borrowed& b, std::string_view dialog
 
 // Drawn in the current toolkit window, once per frame.
 
+// Where a cell's text lives: a language file's text under `key`, or, for
+// `speaker`, the speaker of the dialog `key` in the dialog file.
+struct Source {
+    std::string file;
+    std::string key;
+    bool speaker = false;
+};
+
 // A one-line cell over an edit buffer kept under (key, entry); the buffer
 // starts again from `current` whenever that changes underneath it (an
 // undo). The buffer's text in the frame the cell loses the focus with a
 // text other than the one it last sent while that is on its way, else
 // other than `current`.
 std::optional<std::string> inline_cell(std::string_view key, std::string_view entry,
-                                       std::string_view current);
+                                       std::string_view current, const Source& source = {});
 
-// The cells let go of the texts they hold and have sent: an undo or redo
-// took the texts back or forth, and each cell starts again from the text it
-// shows until its build lands.
-void history_moved();
+// An undo (`backward`) or redo applied `change`: each cell whose text it
+// changed in its file shows the text now there, at once and while the next
+// build brings it; every other cell keeps what it holds.
+void history_moved(const ::studio::history::Change& change, bool backward);
+
+// Whether a cell let go of the keyboard in this frame holding a text that
+// was refused (by its file, or as a speaker), now or before.
+bool typing_refused();
+// That cell shows its file's text again, and its refusal goes.
+void take_back_refused();
 
 // Draws the tab.
 void dialogs_tab(const Borrowed& b);

@@ -117,6 +117,20 @@ std::optional<std::pair<std::string, std::pair<std::size_t, std::size_t>>>& wait
     return slot;
 }
 
+// A map entry's text the Script tab shows selected while its editor does
+// not hold the keyboard and the entry stays picked: the document, its text
+// then, the entry's bytes and the pick.
+struct Marked {
+    std::string path;
+    std::string text;
+    std::size_t start = 0, end = 0;
+    std::optional<map::Selection> pick;
+};
+std::optional<Marked>& marked() {
+    static std::optional<Marked> slot;
+    return slot;
+}
+
 // The scroll request of the Script tab: (offset, frames left).
 std::optional<std::pair<float, int>>& scroll_request() {
     static std::optional<std::pair<float, int>> slot;
@@ -238,6 +252,7 @@ void Viewer::ui(Tab tab) {
             const std::uint64_t before = workspace.recorded;
             story(tab);
             edited = edited || workspace.recorded != before;
+            refused = refused || (tab == Tab::Dialogs && story_dialogs::typing_refused());
             return;
         }
     }
@@ -308,9 +323,17 @@ void Viewer::script() {
     bool focus = false;
     if (jump) {
         const Target t = target_of(before, *jump);
+        // A problem's line takes the keyboard there; a map entry's text is
+        // only shown selected, so the keys stay the map's.
+        focus = std::holds_alternative<jump::Line>(*jump);
         jump.reset();
-        waiting_place() = {path, {chars_before(before, t.start), chars_before(before, t.end)}};
-        focus = true;
+        if (focus) {
+            waiting_place() = {path, {chars_before(before, t.start), chars_before(before, t.end)}};
+            marked().reset();
+        } else {
+            waiting_place().reset();
+            marked() = Marked{path, before, t.start, t.end, selection};
+        }
         scroll_request() = {scroll_for(t.line, row), 4};
     }
     // Set before the area begins, so the offset holds in this frame.
@@ -336,6 +359,12 @@ void Viewer::script() {
         "##editor", own, size,
         ImGuiInputTextFlags_AllowTabInput | ImGuiInputTextFlags_CallbackAlways, editor_callback,
         &e);
+    if (auto& m = marked(); m && m->path == path) {
+        if (ImGui::IsItemActive() || m->text != own || m->pick != selection)
+            m.reset();
+        else
+            gfx::gui::show_selection(own, m->start, m->end);
+    }
     if (mono) ImGui::PopFont();
     if (!e.place && waiting_place() && waiting_place()->first == path && ImGui::IsItemActive())
         waiting_place().reset();
@@ -566,6 +595,13 @@ void Viewer::inspector() {
         inspector::show({workspace, selection, shown, output, applied, field_keys});
     if (drawn.selection) selection = drawn.selection;
     edited = edited || applied;
+    refused = refused || drawn.refused;
+}
+
+void Viewer::take_back_refused() {
+    story_dialogs::take_back_refused();
+    inspector::take_back_refused();
+    refused = false;
 }
 
 void Viewer::select(const map::Selection& pick) {

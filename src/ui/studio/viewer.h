@@ -47,7 +47,9 @@ struct Dir {
 };
 Dir dir_of(const std::vector<std::string>& entries);
 
-// The Script tab's pending caret jump.
+// The Script tab's pending caret jump: a problem's line, where the editor
+// takes the keyboard, or a map entry's text, shown selected while the keys
+// stay where they were.
 namespace jump {
 struct Line {
     std::uint32_t line = 0;  // from 1; 0 acts as 1
@@ -122,6 +124,9 @@ struct Viewer {
     bool changed = false;
     bool map_switched = false;
     bool stamp_picked = false;
+    // A field let go of the keyboard in this frame holding a typed text
+    // that was refused (its file would not take it), now or before.
+    bool refused = false;
 
     // The tab's translated title.
     static std::string title(Tab tab);
@@ -130,6 +135,8 @@ struct Viewer {
     // Makes `pick` the selection; a Script document of the shown map jumps
     // to its entry.
     void select(const ::studio::map::Selection& pick);
+    // That field shows its file's text again, and its refusal goes.
+    void take_back_refused();
 
     void file_system();
     void script();

@@ -70,4 +70,17 @@ inline void chord(SDL_Keycode code, std::initializer_list<SDL_Keycode> mods,
     frames(2);
 }
 
+// A letter key as a keyboard sends it: the key down, its character typed,
+// the key up, with `frames(n)` running the program's frames between.
+inline void letter(char c, const std::function<void(int)>& frames) {
+    key(SDL_Keycode(c), true);
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    e.text.text[0] = c;
+    push(e);
+    frames(1);
+    key(SDL_Keycode(c), false);
+    frames(2);
+}
+
 }  // namespace sdl_events

@@ -12,7 +12,10 @@
 // the field, a paste that is not UTF-8, a text the field's stand-ins
 // cannot hold beside fields that stay editable, typed Private Use
 // characters, and a typed text its file refuses. A save over a private or
-// another user's file keeps its mode and owner.
+// another user's file keeps its mode and owner. Last, the keys after a
+// save, an undo, a redo or a play with the caret in a field type on there,
+// and Ctrl+Z or Ctrl+Y on a typing its file refused answer that typing
+// alone.
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -38,6 +41,8 @@
 #include "studio_program.h"
 #include "support/support.h"
 #include "ui/shell/app/app.h"
+#include "ui/studio/map_tab/canvas.h"
+#include "ui/studio/screen.h"
 
 namespace {
 namespace studio_kept_text_program_tests {
@@ -153,6 +158,32 @@ class KeptText : public studio_program::StudioProgram {
         frames(2);
         settle();
     }
+    // The Script tab on the meadow's map file, its caret at the end of the
+    // raiders' id line (which picks the army).
+    void into_map_script() {
+        click_text("map.toml");
+        frames(2);
+        ASSERT_TRUE(screen().script_doc);
+        click_text(ARMY_LINE);
+        chord(SDLK_END, {});
+        frames(2);
+    }
+    // What the Output said from line `from` on that starts with `start`.
+    std::vector<std::string> said(std::size_t from, std::string_view start) {
+        std::vector<std::string> out;
+        for (std::size_t i = from; i < screen().log.size(); ++i)
+            if (screen().log[i].starts_with(start)) out.push_back(screen().log[i]);
+        return out;
+    }
+    // The middle of a map cell on the screen.
+    gfx::Vec2 cell_at(int x, int y) {
+        const ui::studio::map_tab::Canvas& c = screen().canvas;
+        EXPECT_TRUE(c.cam && c.rect);
+        if (!c.cam) return {};
+        const gfx::Vec2 p = c.cam->point_of({float(x) + 0.5f, float(y) + 0.5f});
+        return {p.x / c.pixels_per_point, p.y / c.pixels_per_point};
+    }
+    static constexpr std::string_view ARMY_LINE = "id = \"raiders\"";
 };
 
 class KeptTextProgram : public KeptText, public ::testing::WithParamInterface<Row> {};
@@ -467,6 +498,227 @@ INSTANTIATE_TEST_SUITE_P(Files, KeptModeProgram,
                          ::testing::Values(KeptMode{"Private", 0600, false},
                                            KeptMode{"NobodysFile", 0640, true}),
                          [](const auto& run) { return std::string(run.param.name); });
+
+// `texts/en.toml` a link out of the package and a Road cell painted: Ctrl+Z
+// on a Title typing the file refuses takes back that typing alone (the
+// painted cell stays, the Title is empty again as its file is unread, no
+// "Not written"), and the next Ctrl+Z undoes the painting; Ctrl+Y on a
+// refused typing redoes nothing and the typing stays; an undo made after
+// the field let go leaves the refused typing and its reason shown.
+TEST_F(KeptText, ARefusedTypingIsAnsweredAlone) {
+    const std::string file = copy_pack();
+    const fs::path outside = window.dir / "outside.toml";
+    testing_support::write_file(outside, file);
+    fs::remove(copy / "texts/en.toml");
+    fs::create_symlink(outside, copy / "texts/en.toml");
+    ASSERT_NO_FATAL_FAILURE(open_studio());
+    const std::string unsaved(i18n::tr("Unsaved changes"));
+    const std::string paint = "paint meadow terrain";
+    ASSERT_FALSE(drawn(unsaved));
+    click_text(i18n::tr("Road"));
+    click(cell_at(8, 10));
+    settle();
+    frames(2);
+    ASSERT_TRUE(drawn(unsaved)) << "the cell is painted";
+    open_dialogs();
+    // The Title is empty: the game does not read a text file linked in.
+    ASSERT_TRUE(drawn_from("a symbolic link out of the package folder"));
+    const auto typed_hi = [&] {
+        ASSERT_NO_FATAL_FAILURE(into_title());
+        type("Hi");
+    };
+
+    // Ctrl+Z: the typing alone, then the painting.
+    ASSERT_NO_FATAL_FAILURE(typed_hi());
+    std::size_t logged = screen().log.size();
+    chord(SDLK_z, {SDLK_LCTRL});
+    settle();
+    frames(2);
+    EXPECT_TRUE(said(logged, "Undone: ").empty());
+    EXPECT_TRUE(drawn(unsaved));
+    EXPECT_FALSE(drawn("Hi"));
+    EXPECT_FALSE(drawn_from("Not written: "));
+    chord(SDLK_z, {SDLK_LCTRL});
+    settle();
+    frames(2);
+    EXPECT_EQ(said(logged, "Undone: "), std::vector<std::string>{"Undone: " + paint});
+    EXPECT_FALSE(drawn(unsaved));
+
+    // Ctrl+Y: nothing redone, the typing kept with its reason; Ctrl+Z takes
+    // it back and Ctrl+Y then brings the painting back.
+    ASSERT_NO_FATAL_FAILURE(typed_hi());
+    logged = screen().log.size();
+    chord(SDLK_y, {SDLK_LCTRL});
+    settle();
+    frames(2);
+    EXPECT_TRUE(said(logged, "Redone: ").empty());
+    EXPECT_FALSE(drawn(unsaved));
+    EXPECT_TRUE(drawn("Hi"));
+    EXPECT_TRUE(drawn_from("Not written: "));
+    chord(SDLK_z, {SDLK_LCTRL});
+    chord(SDLK_y, {SDLK_LCTRL});
+    settle();
+    frames(2);
+    EXPECT_TRUE(said(logged, "Undone: ").empty());
+    EXPECT_EQ(said(logged, "Redone: "), std::vector<std::string>{"Redone: " + paint});
+    EXPECT_TRUE(drawn(unsaved));
+    EXPECT_FALSE(drawn("Hi"));
+    EXPECT_FALSE(drawn_from("Not written: "));
+
+    // Refused as the field let go, the typing outlives an undo of the
+    // painting.
+    ASSERT_NO_FATAL_FAILURE(typed_hi());
+    leave_field();
+    ASSERT_TRUE(drawn_from("Not written: "));
+    logged = screen().log.size();
+    chord(SDLK_z, {SDLK_LCTRL});
+    settle();
+    frames(2);
+    EXPECT_EQ(said(logged, "Undone: "), std::vector<std::string>{"Undone: " + paint});
+    EXPECT_FALSE(drawn(unsaved));
+    EXPECT_TRUE(drawn("Hi"));
+    EXPECT_TRUE(drawn_from("Not written: "));
+    EXPECT_EQ(testing_support::read_file(outside), file);
+}
+
+// A command with the caret in the Title, the Text or the Script tab on the
+// meadow's map file (the raiders' line, the army picked): the field has the
+// keyboard again, so `b` lands at its caret rather than picking the Brush,
+// and Backspace takes it back rather than deleting the army. Play runs
+// without the install, so the studio stays.
+enum class Command : std::uint8_t { UNDO, REDO, SAVE, SAVE_ALL, PLAY };
+enum class Field : std::uint8_t { TITLE, TEXT, MAP_SCRIPT };
+
+struct CaretRow {
+    const char* name;
+    Field field;
+    Command command;
+};
+
+class CaretStaysProgram : public KeptText, public ::testing::WithParamInterface<CaretRow> {};
+
+TEST_P(CaretStaysProgram, TheNextKeysTypeWhereTheCaretWas) {
+    const CaretRow row = GetParam();
+    const std::string texts_file = copy_pack();
+    const fs::path texts = copy / "texts/en.toml";
+    const fs::path map = copy / "maps/meadow/map.toml";
+    const std::string map_file = testing_support::read_file(map);
+    std::optional<testing_support::EnvVar> no_install;
+    if (row.command == Command::PLAY)
+        no_install.emplace("MORVEK_KA_DIR", (window.dir / "no-install").string());
+    ASSERT_NO_FATAL_FAILURE(open_studio());
+    ASSERT_EQ(task->app().install_present(), row.command != Command::PLAY);
+
+    // What the field holds at its caret's end after the typing and the
+    // command: an undo takes the last typing back (the Script tab's after a
+    // pause, as its own step). The Text shows it wrapped, in lines.
+    const bool undo = row.command == Command::UNDO;
+    std::string held;
+    if (row.field == Field::MAP_SCRIPT) {
+        ASSERT_NO_FATAL_FAILURE(into_map_script());
+        ASSERT_TRUE(drawn(i18n::tr("Army"))) << "the Inspector on the raiders";
+        type(" #");
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        frames(2);
+        type("x");
+        held = std::string(ARMY_LINE) + (undo ? " #" : " #x");
+    } else {
+        open_dialogs();
+        if (row.field == Field::TITLE) {
+            ASSERT_NO_FATAL_FAILURE(into_title());
+        } else {
+            ASSERT_NO_FATAL_FAILURE(into_field(i18n::tr("Text"), "I will deal with them."));
+        }
+        type("K");
+        held = std::string(row.field == Field::TITLE ? "Welcome" : "will reward you.") +
+               (undo ? "" : "K");
+    }
+    const auto shows = [&](const std::string& end) {
+        for (const auto& d : ui::text_probe::LOG.slot())
+            if (d.text.ends_with(end) && (row.field != Field::TITLE || d.text == end)) return true;
+        return false;
+    };
+    // The line of the file the field's text ends in.
+    const auto in_file = [&](const std::string& end) {
+        const std::string now =
+            testing_support::read_file(row.field == Field::MAP_SCRIPT ? map : texts);
+        return now.find(row.field == Field::MAP_SCRIPT ? end + "\n" : end + "\"\n") !=
+               std::string::npos;
+    };
+    const std::string hint(i18n::tr(ui::studio::tool_hint(0)));
+    EXPECT_EQ(drawn(hint).has_value(), row.field == Field::MAP_SCRIPT);
+    const std::size_t logged = screen().log.size();
+    switch (row.command) {
+        case Command::UNDO:
+            chord(SDLK_z, {SDLK_LCTRL});
+            break;
+        case Command::REDO:
+            chord(SDLK_z, {SDLK_LCTRL});
+            chord(SDLK_y, {SDLK_LCTRL});
+            break;
+        case Command::SAVE:
+            chord(SDLK_s, {SDLK_LCTRL});
+            break;
+        case Command::SAVE_ALL:
+            chord(SDLK_s, {SDLK_LCTRL, SDLK_LSHIFT});
+            break;
+        case Command::PLAY:
+            chord(SDLK_F5, {});
+            break;
+    }
+    const bool undone = undo || row.command == Command::REDO;
+    EXPECT_EQ(said(logged, "Undone: ").size(), undone ? 1u : 0u);
+    EXPECT_EQ(said(logged, "Redone: ").size(), row.command == Command::REDO ? 1u : 0u);
+    if (row.command == Command::PLAY) {
+        EXPECT_EQ(
+            said(logged, i18n::tr("Playing needs the game's install (MORVEK_KA_DIR).")).size(), 1u);
+        EXPECT_EQ(task->app().screen.id(), ScreenId::Studio);
+    }
+
+    // `b` at the caret, in the field and in the file the next save writes;
+    // the map's tool is the one before.
+    const std::size_t steps = screen().log.size();
+    sdl_events::letter('b', [this](int n) { frames(n); });
+    EXPECT_TRUE(shows(held + "b")) << held << "b";
+    save();
+    EXPECT_TRUE(in_file(held + "b")) << held << "b";
+    if (row.field == Field::MAP_SCRIPT) {
+        EXPECT_TRUE(drawn(hint)) << "the tool is not the Brush";
+        EXPECT_FALSE(drawn(i18n::tr(ui::studio::tool_hint(5))));
+    }
+
+    // Backspace takes the `b` back; the army stays.
+    chord(SDLK_BACKSPACE, {});
+    EXPECT_TRUE(shows(held)) << held;
+    save();
+    EXPECT_FALSE(shows(held + "b"));
+    EXPECT_TRUE(in_file(held)) << held;
+    EXPECT_TRUE(said(steps, "Undone: ").empty());
+    const std::string map_now = testing_support::read_file(map);
+    if (row.field == Field::MAP_SCRIPT) {
+        EXPECT_NE(map_now.find("[[army]]\n" + held + "\nname = "), std::string::npos) << map_now;
+        EXPECT_EQ(testing_support::read_file(texts), texts_file);
+    } else {
+        EXPECT_EQ(map_now, map_file);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, CaretStaysProgram,
+    ::testing::Values(CaretRow{"TitleUndo", Field::TITLE, Command::UNDO},
+                      CaretRow{"TitleRedo", Field::TITLE, Command::REDO},
+                      CaretRow{"TitleSave", Field::TITLE, Command::SAVE},
+                      CaretRow{"TitleSaveAll", Field::TITLE, Command::SAVE_ALL},
+                      CaretRow{"TitlePlay", Field::TITLE, Command::PLAY},
+                      CaretRow{"TextUndo", Field::TEXT, Command::UNDO},
+                      CaretRow{"TextRedo", Field::TEXT, Command::REDO},
+                      CaretRow{"TextSave", Field::TEXT, Command::SAVE},
+                      CaretRow{"ScriptUndo", Field::MAP_SCRIPT, Command::UNDO},
+                      CaretRow{"ScriptRedo", Field::MAP_SCRIPT, Command::REDO},
+                      CaretRow{"ScriptSave", Field::MAP_SCRIPT, Command::SAVE},
+                      CaretRow{"ScriptSaveAll", Field::MAP_SCRIPT, Command::SAVE_ALL},
+                      CaretRow{"ScriptPlay", Field::MAP_SCRIPT, Command::PLAY}),
+    [](const auto& run) { return std::string(run.param.name); });
 
 }  // namespace studio_kept_text_program_tests
 }  // namespace

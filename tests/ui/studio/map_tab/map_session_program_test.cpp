@@ -19,7 +19,9 @@
 #include "../../games/install_task.h"
 #include "../../shell/sdl_events.h"
 #include "gfx/image.h"
+#include "gfx/window.h"
 #include "runtime/i18n.h"
+#include "studio/toml/toml.h"
 #include "support/support.h"
 #include "ui/core/clock.h"
 #include "ui/core/screen.h"
@@ -387,6 +389,99 @@ TEST_F(MapSession, AnArmysCellHasNoReset) {
     chord(SDLK_s, {SDLK_LCTRL});
     frames(2);
     EXPECT_EQ(testing_support::read_file(file), before);
+}
+
+// A Cell typed into the Inspector that is no cell, then Ctrl+Z with the
+// caret still there: the typing alone goes, the field shows the army's cell
+// again and the army placed before stays.
+TEST_F(MapSession, AnInspectorTypingRefusedIsUndoneAlone) {
+    open_studio();
+    ui::studio::StudioScreen& s = screen();
+    chord(SDLK_a);
+    click(*task, at(18, 14));
+    settle();
+    const auto tab = drawn(i18n::tr("Inspector"));
+    ASSERT_TRUE(tab);
+    click(*task, *tab);
+    frames(2);
+    const auto cell = row("Cell");
+    ASSERT_TRUE(cell);
+    ASSERT_EQ(cell->value, "[18, 14]");
+    click(*task, cell->field);
+    chord(SDLK_a, {SDLK_LCTRL});
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    e.text.text[0] = 'z';
+    sdl_events::push(e);
+    frames(2);
+    ASSERT_EQ(row("Cell")->value, "z");
+    const std::size_t logged = s.log.size();
+    chord(SDLK_z, {SDLK_LCTRL});
+    settle();
+    frames(2);
+    ASSERT_GT(s.log.size(), logged) << "the refusal is told";
+    for (std::size_t i = logged; i < s.log.size(); ++i)
+        EXPECT_FALSE(s.log[i].starts_with("Undone: ")) << s.log[i];
+    ASSERT_TRUE(row("Cell"));
+    EXPECT_EQ(row("Cell")->value, "[18, 14]");
+    EXPECT_EQ(header("Army"), "army_1");
+}
+
+// An army placed, then picked on the map while the Script tab shows the
+// map file: the tab shows its table selected, but the keys stay the map's:
+// `b` takes the Brush and leaves the file as it was, Delete deletes the
+// army, and Ctrl+Z brings it back into a file that parses.
+TEST_F(MapSession, APickOnTheMapLeavesTheKeysToTheMap) {
+    open_studio();
+    ui::studio::StudioScreen& s = screen();
+    const std::string file = "maps/meadow/map.toml";
+    chord(SDLK_a);
+    ASSERT_EQ(s.canvas.tool, Tool::Army);
+    click(*task, at(18, 14));
+    settle();
+    const auto map_file = drawn("map.toml");
+    ASSERT_TRUE(map_file);
+    click(*task, *map_file);
+    frames(2);
+    ASSERT_TRUE(s.script_doc);
+    chord(SDLK_v);
+    settle();
+    click(*task, at(18, 14));
+    frames(3);
+    ASSERT_TRUE(s.selection);
+    const std::string before = s.ws.text_of(file).value_or("");
+    ASSERT_NE(before.find("id = \"army_1\""), std::string::npos) << before;
+    // Its table shows selected: past the end of its lines, not of the
+    // raiders'.
+    const auto past_end = [](std::string_view text) -> std::optional<gfx::Vec2> {
+        for (const auto& d : ui::text_probe::LOG.slot())
+            if (d.text == text) return gfx::Vec2{d.x + d.width + 1.5f, d.y - d.ascent / 2};
+        return std::nullopt;
+    };
+    const auto picked = past_end("id = \"army_1\""), other = past_end("id = \"raiders\"");
+    ASSERT_TRUE(picked && other);
+    const gfx::Image shot = gfx::read_screen();
+    EXPECT_NE(shot.pixel(std::uint32_t(picked->x), std::uint32_t(picked->y)),
+              shot.pixel(std::uint32_t(other->x), std::uint32_t(other->y)));
+
+    sdl_events::letter('b', [this](int n) { frames(n); });
+    EXPECT_EQ(s.ws.text_of(file).value_or(""), before);
+    EXPECT_NE(all_drawn().find(i18n::tr(ui::studio::tool_hint(5))), std::string::npos)
+        << "the Brush's hint: " << all_drawn();
+    EXPECT_EQ(s.canvas.tool, Tool::Terrain);
+
+    chord(SDLK_DELETE);
+    settle();
+    EXPECT_EQ(s.ws.text_of(file).value_or("").find("army_1"), std::string::npos);
+    chord(SDLK_z, {SDLK_LCTRL});
+    settle();
+    ASSERT_FALSE(s.log.empty());
+    EXPECT_EQ(s.log.back(), "Undone: delete army army_1");
+    EXPECT_EQ(s.ws.text_of(file).value_or(""), before);
+    chord(SDLK_s, {SDLK_LCTRL});
+    const std::string saved = testing_support::read_file(copy / file);
+    EXPECT_EQ(saved, before);
+    EXPECT_TRUE(::studio::toml::Document::parse(saved)) << saved;
 }
 
 }  // namespace map_session_program_tests
