@@ -64,18 +64,6 @@ struct Row {
 
 class KeptText : public studio_program::StudioProgram {
   protected:
-    void click(gfx::Vec2 p) {
-        sdl_events::mouse(p, std::nullopt);
-        frames(1);
-        sdl_events::mouse(p, true);
-        sdl_events::mouse(p, false);
-        frames(3);
-    }
-    void click_text(std::string_view text) {
-        const auto d = drawn(text);
-        ASSERT_TRUE(d) << "not drawn: " << text;
-        click({d->x + 2, d->y - d->ascent / 2});
-    }
     // Each character as its own text event, as a keyboard sends them.
     void type(std::string_view text) {
         std::size_t pos = 0;

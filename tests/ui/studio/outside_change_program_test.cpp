@@ -33,18 +33,6 @@ const std::string REFUSED =
 
 class OutsideChange : public studio_program::StudioProgram {
   protected:
-    void click(gfx::Vec2 p) {
-        sdl_events::mouse(p, std::nullopt);
-        frames(1);
-        sdl_events::mouse(p, true);
-        sdl_events::mouse(p, false);
-        frames(3);
-    }
-    void click_text(std::string_view text) {
-        const auto d = drawn(text);
-        ASSERT_TRUE(d) << "not drawn: " << text;
-        click({d->x + 2, d->y - d->ascent / 2});
-    }
     void type(std::string_view text) {
         for (const char c : text) {
             SDL_Event e{};

@@ -57,4 +57,18 @@ void StudioProgram::chord(SDL_Keycode code, std::initializer_list<SDL_Keycode> m
     sdl_events::chord(code, mods, [&](int n) { frames(n); });
 }
 
+void StudioProgram::click(gfx::Vec2 p) {
+    sdl_events::mouse(p, std::nullopt);
+    frames(1);
+    sdl_events::mouse(p, true);
+    sdl_events::mouse(p, false);
+    frames(3);
+}
+
+void StudioProgram::click_text(std::string_view text) {
+    const auto d = drawn(text);
+    ASSERT_TRUE(d) << "not drawn: " << text;
+    click({d->x + 2, d->y - d->ascent / 2});
+}
+
 }  // namespace studio_program

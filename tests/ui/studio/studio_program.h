@@ -42,6 +42,11 @@ class StudioProgram : public ::testing::Test {
     static std::optional<ui::text_probe::Drawn> drawn(std::string_view text);
     // Keys pushed into SDL's queue: the modifiers held around the key.
     void chord(SDL_Keycode code, std::initializer_list<SDL_Keycode> mods);
+    // A left click at `p` as SDL events: the mouse moved there a frame
+    // before, pressed and released, then three frames.
+    void click(gfx::Vec2 p);
+    // A click just inside the first text drawn that is `text`.
+    void click_text(std::string_view text);
 
     town_program::ProgramWindow window;
     // Where a test copies the package it opens.

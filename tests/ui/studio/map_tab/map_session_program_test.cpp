@@ -114,6 +114,13 @@ class MapSession : public install_task::InstallTask {
         EXPECT_LT(points.y, c.rect->y + c.rect->h);
         return points;
     }
+    // The Inspector tab shown by a click on its name.
+    void open_inspector() {
+        const auto tab = drawn(i18n::tr("Inspector"));
+        ASSERT_TRUE(tab);
+        click(*task, *tab);
+        frames(2);
+    }
     void frames(int n) {
         for (int i = 0; i < n; ++i) ASSERT_TRUE(task->frame());
     }
@@ -287,10 +294,7 @@ TEST_F(MapSession, TheInspectorFollowsARenamedArmy) {
     ASSERT_EQ(s.canvas.tool, Tool::Army);
     click(*task, at(18, 14));
     settle();
-    const auto tab = drawn(i18n::tr("Inspector"));
-    ASSERT_TRUE(tab);
-    click(*task, *tab);
-    frames(2);
+    ASSERT_NO_FATAL_FAILURE(open_inspector());
     ASSERT_EQ(header("Army"), "army_1");
     ASSERT_TRUE(row("Id"));
     EXPECT_EQ(row("Id")->value, "army_1");
@@ -357,10 +361,7 @@ TEST_F(MapSession, AnArmysCellHasNoReset) {
     const std::string before = testing_support::read_file(file);
     click(*task, at(30, 30));
     settle();
-    const auto tab = drawn(i18n::tr("Inspector"));
-    ASSERT_TRUE(tab);
-    click(*task, *tab);
-    frames(2);
+    ASSERT_NO_FATAL_FAILURE(open_inspector());
     ASSERT_EQ(header("Army"), "raiders");
     ASSERT_TRUE(row("Cell"));
     EXPECT_EQ(row("Cell")->value, "[30, 30]");
@@ -400,10 +401,7 @@ TEST_F(MapSession, AnInspectorTypingRefusedIsUndoneAlone) {
     chord(SDLK_a);
     click(*task, at(18, 14));
     settle();
-    const auto tab = drawn(i18n::tr("Inspector"));
-    ASSERT_TRUE(tab);
-    click(*task, *tab);
-    frames(2);
+    ASSERT_NO_FATAL_FAILURE(open_inspector());
     const auto cell = row("Cell");
     ASSERT_TRUE(cell);
     ASSERT_EQ(cell->value, "[18, 14]");
