@@ -147,7 +147,7 @@ WriteResult<AtomicFile> AtomicFile::create(const fs::path& file, const WriteOpti
         struct stat old {};
         if (::fstatat(out.dir_, out.name_.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 &&
             S_ISREG(old.st_mode)) {
-            out.kept_ = Kept{static_cast<mode_t>(old.st_mode & 07777), old.st_uid, old.st_gid};
+            out.kept_ = kept_mode(old);
             mode = OWNER_ONLY;
         }
     }
@@ -305,28 +305,35 @@ WriteResult<> AtomicFile::sync_folder() {
     return {};
 }
 
-WriteResult<> AtomicFile::take_old_mode() {
-    if (!kept_ || fd_ < 0) return {};
+KeptMode kept_mode(const struct stat& old) {
+    return KeptMode{static_cast<mode_t>(old.st_mode & 07777), old.st_uid, old.st_gid};
+}
+
+int give_kept_mode(int fd, const KeptMode& kept) {
     struct stat st {};
-    if (::fstat(fd_, &st) != 0) return err(failed("reading the temporary", errno));
-    bool owner = st.st_uid == kept_->uid;
-    bool group = st.st_gid == kept_->gid;
+    if (::fstat(fd, &st) != 0) return errno;
+    bool owner = st.st_uid == kept.uid;
+    bool group = st.st_gid == kept.gid;
     if (!owner || !group) {
-        if (::fchown(fd_, kept_->uid, kept_->gid) == 0) {
+        if (::fchown(fd, kept.uid, kept.gid) == 0) {
             owner = group = true;
-        } else if (!group && ::fchown(fd_, static_cast<uid_t>(-1), kept_->gid) == 0) {
+        } else if (!group && ::fchown(fd, static_cast<uid_t>(-1), kept.gid) == 0) {
             group = true;
         }
     }
-    // What the old owner or group was allowed is not handed to this
-    // process's own: no set-id bit, and its group gets no more than others.
-    mode_t mode = kept_->mode;
+    mode_t mode = kept.mode;
     if (!owner) mode &= ~static_cast<mode_t>(S_ISUID);
     if (!group) {
         mode &= ~static_cast<mode_t>(S_ISGID) &
                 ~static_cast<mode_t>(S_IRWXG & ~((mode & S_IRWXO) << 3));
     }
-    if (::fchmod(fd_, mode) != 0) return err(failed("setting the mode of the temporary", errno));
+    return ::fchmod(fd, mode) == 0 ? 0 : errno;
+}
+
+WriteResult<> AtomicFile::take_old_mode() {
+    if (!kept_ || fd_ < 0) return {};
+    if (const int code = give_kept_mode(fd_, *kept_); code != 0)
+        return err(failed("setting the mode of the temporary", code));
     return {};
 }
 

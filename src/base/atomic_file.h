@@ -18,6 +18,7 @@
 // a link, gets the default mode.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstdint>
@@ -76,6 +77,23 @@ WriteResult<> write_atomically(const std::filesystem::path& file,
                                std::span<const std::uint8_t> bytes,
                                const WriteOptions& options = {});
 
+// The mode, owner and group of a regular file that a new one is to replace.
+struct KeptMode {
+    mode_t mode = 0;  // the permission bits with the set-id and sticky bits
+    uid_t uid = 0;
+    gid_t gid = 0;
+};
+KeptMode kept_mode(const struct stat& old);
+
+// Gives the open file `fd` the kept mode, and the kept owner and group where
+// the process may give them (as root, or as the owner for a group it is in).
+// What the old owner or group was allowed is not handed to this process's
+// own: without the owner no set-user-id bit, without the group no set-group-id
+// bit and no more rights for the group than for others. For a file made
+// elsewhere (by a child process) that is to be renamed over the one it
+// replaces. 0, or the errno of the step that failed.
+int give_kept_mode(int fd, const KeptMode& kept);
+
 // The two-step form, for a writer that streams its content: `create` makes
 // the temporary, the caller writes through `write` (or the descriptor), and
 // `commit` puts it in place the way `write_atomically` does; `abandon`, a
@@ -126,18 +144,11 @@ class AtomicFile {
     // The entry at the temporary's name is still the file this made.
     bool still_ours() const;
     // Gives the temporary the replaced file's mode, owner and group (as far
-    // as the process may), before the rename over it.
+    // as the process may, see `give_kept_mode`), before the rename over it.
     WriteResult<> take_old_mode();
     // Gives a temporary made for a replaced file a new file's mode, before
     // it is named afresh.
     WriteResult<> take_new_mode();
-
-    // The mode, owner and group of the regular file to be replaced.
-    struct Kept {
-        mode_t mode = 0;
-        uid_t uid = 0;
-        gid_t gid = 0;
-    };
 
     int dir_ = -1;
     int fd_ = -1;
@@ -149,7 +160,7 @@ class AtomicFile {
     bool sync_ = true;
     bool synced_ = false;
     bool owns_temp_ = false;
-    std::optional<Kept> kept_;
+    std::optional<KeptMode> kept_;
 };
 
 // Opens a file written in place (a log, a record appended to) with `flags`

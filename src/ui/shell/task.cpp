@@ -333,6 +333,9 @@ void Task::take_picture(const std::string& path, std::string_view what, bool fin
 }
 
 bool Task::exit(std::string_view reason, int code) {
+    // A trailer recording the loop leaves before its last frame ends there,
+    // its encoder waited for, and the run fails.
+    if (trailer::stop()) code = 2;
     launch::stop();
     hooks_.exit(*app_, reason, code);
     return false;
@@ -419,8 +422,9 @@ bool Task::frame() {
         }
     }
     // Quit conditions; a close request acts only here. A quit request ends
-    // the run at once; the window's close first lets a tool with unsaved
-    // work ask, and ends the run once that question is answered to leave.
+    // the run at once (a trailer recording first ends as stopped); the
+    // window's close first lets a tool with unsaved work ask, and ends the
+    // run once that question is answered to leave.
     constexpr std::string_view closed = "window closed or quit requested";
     if (host_.close_requested()) return exit(closed);
     if (host_.take_window_close() && app.close_window()) return exit(closed);

@@ -583,6 +583,25 @@ bool after_frame(Port& app, Host& host) {
     return true;
 }
 
+bool stop() {
+    const Config* c = config();
+    if (!c || fly_run(*c)) return false;
+    Player& p = player();
+    if (!p.started || p.ended) return false;
+    p.ended = p.failed = true;
+    const std::string line =
+        fmt::format("trailer: the render was stopped at frame {} of {}", clock::FRAMES.load(),
+                    total_frames(c->shot->fps, c->shot->duration));
+    std::fprintf(stderr, "%s\n", line.c_str());
+    diag::log(line);
+    if (p.sinks) {
+        Sinks sinks = std::move(*p.sinks);
+        p.sinks.reset();
+        (void)finish(std::move(sinks), *c, FFMPEG, End::Stopped);
+    }
+    return true;
+}
+
 std::optional<Screen> battle_on_map(Port& app) {
     const Config* c = config();
     if (!c) return std::nullopt;

@@ -77,6 +77,12 @@ void reset_player();
 void before_frame(Port& app);
 // True when the run is over (the frame loop then exits).
 bool after_frame(Port& app, Host& host);
+// The frame loop leaves before the shot's last frame (a quit request): a shot
+// run under way ends there as failed, its encoder's input closed and the
+// encoder waited for, nothing put at the out path, and "trailer: the render
+// was stopped at frame {n} of {total}" printed. False when no such run was
+// under way (no trailer, a fly run, a run already ended).
+bool stop();
 
 // A map encounter resolved at once in shot runs whose battles stay on the
 // map, and in fly runs: the screen to show next; none otherwise.

@@ -1,5 +1,6 @@
 #include "ui/trailer/record.h"
 
+#include <fcntl.h>
 #include <fmt/format.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -33,11 +34,14 @@ Sinks::Sinks(Sinks&& o) noexcept
     : hashes(std::exchange(o.hashes, nullptr)),
       hashes_failed(o.hashes_failed),
       frames_failed(o.frames_failed),
+      folder(std::move(o.folder)),
       encoder(std::move(o.encoder)),
       frame_times(std::move(o.frame_times)),
       frames(std::move(o.frames)),
       hashes_path(std::move(o.hashes_path)),
       out(std::move(o.out)),
+      video(std::move(o.video)),
+      target(std::move(o.target)),
       started(o.started),
       write_png(std::move(o.write_png)) {}
 
@@ -47,11 +51,15 @@ Sinks& Sinks::operator=(Sinks&& o) noexcept {
         hashes = std::exchange(o.hashes, nullptr);
         hashes_failed = o.hashes_failed;
         frames_failed = o.frames_failed;
+        // The encoder leaves before its folder goes.
         encoder = std::move(o.encoder);
+        folder = std::move(o.folder);
         frame_times = std::move(o.frame_times);
         frames = std::move(o.frames);
         hashes_path = std::move(o.hashes_path);
         out = std::move(o.out);
+        video = std::move(o.video);
+        target = std::move(o.target);
         started = o.started;
         write_png = std::move(o.write_png);
     }
@@ -60,6 +68,29 @@ Sinks& Sinks::operator=(Sinks&& o) noexcept {
 
 Sinks::~Sinks() {
     if (hashes) std::fclose(hashes);
+}
+
+base::Result<PrivateFolder, std::string> PrivateFolder::make(const fs::path& beside) {
+    const fs::path parent = beside.parent_path().empty() ? fs::path(".") : beside.parent_path();
+    std::string pattern = (parent / ".morvek-sound-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) return base::err(pattern + ": " + std::strerror(errno));
+    return PrivateFolder{fs::path(pattern)};
+}
+
+PrivateFolder::PrivateFolder(PrivateFolder&& o) noexcept : path(std::exchange(o.path, {})) {}
+
+PrivateFolder& PrivateFolder::operator=(PrivateFolder&& o) noexcept {
+    if (this != &o) {
+        std::error_code ec;
+        if (!path.empty()) fs::remove_all(path, ec);
+        path = std::exchange(o.path, {});
+    }
+    return *this;
+}
+
+PrivateFolder::~PrivateFolder() {
+    std::error_code ec;
+    if (!path.empty()) fs::remove_all(path, ec);
 }
 
 namespace {
@@ -89,6 +120,23 @@ std::FILE* open_hashes(const std::string& path) {
     return file;
 }
 
+// The entry a link at `path` leads to, through every link on the way (a
+// dangling link's missing target included); `path` itself when no link stands
+// there. The error text.
+base::Result<fs::path, std::string> link_target(fs::path path) {
+    // As many links as the system follows in one path.
+    constexpr int MOST_LINKS = 40;
+    for (int links = 0;; ++links) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+        if (links == MOST_LINKS) return base::err(std::string(std::strerror(ELOOP)));
+        std::error_code ec;
+        const fs::path to = fs::read_symlink(path, ec);
+        if (ec) return base::err(ec.message());
+        path = to.is_absolute() ? to : path.parent_path() / to;
+    }
+}
+
 }  // namespace
 
 base::Result<Sinks, std::string> open_sinks(const Config& config, std::string_view program) {
@@ -101,16 +149,34 @@ base::Result<Sinks, std::string> open_sinks(const Config& config, std::string_vi
     ::signal(SIGPIPE, SIG_IGN);
     if (config.out) {
         const fs::path out = *config.out;
+        auto target = link_target(out);
+        if (!target) return base::err(out.string() + ": " + target.error());
         // A pipe or a socket would hold the encoder, and the run, for good.
         struct stat st {};
-        if (::stat(out.c_str(), &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)))
+        const bool there = ::stat(target->c_str(), &st) == 0;
+        if (there && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)))
             return base::err(out.string() + ": not a regular file");
-        if (auto e = make_folder(out.parent_path())) return base::err(std::move(*e));
+        if (there && S_ISDIR(st.st_mode))
+            return base::err(out.string() + ": " + std::strerror(EISDIR));
+        if (auto e = make_folder(target->parent_path())) return base::err(std::move(*e));
+        // A device takes the video as it comes; a file is replaced only by a
+        // finished one, made in a folder of the run's own beside it (its
+        // extension kept, by which the encoder picks the container).
+        if (there && (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))) {
+            sinks.video = out;
+        } else {
+            auto folder = PrivateFolder::make(*target);
+            if (!folder) return base::err(std::move(folder.error()));
+            sinks.video = folder->path / ("video" + out.extension().string());
+            sinks.folder.emplace(std::move(*folder));
+            sinks.target = std::move(*target);
+        }
         const std::string rate = rate_text(config.mode, shot.fps, config.every);
         EncoderChoice choice = choose_encoder(config.encoder, config.width, config.height);
         if (choice.fell_back) log(FALLBACK_LINE);
         auto child = Child::spawn(
-            program, encode_args(choice.name, config.width, config.height, rate, *config.out),
+            program,
+            encode_args(choice.name, config.width, config.height, rate, sinks.video->string()),
             true);
         if (!child) return base::err("cannot start ffmpeg: " + child.error());
         sinks.encoder.emplace(std::move(*child));
@@ -210,40 +276,28 @@ base::Result<Made, std::string> write_new(const fs::path& path,
     return Made{st.st_dev, st.st_ino};
 }
 
-// A folder of the run's own beside a file (on its file system, open to this
-// user only), removed with what is in it when the object goes.
-struct PrivateFolder {
-    fs::path path;
-
-    static base::Result<PrivateFolder, std::string> make(const fs::path& beside) {
-        const fs::path parent = beside.parent_path().empty() ? fs::path(".") : beside.parent_path();
-        std::string pattern = (parent / ".morvek-sound-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) return base::err(pattern + ": " + std::strerror(errno));
-        return PrivateFolder{fs::path(pattern)};
-    }
-    explicit PrivateFolder(fs::path p) : path(std::move(p)) {}
-    PrivateFolder(PrivateFolder&& o) noexcept : path(std::exchange(o.path, {})) {}
-    PrivateFolder(const PrivateFolder&) = delete;
-    PrivateFolder& operator=(const PrivateFolder&) = delete;
-    PrivateFolder& operator=(PrivateFolder&&) = delete;
-    ~PrivateFolder() {
-        std::error_code ec;
-        if (!path.empty()) fs::remove_all(path, ec);
-    }
+// A video muxed with its sound track in the private folder, the WAV made for
+// it beside the out path, and the line logged once the video is in place.
+struct Muxed {
+    fs::path video;
+    fs::path wav;
+    Made made;
+    std::string line;
 };
 
-// The recorded sounds mixed into a WAV beside the video and muxed into it;
-// each failure is warned and stops the sound work there.
-void mux_sound(const Config& config, const fs::path& out, std::string_view program) {
+// The recorded sounds mixed into a WAV beside the out path and muxed with the
+// silent video into the private folder; each failure is warned and stops the
+// sound work there (none: the silent video is the finished one).
+std::optional<Muxed> mux_sound(const Config& config, const Sinks& sinks, std::string_view program) {
     auto& slot = audio::inputs::TRAILER.slot();
-    if (!slot) return;
+    if (!slot) return std::nullopt;
     audio::inputs::TrailerRuntime rec = std::move(*slot);
     slot.reset();
+    const fs::path& out = *sinks.out;
     // A device took the video: there is nothing to read back or replace.
-    struct stat st {};
-    if (::stat(out.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    if (!sinks.target || !sinks.folder) {
         warn(out.string() + ": not a regular file, so no sound is muxed into it");
-        return;
+        return std::nullopt;
     }
     const ::trailer::Shot& shot = *config.shot;
     const auto starts = rec.log.starts(shot.fps);
@@ -286,47 +340,67 @@ void mux_sound(const Config& config, const fs::path& out, std::string_view progr
     auto made = write_new(wav_path, wav);
     if (!made) {
         warn(wav_path.string() + ": " + made.error());
-        return;
+        return std::nullopt;
     }
-    auto folder = PrivateFolder::make(out);
-    if (!folder) {
-        warn(folder.error());
-        return;
-    }
-    const fs::path muxed = folder->path / "muxed.mp4";
-    auto child =
-        Child::spawn(program, mux_args(out.string(), wav_path.string(), muxed.string()), false);
+    const fs::path muxed = sinks.folder->path / "muxed.mp4";
+    auto child = Child::spawn(
+        program, mux_args(sinks.video->string(), wav_path.string(), muxed.string()), false);
     if (!child) {
         warn("cannot start ffmpeg for the sound: " + child.error());
-        return;
+        return std::nullopt;
     }
     auto status = child->finish();
     if (!status) {
         warn("ffmpeg: " + status.error());
-        return;
+        return std::nullopt;
     }
     if (!succeeded(*status)) {
         warn("ffmpeg muxing the sound ended with " + status_text(*status));
-        return;
+        return std::nullopt;
     }
-    if (::lstat(muxed.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        warn(muxed.string() + ": not a regular file");
-        return;
+    return Muxed{muxed, wav_path, *made,
+                 fmt::format("sound: {} events, {} music tracks, muxed into {}",
+                             rec.log.entries.size(), tracks, out.string())};
+}
+
+// Flushes an open file or folder to disk; 0 or the errno (a file system that
+// cannot flush a folder gives EINVAL, taken as done).
+int sync_fd(int fd) {
+    while (::fsync(fd) != 0) {
+        if (errno == EINTR) continue;
+        return errno == EINVAL ? 0 : errno;
     }
-    if (::rename(muxed.c_str(), out.c_str()) != 0) {
-        warn(out.string() + ": " + std::strerror(errno));
-        return;
+    return 0;
+}
+
+// Renames the finished video over `target`: a regular file there lends it its
+// mode, owner and group first, as the atomic writer's replacements keep them,
+// and the video reaches the disk before it takes the file's place. The error
+// text.
+std::optional<std::string> put_in_place(const fs::path& video, const fs::path& target) {
+    const int fd = ::open(video.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return video.string() + ": " + std::strerror(errno);
+    struct stat st {};
+    int code = ::fstat(fd, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : EINVAL;
+    struct stat old {};
+    if (code == 0 && ::lstat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode))
+        code = base::give_kept_mode(fd, base::kept_mode(old));
+    if (code == 0) code = sync_fd(fd);
+    ::close(fd);
+    if (code != 0) return video.string() + ": " + std::strerror(code);
+    if (::rename(video.c_str(), target.c_str()) != 0) return std::string(std::strerror(errno));
+    const fs::path parent = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    const int dir = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        (void)sync_fd(dir);
+        ::close(dir);
     }
-    // Only the WAV this run made goes (a failure is ignored).
-    if (::lstat(wav_path.c_str(), &st) == 0 && st.st_dev == made->dev && st.st_ino == made->ino)
-        (void)::unlink(wav_path.c_str());
-    log(fmt::format("sound: {} events, {} music tracks, muxed into {}", rec.log.entries.size(),
-                    tracks, out.string()));
+    return std::nullopt;
 }
 
 }  // namespace
 
-bool finish(Sinks sinks, const Config& config, std::string_view program) {
+bool finish(Sinks sinks, const Config& config, std::string_view program, End end) {
     bool encoded = true;
     if (sinks.encoder) {
         auto status = sinks.encoder->finish();
@@ -339,7 +413,6 @@ bool finish(Sinks sinks, const Config& config, std::string_view program) {
             encoded = false;
         }
     }
-    if (config.shot && sinks.out) mux_sound(config, *sinks.out, program);
     if (sinks.hashes) {
         const bool closed = std::fclose(std::exchange(sinks.hashes, nullptr)) == 0;
         if (!closed && !sinks.hashes_failed) {
@@ -350,8 +423,30 @@ bool finish(Sinks sinks, const Config& config, std::string_view program) {
             diag::log("trailer: hashes written to " + sinks.hashes_path->string());
     }
     // A digest line or a frame that failed fails the run, which went on to
-    // its end.
-    const bool hashed = !sinks.hashes_failed;
+    // its end; a failed run replaces nothing.
+    const bool whole =
+        end == End::Whole && encoded && !sinks.hashes_failed && sinks.frames_failed == 0;
+    bool placed = true;
+    if (whole && config.shot && sinks.out) {
+        const auto muxed = mux_sound(config, sinks, program);
+        if (sinks.target) {
+            if (auto e = put_in_place(muxed ? muxed->video : *sinks.video, *sinks.target)) {
+                warn(sinks.out->string() + ": " + *e);
+                placed = false;
+            } else if (muxed) {
+                // Only the WAV this run made goes (a failure is ignored).
+                struct stat st {};
+                if (::lstat(muxed->wav.c_str(), &st) == 0 && st.st_dev == muxed->made.dev &&
+                    st.st_ino == muxed->made.ino)
+                    (void)::unlink(muxed->wav.c_str());
+                log(muxed->line);
+            }
+        }
+    }
+    // The sound recording ends with the run, used or not; the private folder
+    // goes with what is left in it.
+    audio::inputs::TRAILER.slot().reset();
+    sinks.folder.reset();
     if (!sinks.frame_times.empty()) {
         const double seconds = seconds_since(sinks.started);
         const auto count = sinks.frame_times.size();
@@ -361,7 +456,7 @@ bool finish(Sinks sinks, const Config& config, std::string_view program) {
     if (sinks.frames_failed > 0)
         warn(fmt::format("{} frames were not written to {}", sinks.frames_failed,
                          sinks.frames->string()));
-    return encoded && hashed && sinks.frames_failed == 0;
+    return whole && placed;
 }
 
 std::uint64_t total_frames(std::uint32_t fps, double duration) {

@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/result.h"
@@ -20,6 +21,24 @@
 
 namespace ui::trailer {
 
+// A folder of the run's own beside a file (on its file system, open to this
+// user only), removed with what is in it when the object goes.
+struct PrivateFolder {
+    std::filesystem::path path;
+
+    // The error text.
+    static base::Result<PrivateFolder, std::string> make(const std::filesystem::path& beside);
+    explicit PrivateFolder(std::filesystem::path p) : path(std::move(p)) {}
+    PrivateFolder(PrivateFolder&& o) noexcept;
+    PrivateFolder& operator=(PrivateFolder&& o) noexcept;
+    PrivateFolder(const PrivateFolder&) = delete;
+    PrivateFolder& operator=(const PrivateFolder&) = delete;
+    ~PrivateFolder();
+};
+
+// The outputs of a recording. With an out path that is a file or nothing (or
+// a link to one), the encoder writes into a private folder beside the file
+// it is to replace, and only a finished video is put in its place.
 struct Sinks {
     Sinks() = default;
     Sinks(Sinks&&) noexcept;
@@ -29,11 +48,19 @@ struct Sinks {
     std::FILE* hashes = nullptr;      // the open digest file
     bool hashes_failed = false;       // a digest line failed (warned once)
     std::uint64_t frames_failed = 0;  // PNG frames not written (the first warned)
+    // Goes after the encoder (declared first): the encoder leaves first.
+    std::optional<PrivateFolder> folder;
     std::optional<Child> encoder;
     std::vector<double> frame_times;  // wall seconds since opening, per frame
     std::optional<std::filesystem::path> frames;
     std::optional<std::filesystem::path> hashes_path;
-    std::optional<std::filesystem::path> out;
+    std::optional<std::filesystem::path> out;  // as the user named it
+    // Where the encoder writes: in the private folder, or a device at the out
+    // path itself.
+    std::optional<std::filesystem::path> video;
+    // The file the finished video replaces (a link at the out path followed);
+    // none for a device.
+    std::optional<std::filesystem::path> target;
     std::chrono::steady_clock::time_point started;
     // The PNG writer of the frames folder: the error text, or none.
     std::function<std::optional<std::string>(const Picture&, const std::filesystem::path&)>
@@ -56,12 +83,20 @@ bool write_frame(Sinks& sinks, std::uint64_t n, const Picture& picture);
 // keeping its top-left corner; false when it had that size already.
 bool fit_frame(Picture& picture, std::uint32_t width, std::uint32_t height);
 
-// The end sequence over the recording's sinks: the encoder's exit, the sound
-// track (with a shot, its recorded sounds and an out path), the digest
-// file's close and the summary. `program` is the encoder's program name.
-// False when the encoder could not be waited for or ended with a failure,
-// when a digest line or a PNG frame could not be written.
-bool finish(Sinks sinks, const Config& config, std::string_view program);
+// How a recording ends: at its last frame (or where the shot ended early), or
+// stopped by a quit request before it.
+enum class End : std::uint8_t { Whole, Stopped };
+
+// The end sequence over the recording's sinks: the encoder's exit, the digest
+// file's close, then for a run that went well the sound track (with a shot,
+// its recorded sounds and an out path) and the finished video put in the out
+// path's place, keeping the replaced file's mode and owner; and the summary.
+// A stopped or failed run leaves the out path as it was. `program` is the
+// encoder's program name. False when the run was stopped, when the encoder
+// could not be waited for or ended with a failure, when a digest line or a
+// PNG frame could not be written, or when the video could not be put in
+// place.
+bool finish(Sinks sinks, const Config& config, std::string_view program, End end = End::Whole);
 
 // The frame count of a shot: fps x duration, rounded half away from zero,
 // saturated (negative gives 0).

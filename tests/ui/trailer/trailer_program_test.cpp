@@ -140,9 +140,11 @@ class TrailerProgram : public ::testing::Test {
         write_file(dir / "shot.txt", SHOT);
     }
     // Runs the program in the test's folder with these arguments and variables,
-    // killed when it outlasts `limit` (when given).
+    // killed when it outlasts `limit` (when given); `during` is called with the
+    // program's process id once it is started.
     Exit run(const std::vector<std::string>& args, std::map<std::string, std::string> vars = {},
-             std::optional<std::chrono::seconds> limit = std::nullopt) {
+             std::optional<std::chrono::seconds> limit = std::nullopt,
+             const std::function<void(pid_t)>& during = {}) {
         std::map<std::string, std::string> env_vars = {
             {"HOME", dir.path().string()},
             {"XDG_CONFIG_HOME", (dir / "config").string()},
@@ -176,6 +178,7 @@ class TrailerProgram : public ::testing::Test {
             ::execve(a[0], a.data(), e.data());
             ::_exit(127);
         }
+        if (during) during(pid);
         Exit done;
         int status = 0;
         if (limit) {
@@ -605,6 +608,190 @@ INSTANTIATE_TEST_SUITE_P(Trailer, TrailerSoundBeside, ::testing::ValuesIn(beside
                              return row.param.name;
                          });
 
+// The processes whose parent is `pid`.
+std::vector<pid_t> children_of(pid_t pid) {
+    std::vector<pid_t> found;
+    for (const auto& e : fs::directory_iterator("/proc")) {
+        const std::string name = e.path().filename();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+        const std::string stat = read_file(e.path() / "stat");
+        const auto close = stat.rfind(')');
+        if (close == std::string::npos) continue;
+        int parent = -1;
+        if (std::sscanf(stat.c_str() + close + 1, " %*c %d", &parent) == 1 && parent == pid)
+            found.push_back(static_cast<pid_t>(std::stoi(name)));
+    }
+    return found;
+}
+
+bool private_folder_in(const fs::path& folder) {
+    for (const std::string& name : names_in(folder))
+        if (name.starts_with(".morvek-sound")) return true;
+    return false;
+}
+
+// A long shot with a sound table, over the user's own video, sent a quit
+// signal a few seconds in: the run ends at once as stopped, its encoder ended
+// and waited for, the user's file as it was and no folder of the run's left.
+class TrailerStopped : public TrailerProgram, public ::testing::WithParamInterface<int> {};
+
+TEST_P(TrailerStopped, SaysSoAndLeavesTheVideo) {
+    if (!have_ffmpeg()) GTEST_SKIP() << "no ffmpeg";
+    write_file(dir / "shot.txt", "map Highlands\nsize 64x48\nfps 10\nduration 600\n");
+    write_file(dir / "v.mp4", MINE);
+    std::vector<pid_t> encoders;
+    std::chrono::steady_clock::time_point sent;
+    const Exit done = run({"--trailer", "shot.txt", "--out", "v.mp4", "--encoder", "libx264"}, {},
+                          std::chrono::seconds(120), [&](pid_t pid) {
+                              const auto until =
+                                  std::chrono::steady_clock::now() + std::chrono::seconds(60);
+                              while (encoders.empty() && std::chrono::steady_clock::now() < until) {
+                                  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                                  encoders = children_of(pid);
+                              }
+                              std::this_thread::sleep_for(std::chrono::seconds(3));
+                              sent = std::chrono::steady_clock::now();
+                              ::kill(pid, GetParam());
+                          });
+    const auto took = std::chrono::steady_clock::now() - sent;
+    std::vector<pid_t> left;
+    for (const pid_t e : encoders)
+        if (::kill(e, 0) == 0 &&
+            has(read_file(fs::path("/proc") / std::to_string(e) / "cmdline"), "ffmpeg")) {
+            left.push_back(e);
+            ::kill(e, SIGKILL);
+        }
+    ASSERT_TRUE(done.ended) << done.err;
+    ASSERT_FALSE(encoders.empty()) << "no encoder was started: " << done.err;
+    EXPECT_NE(done.code, 0) << done.err;
+    EXPECT_LT(took, std::chrono::seconds(20));
+    EXPECT_TRUE(has(done.err, "trailer: the render was stopped at frame ")) << done.err;
+    EXPECT_TRUE(has(done.err, " of 6000\n")) << done.err;
+    EXPECT_TRUE(left.empty()) << "an encoder was left running";
+    EXPECT_EQ(read_file(dir / "v.mp4"), MINE);
+    EXPECT_FALSE(private_folder_in(dir.path()));
+    EXPECT_FALSE(fs::exists(dir / "v.mix.wav"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Trailer, TrailerStopped, ::testing::Values(SIGTERM, SIGINT),
+                         [](const ::testing::TestParamInfo<int>& row) {
+                             return std::string(row.param == SIGTERM ? "Term" : "Int");
+                         });
+
+// A run whose encoder fails leaves the user's video, or the dangling link's
+// missing target, as it was.
+TEST_F(TrailerProgram, AFailedEncoderLeavesTheVideoAsItWas) {
+    write_file(dir / "shot.txt", SHORT_SHOT);
+    const fs::path bin = dir / "bin";
+    // Writes over the file it is given, then fails.
+    write_file(bin / "ffmpeg",
+               "#!/bin/sh\nfor a; do out=$a; done\necho cut > \"${out#file:}\"\n"
+               "/bin/cat >/dev/null\nexit 1\n");
+    fs::permissions(bin / "ffmpeg", fs::perms::owner_all);
+    struct Case {
+        const char* name;
+        bool stand_in;  // else the installed ffmpeg with the default encoder
+        bool dangling;  // `--out` a link to a missing file
+    };
+    for (const Case c :
+         {Case{"the default encoder", false, false}, Case{"a failing encoder", true, false},
+          Case{"a failing encoder through a dangling link", true, true}}) {
+        SCOPED_TRACE(c.name);
+        if (!c.stand_in && !have_ffmpeg()) continue;
+        fs::remove(dir / "v.mp4");
+        if (c.dangling)
+            fs::create_symlink(dir / "none.mp4", dir / "v.mp4");
+        else
+            write_file(dir / "v.mp4", MINE);
+        const Kept before = kept_at(dir / "v.mp4");
+        std::map<std::string, std::string> vars;
+        if (c.stand_in) vars["PATH"] = bin.string() + ":/usr/bin:/bin";
+        const Exit done =
+            run({"--trailer", "shot.txt", "--out", "v.mp4"}, vars, std::chrono::seconds(60));
+        ASSERT_TRUE(done.ended) << done.err;
+        EXPECT_EQ(done.code, 2) << done.err;
+        EXPECT_TRUE(has(done.err, "trailer warning: ffmpeg ended with exit code: ")) << done.err;
+        EXPECT_EQ(kept_at(dir / "v.mp4"), before);
+        EXPECT_FALSE(fs::exists(dir / "none.mp4"));
+        EXPECT_FALSE(private_folder_in(dir.path()));
+    }
+}
+
+// The finished video over the user's file, muxed or silent, keeps the file's
+// mode and owner; through a link it replaces the link's target, a missing one
+// included, and the link stays.
+struct Replaced {
+    std::string name;
+    bool sound;
+    std::string at;  // "file", "nobody" (0600, given to nobody), "readonly", "link", "dangling"
+};
+
+std::ostream& operator<<(std::ostream& out, const Replaced& r) {
+    return out << r.name;
+}
+
+std::vector<Replaced> replaced_rows() {
+    std::vector<Replaced> rows;
+    for (const bool sound : {true, false})
+        for (const char* at : {"nobody", "readonly", "link", "dangling"})
+            rows.push_back({std::string(sound ? "Sound" : "Silent") + at, sound, at});
+    return rows;
+}
+
+class TrailerReplaces : public TrailerProgram, public ::testing::WithParamInterface<Replaced> {};
+
+TEST_P(TrailerReplaces, TheFileWithAFinishedVideo) {
+    if (!have_ffmpeg()) GTEST_SKIP() << "no ffmpeg";
+    const Replaced& c = GetParam();
+    constexpr uid_t NOBODY = 65534;
+    if (c.at == "nobody" && ::geteuid() != 0) GTEST_SKIP() << "giving a file away needs root";
+    write_file(dir / "shot.txt", "map Highlands\nsize 64x48\nfps 10\nduration 1\n");
+    if (!c.sound) fs::remove(dir / "Kovendar" / "_Sounds.ini");
+    const fs::path outside = dir / "outside";
+    fs::create_directories(outside);
+    const fs::path v = dir / "v.mp4";
+    fs::path file = v;
+    mode_t mode = 0;
+    if (c.at == "link" || c.at == "dangling") {
+        file = outside / (c.at == "link" ? "file" : "none");
+        fs::create_symlink(file, v);
+    }
+    if (c.at != "dangling") {
+        write_file(file, MINE);
+        mode = c.at == "readonly" ? 0444 : c.at == "nobody" ? 0600 : 0640;
+        ASSERT_EQ(::chmod(file.c_str(), mode), 0);
+        if (c.at == "nobody") {
+            ASSERT_EQ(::chown(file.c_str(), NOBODY, NOBODY), 0);
+        }
+    }
+    const Kept link = kept_at(v);
+    const Exit done = run({"--trailer", "shot.txt", "--out", "v.mp4", "--encoder", "libx264"}, {},
+                          std::chrono::seconds(60));
+    ASSERT_TRUE(done.ended) << done.err;
+    EXPECT_EQ(done.code, 0) << done.err;
+    EXPECT_EQ(streams_of(file, dir / "probe.txt"),
+              c.sound ? "h264,video\naac,audio\n" : "h264,video\n");
+    struct stat st {};
+    ASSERT_EQ(::lstat(file.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    if (mode != 0) {
+        EXPECT_EQ(st.st_mode & 07777, mode);
+    }
+    EXPECT_EQ(st.st_uid, c.at == "nobody" ? NOBODY : ::geteuid());
+    EXPECT_EQ(st.st_gid, c.at == "nobody" ? NOBODY : ::getegid());
+    if (file != v) {
+        EXPECT_EQ(kept_at(v), link);
+        EXPECT_EQ(names_in(outside), std::vector<std::string>{file.filename().string()});
+    }
+    EXPECT_FALSE(private_folder_in(dir.path()));
+    EXPECT_FALSE(fs::exists(dir / "v.mix.wav"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Trailer, TrailerReplaces, ::testing::ValuesIn(replaced_rows()),
+                         [](const ::testing::TestParamInfo<Replaced>& row) {
+                             return row.param.name;
+                         });
+
 // A pipe at the video's name, read or not, is refused before any encoder
 // starts: the run fails at once and the pipe stays as it was.
 TEST_F(TrailerProgram, AFifoForTheVideoIsRefusedAtOnce) {
@@ -732,7 +919,8 @@ TEST_F(TrailerProgram, AFailingEncoderFailsTheRunAndAFailedSoundTrackDoesNot) {
          {"trailer warning: ffmpeg ended with exit code: "},
          "trailer: sound: "},
         {"the sound's mux fails",
-         "case \"$*\" in *\" -map \"*) exit 1 ;; esac\n/bin/cat >/dev/null\n",
+         "case \"$*\" in *\" -map \"*) exit 1 ;; esac\nfor a; do out=$a; done\n"
+         "/bin/cat > \"${out#file:}\"\n",
          "libx264",
          0,
          {"trailer warning: ffmpeg muxing the sound ended with exit code: 1"},
