@@ -528,18 +528,28 @@ TEST_F(Bindings, RebindingInTheKeysWindowLeavesEachKeyOneAction) {
         key(press);
         ASSERT_FALSE(drawn("press a key…"));
     }
-    // The keys the window shows: one action a key, but the pair.
+    // The keys the window shows in sight, and the keys every action is
+    // bound to: one action a key, but the pair.
     std::vector<std::pair<std::string, std::string>> shown;
     for (const Action a : ui::keymap::all_actions()) {
         const std::string label = ui::main_menu::action_label(a);
+        if (a == Action::QuickSave || a == Action::EndEndlessWait) {
+            EXPECT_EQ(ui::keymap::key(a), ui::keymap::key(Action::QuickSave));
+            continue;
+        }
+        for (const Action b : ui::keymap::all_actions())
+            EXPECT_TRUE(a == b || ui::keymap::key(a) != ui::keymap::key(b))
+                << label << " and " << ui::main_menu::action_label(b);
         const std::optional<Tile> b = button_of(label);
-        ASSERT_TRUE(b) << label;
+        if (!b) continue;
         for (const auto& [other, key] : shown)
             EXPECT_NE(key, b->texts) << label << " and " << other;
-        if (a != Action::QuickSave) shown.emplace_back(label, b->texts);
-        if (a == Action::QuickSave) EXPECT_EQ(b->texts, "F5");
-        if (a == Action::EndEndlessWait) EXPECT_EQ(b->texts, "F5");
-        if (a == Action::Music) EXPECT_EQ(b->texts, "N");
+        shown.emplace_back(label, b->texts);
+    }
+    for (const auto& [label, want] : {std::pair{"quick save", "F5"}, {"music off / on", "N"}}) {
+        const std::optional<Tile> b = button_of(label);
+        ASSERT_TRUE(b) << label;
+        EXPECT_EQ(b->texts, want) << label;
     }
     key({SDLK_ESCAPE});
     back_to_map();
