@@ -58,17 +58,19 @@ Result<Bytes, ReadError> read_capped(int fd, std::uint64_t hint, std::uint64_t c
 }
 
 template <class Bytes>
-Result<Bytes, ReadError> read_regular(const std::filesystem::path& path, std::uint64_t cap) {
+Result<Bytes, ReadError> read_regular(const std::filesystem::path& path, std::uint64_t cap,
+                                      int flags) {
     struct stat st {};
-    auto fd = open_regular(path, st);
+    auto fd = open_regular(path, st, flags);
     if (!fd) return err(fd.error());
     const auto size = static_cast<std::uint64_t>(st.st_size);
     if (size > cap) return err(ReadError{ReadError::Kind::TooLong});
     return read_capped<Bytes>(fd->fd, size, cap);
 }
 
-std::optional<std::string> read_text(const std::filesystem::path& path, std::uint64_t cap) {
-    auto text = read_regular(path, cap);
+std::optional<std::string> read_text(const std::filesystem::path& path, std::uint64_t cap,
+                                     int flags) {
+    auto text = read_regular(path, cap, flags);
     if (!text) return std::nullopt;
     return std::move(*text);
 }
@@ -76,8 +78,9 @@ std::optional<std::string> read_text(const std::filesystem::path& path, std::uin
 template Result<std::string, ReadError> read_capped(int, std::uint64_t, std::uint64_t);
 template Result<std::vector<std::uint8_t>, ReadError> read_capped(int, std::uint64_t,
                                                                   std::uint64_t);
-template Result<std::string, ReadError> read_regular(const std::filesystem::path&, std::uint64_t);
+template Result<std::string, ReadError> read_regular(const std::filesystem::path&, std::uint64_t,
+                                                     int);
 template Result<std::vector<std::uint8_t>, ReadError> read_regular(const std::filesystem::path&,
-                                                                   std::uint64_t);
+                                                                   std::uint64_t, int);
 
 }  // namespace base

@@ -44,14 +44,16 @@ template <class Bytes>
 Result<Bytes, ReadError> read_capped(int fd, std::uint64_t hint, std::uint64_t cap);
 
 // The whole regular file, at most `cap` bytes: TooLong, before anything is
-// read, when its metadata gives it more, and when it grows past `cap`.
+// read, when its metadata gives it more, and when it grows past `cap`. It is
+// opened as open_regular opens it, with `flags`.
 template <class Bytes = std::string>
-Result<Bytes, ReadError> read_regular(const std::filesystem::path& path,
-                                      std::uint64_t cap = NO_CAP);
+Result<Bytes, ReadError> read_regular(const std::filesystem::path& path, std::uint64_t cap = NO_CAP,
+                                      int flags = 0);
 
 // The whole regular file as read_regular gives it, or none when it cannot be
 // read, is not a regular file or holds more than `cap`: for a file whose
 // absence and damage mean the same to its reader.
-std::optional<std::string> read_text(const std::filesystem::path& path, std::uint64_t cap = NO_CAP);
+std::optional<std::string> read_text(const std::filesystem::path& path, std::uint64_t cap = NO_CAP,
+                                     int flags = 0);
 
 }  // namespace base

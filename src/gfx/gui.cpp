@@ -9,11 +9,13 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "base/text_change.h"
 #include "base/utf8.h"
 #include "gfx/batch.h"
 #include "gfx/camera.h"
@@ -459,16 +461,10 @@ void read_again(ImGuiInputTextState& state, const std::string& buf, int buf_size
     state.CurLenA = static_cast<int>(end - buf.c_str());
     state.TextA.resize(0);
     state.TextAIsValid = false;
-    const auto now = static_cast<std::size_t>(state.CurLenW);
-    const ImWchar* text = state.TextW.Data;
-    if (now != was.size() || !std::equal(was.begin(), was.end(), text)) {
-        const std::size_t most = std::min(now, was.size());
-        std::size_t prefix = 0;
-        while (prefix < most && was[prefix] == text[prefix]) ++prefix;
-        std::size_t suffix = 0;
-        while (suffix < most - prefix && was[was.size() - 1 - suffix] == text[now - 1 - suffix])
-            ++suffix;
-        state.Stb.cursor = static_cast<int>(now - suffix);
+    const std::span<const ImWchar> now(state.TextW.Data,
+                                       static_cast<std::size_t>(std::max(state.CurLenW, 0)));
+    if (const std::optional<std::size_t> changed = base::change_end<ImWchar>(was, now)) {
+        state.Stb.cursor = static_cast<int>(*changed);
         state.Stb.has_preferred_x = 0;
         state.ClearSelection();
     }

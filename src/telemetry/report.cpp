@@ -1,5 +1,7 @@
 #include "telemetry/report.h"
 
+#include <fcntl.h>
+
 #include <fstream>
 #include <iterator>
 #include <system_error>
@@ -41,12 +43,13 @@ std::string first_chars(std::string_view text, std::size_t n) {
 }
 
 // The last 200 lines of the previous log, cleaned and cut; none when it
-// cannot be read whole as text.
+// cannot be read whole as text. Only a regular file at the name is read, never
+// what a link there points at: the log's folder may be open to others.
 std::vector<std::string> log_tail(const std::optional<fs::path>& log,
                                   const sanitize::Paths& paths) {
     std::vector<std::string> lines;
     if (!log) return lines;
-    const auto text = base::read_text(*log, LOG_CAP);
+    const auto text = base::read_text(*log, LOG_CAP, O_NOFOLLOW);
     if (!text || !base::unicode::is_valid(*text)) return lines;
     std::size_t at = 0;
     while (at < text->size()) {

@@ -39,6 +39,7 @@ constexpr gfx::Color ERROR_RED{1.0f, 0.33f, 0.25f, 1.0f};
 // and the prompt's colours; kit::FIELD_FILL the input line's and the pick's.
 
 constexpr std::string_view HELP = "Cheat console: help lists the commands; {key} or Esc closes it.";
+constexpr std::string_view HELP_ESC = "Cheat console: help lists the commands; Esc closes it.";
 
 gfx::Color colour_of(std::uint8_t kind) {
     switch (kind) {
@@ -89,18 +90,21 @@ bool closes_on_press(keymap::KeyCode key) {
     return key == GRAVE || key < 0x20 || key >= 0x7f;
 }
 
-// The typed grave accent and its characters ("~", "Ё", "ё") open the console
-// unless another action has the grave accent's key.
+// The typed grave accent and its characters ("~", "Ё", "ё") open and close
+// the console unless another action has the grave accent's key.
 bool chars_toggle() {
     for (const keymap::Action a : keymap::all_actions())
         if (a != keymap::Action::Console && keymap::key(a) == GRAVE) return false;
     return true;
 }
 
-// The key the help line names as closing the console.
-keymap::KeyCode closing_key() {
+// The key the help line names as closing the console besides Esc: its own
+// when that types nothing, else the typed grave accent's while it toggles.
+std::optional<keymap::KeyCode> closing_key() {
     const keymap::KeyCode key = keymap::key(keymap::Action::Console);
-    return closes_on_press(key) ? key : GRAVE;
+    if (closes_on_press(key)) return key;
+    if (chars_toggle()) return GRAVE;
+    return std::nullopt;
 }
 
 // Text at a size as the fitted texts draw it, and its width.
@@ -191,8 +195,11 @@ void Console::recalled() {
 void Console::show() {
     open = true;
     focused = true;
-    if (log.empty())
-        print(i18n::fill(i18n::tr(HELP), {{"key", keymap::display(closing_key())}}), RESULT);
+    if (!log.empty()) return;
+    if (const std::optional<keymap::KeyCode> key = closing_key())
+        print(i18n::fill(i18n::tr(HELP), {{"key", keymap::display(*key)}}), RESULT);
+    else
+        print(std::string(i18n::tr(HELP_ESC)), RESULT);
 }
 
 void Console::set_line(std::string_view text) {
@@ -236,7 +243,7 @@ Answer Console::input(bool enabled, bool key_kept) {
     std::u32string typed = input::take_typed_chars();
     if ((closes_on_press(bound) && input::is_key_pressed(key)) || widgets::OUTSIDE_TAP.slot() ||
         input::is_key_pressed(keys::ESCAPE) || input::is_key_pressed(keys::BACK) ||
-        std::any_of(typed.begin(), typed.end(), toggle_char)) {
+        (chars_toggle() && std::any_of(typed.begin(), typed.end(), toggle_char))) {
         open = false;
         return {true, std::nullopt};
     }

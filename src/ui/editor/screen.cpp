@@ -397,17 +397,14 @@ void EditorScreen::commands() {
     const std::optional<KeyCode> pressed = command_pressed();
     if (!pressed) return;
     const bool selected = tools.selection.has_value();
+    bool moved = false;
     switch (*pressed) {
         case KEY_Z:
-            if (shift_held()) {
-                doc.redo();
-            } else {
-                doc.undo();
-            }
+            moved = shift_held() ? doc.redo() : doc.undo();
             check_selection();
             break;
         case KEY_Y:
-            doc.redo();
+            moved = doc.redo();
             check_selection();
             break;
         case KEY_S:
@@ -429,10 +426,13 @@ void EditorScreen::commands() {
             break;
     }
     // The caret stays where it was, unless its record panel went with the
-    // selection.
-    const std::optional<widgets::Focus>& focus = widgets::FOCUS.slot();
-    if (selected && !tools.selection && focus && focus->id != widgets::field_id("find:query"))
+    // selection; after an undo or redo it follows what changed in its field.
+    std::optional<widgets::Focus>& focus = widgets::FOCUS.slot();
+    if (selected && !tools.selection && focus && focus->id != widgets::field_id("find:query")) {
         widgets::clear_focus();
+    } else if (moved && focus) {
+        focus->moved = true;
+    }
 }
 
 void EditorScreen::shortcuts(EditorAction& out) {

@@ -72,12 +72,17 @@ inline constinit local::Local<std::optional<KeyCode>> HELD_KEY{
 inline constexpr std::uint64_t NOT_PLACED = ~std::uint64_t{0};
 
 struct Focus {
-    std::string edit;  // the number field's digits being typed
+    // The number field's digits being typed; the text field's text as it
+    // was last drawn.
+    std::string edit;
     std::uint64_t id = 0;
     std::uint64_t caret = NOT_PLACED;
     std::uint64_t anchor = NOT_PLACED;
     // The number field's digits are its value again on its next frame.
     bool reread = false;
+    // An undo or redo changed the document: drawn next, the field puts its
+    // caret at the end of what changed in its text since it was last drawn.
+    bool moved = false;
     bool operator==(const Focus&) const = default;
 };
 inline constinit local::Local<std::optional<Focus>> FOCUS{[] { return std::optional<Focus>{}; }};

@@ -30,6 +30,9 @@ constexpr Row HERO_CHOICE[] = {
     {"Ctrl+A / C / X / V", "select all, copy, cut, paste"},
 };
 
+// The world map's zoom keys: the wheel, "+" (typed on the "=" key) and "-".
+constexpr std::string_view ZOOM_KEYS = "Wheel, + / -";
+
 constexpr Row WORLD_MAP[] = {
     {"Click", "show the route; a second click on the spot: walk there"},
     {"Click / any key while walking", "stop after the step under way"},
@@ -37,7 +40,7 @@ constexpr Row WORLD_MAP[] = {
     {"Right button held", "what stands there"},
     {"Right button held and moved", "drag the map"},
     {"Arrow keys, screen edges", "scroll the map"},
-    {"Wheel, + / -", "zoom"},
+    {ZOOM_KEYS, "zoom"},
     {"0", "back to the map's zoom from the settings"},
     {"{Wait1} / {Wait4}", "wait 1 or 4 hours"},
     {"{EndlessWait} / {EndEndlessWait}", "wait without end / stop waiting"},
@@ -369,20 +372,13 @@ bool names_action(std::string_view word) {
     return named_action(word).has_value();
 }
 
-// The world map's own key a plain word names: a bindable key by its name, or
-// the zoom's "-".
-std::optional<keymap::KeyCode> map_key(std::string_view word) {
-    if (word == "-") return '-';
-    return keymap::key_code(word);
-}
-
 // Whether the word gives way on the place: on the world map a fixed key that
 // an action is bound to acts as that action; in a battle an action bound to
 // one of the battle's keys does not act at all.
 bool gives_way(std::string_view word, HelpPlace place) {
     if (place == HelpPlace::WorldMap) {
         if (names_action(word)) return false;
-        const std::optional<keymap::KeyCode> key = map_key(word);
+        const std::optional<keymap::KeyCode> key = keymap::key_code(word);
         return key && keymap::action_on(*key).has_value();
     }
     if (place == HelpPlace::Battle) {
@@ -427,6 +423,18 @@ std::optional<HelpRow> listed_row(const HelpRow& row, const std::vector<Word>& w
                    own_parts ? spanning(first->what, last->what) : row.what, row.own};
 }
 
+// The zoom keys as listed: the wheel, and "+" and "-" while no action has
+// their key (one that has acts as that action, the zoom's keypad keys still
+// zoom).
+std::string_view zoom_keys() {
+    const bool plus = !keymap::action_on('=');
+    const bool minus = !keymap::action_on('-');
+    if (plus && minus) return ZOOM_KEYS;
+    if (plus) return "Wheel, +";
+    if (minus) return "Wheel, -";
+    return "Wheel";
+}
+
 }  // namespace
 
 std::vector<Tile> row_tiles(std::string_view key_text, std::string_view what, bool own) {
@@ -453,6 +461,10 @@ std::vector<HelpRow> text_rows(HelpPlace place) {
     std::vector<HelpRow> out;
     std::vector<Tile> shown;  // as `tiles` keeps them
     for (const HelpRow& row : all_rows(place)) {
+        if (place == HelpPlace::WorldMap && row.key_text == ZOOM_KEYS) {
+            out.push_back({zoom_keys(), row.what, row.own});
+            continue;
+        }
         const std::vector<Word> words = row_words(row.key_text, row.what, row.own, place);
         if (std::none_of(words.begin(), words.end(), [](const Word& w) { return w.tile; })) {
             if (const std::optional<HelpRow> listed = listed_row(row, words))

@@ -100,7 +100,8 @@ std::vector<Tile> tiles(HelpPlace place);
 // The rows that give no tile at all, and each action of a row with tiles
 // that no tile shown names (it gives none, or its tile gave way to another's
 // on the same key), listed as text below the tiles; the words that gave way
-// are left out of them.
+// are left out of them, as are the world map's "+" and "-" of the zoom row
+// while an action has their key.
 std::vector<HelpRow> text_rows(HelpPlace place);
 
 // The tiles of a touch layout: the main group and the keys that already have

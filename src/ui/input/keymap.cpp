@@ -123,11 +123,12 @@ void assign(Bindings& map, Action a, KeyCode key) {
         if (it != map.end() && it->second == key) {
             it->second = old;
             // The pair that shares a key moves together, so that neither is
-            // left on a key that now belongs to `a`.
+            // left on a key that now belongs to `a`, nor on the one `x` takes.
             if (const std::optional<Action> other = f5_partner(x)) {
                 const auto at = map.find(*other);
                 if (at != map.end() && at->second == key) at->second = old;
             }
+            if (partner && looked_up(map, *partner) == old) map[*partner] = key;
             return;
         }
     }

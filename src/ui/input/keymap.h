@@ -159,8 +159,11 @@ KeyCode key(Action a);
 
 // Binds `key` to `a` in `map`. The first other action (in action order) that
 // held `key` takes `a`'s old key, and so does its partner when the pair
-// EndEndlessWait / QuickSave shared `key`; the pair never trades keys with
-// each other. The caller holds the mutable borrow of BINDINGS around the call.
+// EndEndlessWait / QuickSave shared `key`; when `a` is one of that pair and
+// shared its old key with its partner, the partner goes with it to `key`
+// rather than stay on the key the displaced action takes. The pair never
+// trades keys with each other. The caller holds the mutable borrow of
+// BINDINGS around the call.
 void assign(Bindings& map, Action a, KeyCode key);
 
 // The first action (in action order) bound to `key`, if any.

@@ -274,9 +274,11 @@ void StudioScreen::take_outside_changes(Clock::time_point now) {
             auto bytes = ws.read_bytes(path);
             if (!bytes) {
                 log.push_back(bytes.error());
+                unread.insert(path);
                 rebuild = true;
                 continue;
             }
+            if (unread.erase(path) != 0) rebuild = true;
             auto reloaded = ws.on_disk_terrain(path, *bytes);
             if (!reloaded) {
                 log.push_back(reloaded.error());
@@ -312,6 +314,7 @@ void StudioScreen::take_outside_changes(Clock::time_point now) {
         if (!text) {
             // A file gone leaves nothing to keep: a save makes it anew. One
             // that cannot be read waits, unsaved over, for a text that can.
+            unread.insert(path);
             std::error_code ec;
             const auto st = std::filesystem::symlink_status(ws.root / path, ec);
             if (st.type() == std::filesystem::file_type::not_found) continue;
@@ -320,6 +323,7 @@ void StudioScreen::take_outside_changes(Clock::time_point now) {
                 ws.unanswered.push_back(path);
             continue;
         }
+        if (unread.erase(path) != 0) rebuild = true;
         const ::studio::DiskChange change = ws.on_disk_change(path, *text);
         switch (change.kind) {
             case ::studio::DiskChange::Kind::Same:

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -206,6 +207,9 @@ class StudioScreen {
     std::unique_ptr<gfx::TextureFactory> textures;  // the Palette tab's pictures
     std::unique_ptr<Changes> watch;
     std::map<std::string, Clock::time_point> pending;
+    // The open files a settled change left unreadable or gone: the build
+    // looks at them on the disk too, so their reading again builds anew.
+    std::set<std::string> unread;
     std::deque<Conflict> conflicts;
     palette::Palette palette;
     std::optional<std::size_t> script_doc;

@@ -450,6 +450,10 @@ TEST(HelpInTheProgram, TheWorldMapsKeysNameEachActionWithItsBoundKey) {
          {{Action::Photo, ' '}},
          {{"Right click", STOP}},
          {{"Space", PHOTO}, {"Right click / Space", STOP}}},
+        {"the minimap on =: the zoom row names no \"+\"",
+         {{Action::Minimap, '='}},
+         {{"Wheel, -", "zoom"}},
+         {{"Wheel, + / -", "zoom"}, {"Wheel, +", "zoom"}}},
     };
     town_program::ProgramWindow program;
     ASSERT_TRUE(program.open(1280, 1024));

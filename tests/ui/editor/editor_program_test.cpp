@@ -10,8 +10,8 @@
 // under a typed name and opened again from the Open window's "Yours:" list
 // by clicks and typing, and saved again over a private or another user's
 // file; a listed map of a fixture install staged with a search; the status
-// bar's cell line beside a long message; Ctrl+S and Ctrl+Z with the caret in
-// a castle's Name and X.
+// bar's cell line beside a long message; Ctrl+S, Ctrl+Z and Ctrl+Y with the
+// caret in a castle's Name and X.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -237,42 +237,52 @@ TEST_F(EditorProgram, ANewMapSavedAsANameOpensFromYours) {
     EXPECT_EQ(screen->doc.save_path, saved);
 }
 
-// With the caret in a record panel's field, Ctrl+S and Ctrl+Z act on what is
-// typed and leave the caret where it was: a castle's Name typed and saved,
-// then undone, then its X's digits saved; a letter after each command types
-// into the field rather than picking a tool.
-TEST_F(EditorProgram, CtrlCommandsActOnWhatIsTypedAndLeaveTheCaret) {
-    open(1280, 800, "en");
-    close_notice();
-    screen->apply(c::PlaceBuilding{33, 20, 2, 2,
-                                   static_cast<std::uint8_t>(ka::kam::BuildingType::Castle), 0, 0},
-                  std::nullopt);
-    ASSERT_EQ(screen->doc.scenario.buildings.size(), 1u);
-    screen->doc.scenario.buildings[0].name = "Grey Keep";
-    press(i18n::tr_ctx("button", "Save as"));
-    click(*task, {330 + 140 + 100, 270 + 76 + 12});
-    type(U"Keep");
-    const std::filesystem::path file = window.dir / "maps" / "Keep.KAm";
-    ASSERT_TRUE(std::filesystem::is_regular_file(file));
-    // Opened again, so that a save's line is a new one.
-    press(i18n::tr_ctx("button", "Open"));
-    press("Yours: Keep");
-    ASSERT_TRUE(task->frame());
-    const std::string opened = "Opened " + file.string() + ".";
-    const std::string saved = "Saved " + file.string() + ".";
-    ASSERT_TRUE(drawn(opened));
-    screen->tools.selection = placed::Building{1};
-
-    gfx::Input& in = gfx::input_mut();
-    const auto ctrl = [&](char letter) {
+// A castle named so on a map saved as "Keep" among the user's maps and
+// opened again (so that a save's line is a new one), the castle picked; the
+// keys a modder presses with the caret in its record panel.
+class CastleKeep : public EditorProgram {
+  protected:
+    void keep(std::string_view name) {
+        ASSERT_NO_FATAL_FAILURE(open(1280, 800, "en"));
+        ASSERT_NO_FATAL_FAILURE(close_notice());
+        screen->apply(
+            c::PlaceBuilding{33, 20, 2, 2, static_cast<std::uint8_t>(ka::kam::BuildingType::Castle),
+                             0, 0},
+            std::nullopt);
+        ASSERT_EQ(screen->doc.scenario.buildings.size(), 1u);
+        screen->doc.scenario.buildings[0].name = name;
+        press(i18n::tr_ctx("button", "Save as"));
+        click(*task, {330 + 140 + 100, 270 + 76 + 12});
+        type(U"Keep");
+        ASSERT_TRUE(std::filesystem::is_regular_file(file));
+        press(i18n::tr_ctx("button", "Open"));
+        press("Yours: Keep");
+        ASSERT_TRUE(task->frame());
+        ASSERT_TRUE(drawn(opened));
+        screen->tools.selection = placed::Building{1};
+        ASSERT_TRUE(task->frame());
+    }
+    // Ctrl (and Shift) with a letter, pressed and let go.
+    void ctrl(char letter, bool shift = false) {
+        gfx::Input& in = gfx::input_mut();
         in.held = {gfx::Key::LeftControl, gfx::char_key(letter)};
+        if (shift) in.held.push_back(gfx::Key::LeftShift);
         in.pressed = {gfx::char_key(letter)};
         ASSERT_TRUE(task->frame());
         in.held.clear();
         ASSERT_TRUE(task->frame());
-    };
+    }
+    // Characters typed in one frame.
+    void chars(std::u32string text) {
+        gfx::Input& in = gfx::input_mut();
+        in.chars = std::move(text);
+        ASSERT_TRUE(task->frame());
+        in.chars.clear();
+        ASSERT_TRUE(task->frame());
+    }
     // A key that picks the Building tool on the map, with its character.
-    const auto b = [&] {
+    void b() {
+        gfx::Input& in = gfx::input_mut();
         in.pressed = {gfx::char_key('B')};
         in.held = {gfx::char_key('B')};
         in.chars = U"b";
@@ -280,26 +290,39 @@ TEST_F(EditorProgram, CtrlCommandsActOnWhatIsTypedAndLeaveTheCaret) {
         in.held.clear();
         in.chars.clear();
         ASSERT_TRUE(task->frame());
-    };
-    const auto still_picking = [&] {
+    }
+    bool still_picking() const {
         return std::holds_alternative<editor::tools::tool::Pick>(screen->tools.tool);
-    };
-    const auto saved_building = [&] {
+    }
+    ka::kam::Building saved_building() const {
         auto read = editor::doc::EditorDoc::open(file, std::nullopt);
         EXPECT_TRUE(read);
         return read && !read->scenario.buildings.empty() ? read->scenario.buildings[0]
                                                          : ka::kam::Building{};
-    };
+    }
+    // A click into the field of the row labelled so.
+    void into(std::string_view label, float x) {
+        const auto row = drawn(label);
+        ASSERT_TRUE(row) << label;
+        click(*task, {x, row->y});
+    }
+    void into_name() { into("Name", 280); }
+    void into_x() { into("X (bottom-right)", 18 + 155 + 75); }
 
-    ASSERT_TRUE(task->frame());
-    const auto name = drawn("Name");
-    ASSERT_TRUE(name);
-    click(*task, {280, name->y});
+    const std::filesystem::path file = window.dir / "maps" / "Keep.KAm";
+    const std::string opened = "Opened " + file.string() + ".";
+    const std::string saved = "Saved " + file.string() + ".";
+};
+
+// With the caret in a record panel's field, Ctrl+S and Ctrl+Z act on what is
+// typed and leave the caret where it was: a castle's Name typed and saved,
+// then undone, then its X's digits saved; a letter after each command types
+// into the field rather than picking a tool.
+TEST_F(CastleKeep, CtrlCommandsActOnWhatIsTypedAndLeaveTheCaret) {
+    ASSERT_NO_FATAL_FAILURE(keep("Grey Keep"));
+    ASSERT_NO_FATAL_FAILURE(into_name());
     key(gfx::Key::End);
-    in.chars = U"Z";
-    ASSERT_TRUE(task->frame());
-    in.chars.clear();
-    ASSERT_TRUE(task->frame());
+    chars(U"Z");
     ASSERT_TRUE(drawn("Grey KeepZ"));
 
     ctrl('S');
@@ -319,23 +342,62 @@ TEST_F(EditorProgram, CtrlCommandsActOnWhatIsTypedAndLeaveTheCaret) {
     EXPECT_TRUE(still_picking());
 
     // The X's digits, typed over its value and saved without Return.
-    const auto x = drawn("X (bottom-right)");
-    ASSERT_TRUE(x);
-    click(*task, {18 + 155 + 75, x->y});
-    in.chars = U"20";
-    ASSERT_TRUE(task->frame());
-    in.chars.clear();
-    ASSERT_TRUE(task->frame());
+    ASSERT_NO_FATAL_FAILURE(into_x());
+    chars(U"20");
     ctrl('S');
     EXPECT_EQ(saved_building().x, 20u);
     EXPECT_EQ(saved_building().name, "Grey Keepb");
     EXPECT_FALSE(drawn_starting("* ")) << "saved";
-    in.chars = U"7";
-    ASSERT_TRUE(task->frame());
-    in.chars.clear();
-    ASSERT_TRUE(task->frame());
+    chars(U"7");
     EXPECT_TRUE(drawn("207")) << "the caret is still in the X";
 }
+
+// An undo or a redo with the caret in a panel field puts the caret at the
+// end of what changed in it: the next letter goes there, and a save keeps
+// it so.
+struct FollowRow {
+    const char* name;
+    bool x_field;  // the X, else the Name ("KeepY")
+    bool home;     // Home before the typing, else End
+    const char* typed;
+    const char* commands;  // z Ctrl+Z, y Ctrl+Y, Z Ctrl+Shift+Z
+    const char* shown;     // after the commands
+    const char* then;      // after a letter typed then (b, or 7 in the X)
+};
+
+class CaretFollows : public CastleKeep, public ::testing::WithParamInterface<FollowRow> {};
+
+TEST_P(CaretFollows, TheNextLetterGoesWhereTheChangeEnded) {
+    const FollowRow row = GetParam();
+    ASSERT_NO_FATAL_FAILURE(keep("KeepY"));
+    ASSERT_NO_FATAL_FAILURE(row.x_field ? into_x() : into_name());
+    if (!row.x_field) key(row.home ? gfx::Key::Home : gfx::Key::End);
+    // One character a frame, as typed.
+    for (const char ch : std::string_view(row.typed))
+        ASSERT_NO_FATAL_FAILURE(chars(std::u32string(1, static_cast<char32_t>(ch))));
+    for (const char command : std::string_view(row.commands))
+        ASSERT_NO_FATAL_FAILURE(ctrl(command == 'y' ? 'Y' : 'Z', command == 'Z'));
+    EXPECT_TRUE(drawn(row.shown)) << row.shown;
+    if (row.x_field) {
+        chars(U"7");
+    } else {
+        b();
+        EXPECT_TRUE(still_picking());
+    }
+    EXPECT_TRUE(drawn(row.then)) << "the caret at the end of the change";
+    if (row.x_field) return;
+    ctrl('S');
+    EXPECT_TRUE(drawn(saved));
+    EXPECT_EQ(saved_building().name, row.then);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, CaretFollows,
+    ::testing::Values(FollowRow{"RedoCtrlY", false, false, "ZQ", "zy", "KeepYZQ", "KeepYZQb"},
+                      FollowRow{"RedoCtrlShiftZ", false, false, "ZQ", "zZ", "KeepYZQ", "KeepYZQb"},
+                      FollowRow{"UndoAtTheStart", false, true, "A", "z", "KeepY", "bKeepY"},
+                      FollowRow{"UndoInTheX", true, false, "5", "z", "33", "337"}),
+    [](const auto& run) { return std::string(run.param.name); });
 
 // Save over a map the user keeps private, and (as root) over one another
 // user owns: the map is written afresh and keeps its mode and owner.

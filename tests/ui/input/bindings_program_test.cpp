@@ -29,6 +29,7 @@
 #include "ui/input/keymap.h"
 #include "ui/map/photo/photo.h"
 #include "ui/map/screen/screen.h"
+#include "ui/menu/options/options_keys.h"
 #include "ui/shell/app/app.h"
 #include "ui/shell/window.h"
 #include "ui/text/text_probe.h"
@@ -279,6 +280,35 @@ TEST_F(Bindings, EachBoundKeyRunsItsActionAloneWhereItIsPressed) {
              EXPECT_TRUE(t.app().console.open) << "the F5 tile opens the console";
              t.key({SDLK_ESCAPE});
          }},
+        {"the console on F5, the journal on the grave accent, the F5 pair on J",
+         {{Action::Console, F("F5")}, {Action::Journal, '`'}},
+         [](Bindings& t) {
+             ASSERT_EQ(ui::keymap::stored(), (ui::keymap::Pairs{{"EndEndlessWait", "J"},
+                                                                {"Journal", "GraveAccent"},
+                                                                {"Console", "F5"},
+                                                                {"QuickSave", "J"}}));
+             t.forget_quick_save();
+             t.key({SDLK_F5});
+             ASSERT_TRUE(t.app().console.open);
+             for (const Press p :
+                  {Press{SDLK_BACKQUOTE, "~"}, Press{SDLK_BACKQUOTE, "`"}, Press{SDLK_j, "j"}}) {
+                 SCOPED_TRACE(p.text);
+                 t.key(p);
+                 EXPECT_TRUE(t.app().console.open) << "the console keeps what is typed";
+                 EXPECT_EQ(t.app().screen.id(), ui::ScreenId::WorldMap) << "no journal";
+                 EXPECT_FALSE(quick_save()) << "no quick save";
+                 EXPECT_FALSE(t.quick_save_toast());
+             }
+             EXPECT_EQ(t.app().console.line, "j") << "the grave accents dropped";
+             t.key({SDLK_ESCAPE});
+             EXPECT_FALSE(t.app().console.open);
+             EXPECT_FALSE(quick_save());
+             t.key({SDLK_j, "j"});
+             EXPECT_TRUE(quick_save()) << "j on the map saves";
+             EXPECT_TRUE(t.quick_save_toast());
+             EXPECT_EQ(t.app().screen.id(), ui::ScreenId::WorldMap);
+             t.app().console.set_line("");
+         }},
         {"the journal on the grave accent",
          {{Action::Journal, '`'}},
          [](Bindings& t) {
@@ -444,6 +474,99 @@ TEST_F(Bindings, EachBoundKeyRunsItsActionAloneWhereItIsPressed) {
             ASSERT_FALSE(HasFatalFailure());
             app().game = before;
         }
+    }
+}
+
+// The keys window from the keys list: the console to F5 and back to the
+// grave accent, the music to F5, then quick save to F5. Every key has one
+// action but the pair sharing F5, and the list in the game has the music's
+// tile again, in either language.
+TEST_F(Bindings, RebindingInTheKeysWindowLeavesEachKeyOneAction) {
+    start();
+    ASSERT_FALSE(HasFatalFailure());
+    bind({});
+    back_to_map();
+    ASSERT_FALSE(HasFatalFailure());
+    open_list();
+    ASSERT_FALSE(HasFatalFailure());
+    tap_tile("Change the keys…");
+    ASSERT_FALSE(HasFatalFailure());
+    frames(2);
+    // The key button on the row of an action's label.
+    const auto button_of = [](std::string_view label) -> std::optional<Tile> {
+        const ui::text_probe::Drawn* d = drawn(label);
+        if (!d) return std::nullopt;
+        std::optional<Tile> best;
+        for (const auto& w : ui::text_probe::WIDGETS.slot()) {
+            if (w.kind != ui::text_probe::Kind::Button || w.box.x <= d->x || d->y < w.box.y ||
+                d->y > w.box.y + w.box.h)
+                continue;
+            if (best && best->box.x < w.box.x) continue;
+            best = Tile{w.box, {}};
+        }
+        if (!best) return std::nullopt;
+        for (const auto& text : ui::text_probe::LOG.slot())
+            if (text.x >= best->box.x && text.x <= best->box.x + best->box.w &&
+                text.y >= best->box.y && text.y <= best->box.y + best->box.h)
+                best->texts += (best->texts.empty() ? "" : " ") + text.text;
+        return best;
+    };
+    const std::pair<const char*, Press> steps[] = {
+        {"cheat console", {SDLK_F5}},
+        {"cheat console", {SDLK_BACKQUOTE, "`"}},
+        {"music off / on", {SDLK_F5}},
+        {"quick save", {SDLK_F5}},
+    };
+    for (const auto& [label, press] : steps) {
+        SCOPED_TRACE(label);
+        const std::optional<Tile> b = button_of(label);
+        ASSERT_TRUE(b);
+        town_program::click(*task, {b->box.x + b->box.w / 2, b->box.y + b->box.h / 2});
+        gfx::input_mut().mouse = {2, 2};
+        frames(2);
+        ASSERT_TRUE(drawn("press a key…"));
+        key(press);
+        ASSERT_FALSE(drawn("press a key…"));
+    }
+    // The keys the window shows in sight, and the keys every action is
+    // bound to: one action a key, but the pair.
+    std::vector<std::pair<std::string, std::string>> shown;
+    for (const Action a : ui::keymap::all_actions()) {
+        const std::string label = ui::main_menu::action_label(a);
+        if (a == Action::QuickSave || a == Action::EndEndlessWait) {
+            EXPECT_EQ(ui::keymap::key(a), ui::keymap::key(Action::QuickSave));
+            continue;
+        }
+        for (const Action b : ui::keymap::all_actions())
+            EXPECT_TRUE(a == b || ui::keymap::key(a) != ui::keymap::key(b))
+                << label << " and " << ui::main_menu::action_label(b);
+        const std::optional<Tile> b = button_of(label);
+        if (!b) continue;
+        for (const auto& [other, key] : shown)
+            EXPECT_NE(key, b->texts) << label << " and " << other;
+        shown.emplace_back(label, b->texts);
+    }
+    for (const auto& [label, want] : {std::pair{"quick save", "F5"}, {"music off / on", "N"}}) {
+        const std::optional<Tile> b = button_of(label);
+        ASSERT_TRUE(b) << label;
+        EXPECT_EQ(b->texts, want) << label;
+    }
+    key({SDLK_ESCAPE});
+    back_to_map();
+    ASSERT_FALSE(HasFatalFailure());
+    for (const char* music : {"music off / on", "музыка выкл. / вкл."}) {
+        SCOPED_TRACE(music);
+        sdl_events::key(SDLK_F1, true);
+        sdl_events::key(SDLK_F1, false);
+        for (int i = 0; i < 4 && !app().help_open; ++i) frames(1);
+        frames(1);
+        ASSERT_TRUE(app().help_open);
+        const std::optional<Tile> n = tile("N");
+        ASSERT_TRUE(n) << "the music's tile";
+        EXPECT_EQ(n->texts, music);
+        key({SDLK_ESCAPE});
+        ASSERT_FALSE(app().help_open);
+        key({SDLK_F2});
     }
 }
 

@@ -172,11 +172,11 @@ TEST_F(Keymap, AssignSwapsWithTheFirstHolder) {
         {"QuickSave to F5 leaves its partner", {}, Action::QuickSave, F(5), {}},
         {"EndEndlessWait to F5 leaves its partner", {}, Action::EndEndlessWait, F(5), {}},
         {"the key it has", {}, Action::Journal, 'J', {}},
-        {"EndEndlessWait to F4: EndlessWait takes F5",
+        {"EndEndlessWait to F4: EndlessWait takes F5 alone, QuickSave goes along",
          {},
          Action::EndEndlessWait,
          F(4),
-         {{Action::EndEndlessWait, F(4)}, {Action::EndlessWait, F(5)}}},
+         {{Action::EndEndlessWait, F(4)}, {Action::QuickSave, F(4)}, {Action::EndlessWait, F(5)}}},
         {"QuickSave to F6 after its partner moved there: no swap inside the pair",
          {{Action::EndEndlessWait, F(6)}},
          Action::QuickSave,
@@ -188,6 +188,21 @@ TEST_F(Keymap, AssignSwapsWithTheFirstHolder) {
          'J',
          {{Action::Minimap, 'J'}, {Action::Journal, 'M'}, {Action::Photo, 'J'}}},
         {"a key nobody holds", {}, Action::Help, 'H', {{Action::Help, 'H'}}},
+        {"QuickSave to N: Music takes F5 alone, EndEndlessWait goes along to N",
+         {},
+         Action::QuickSave,
+         'N',
+         {{Action::QuickSave, 'N'}, {Action::EndEndlessWait, 'N'}, {Action::Music, F(5)}}},
+        {"EndEndlessWait to N likewise",
+         {},
+         Action::EndEndlessWait,
+         'N',
+         {{Action::QuickSave, 'N'}, {Action::EndEndlessWait, 'N'}, {Action::Music, F(5)}}},
+        {"QuickSave to a key nobody holds parts the pair",
+         {},
+         Action::QuickSave,
+         'H',
+         {{Action::QuickSave, 'H'}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -202,6 +217,66 @@ TEST_F(Keymap, AssignSwapsWithTheFirstHolder) {
             for (const auto& [action, code] : c.changed) {
                 if (action == a) want = code;
             }
+            EXPECT_EQ(key(a), want) << record::to_string(a);
+        }
+    }
+}
+
+// The orders of four rebindings (by their steps' numbers) that once left two
+// actions on one key: after each step every key has one action, but for the
+// pair sharing one.
+TEST_F(Keymap, NoOrderOfRebindingsLeavesTwoActionsOnOneKey) {
+    using Bound = std::vector<std::pair<Action, ui::keymap::KeyCode>>;
+    const std::pair<Action, ui::keymap::KeyCode> steps[] = {
+        {Action::Console, F(5)},
+        {Action::Console, '`'},
+        {Action::Music, F(5)},
+        {Action::QuickSave, F(5)},
+    };
+    const Bound music_on_f5 = {
+        {Action::EndEndlessWait, 'N'}, {Action::QuickSave, 'N'}, {Action::Music, F(5)}};
+    const Bound console_on_n = {{Action::Console, 'N'}, {Action::Music, '`'}};
+    const Bound pair_on_grave = {
+        {Action::EndEndlessWait, '`'}, {Action::QuickSave, '`'}, {Action::Console, F(5)}};
+    const std::pair<const char*, Bound> cases[] = {
+        {"0123", {}},
+        {"0213", {}},
+        {"0231", {}},
+        {"0312", music_on_f5},
+        {"0321", music_on_f5},
+        {"1023", console_on_n},
+        {"1032", music_on_f5},
+        {"1203", console_on_n},
+        {"1230", pair_on_grave},
+        {"2013", {}},
+        {"2031", {}},
+        {"2103", console_on_n},
+        {"2130", pair_on_grave},
+        {"2301", {}},
+        {"2310", pair_on_grave},
+    };
+    for (const auto& [order, changed] : cases) {
+        SCOPED_TRACE(order);
+        ui::keymap::reset();
+        for (const char* step = order; *step; ++step) {
+            const auto& [action, code] = steps[*step - '0'];
+            {
+                const auto map = ui::keymap::BINDINGS.slot().borrow_mut();
+                ui::keymap::assign(*map, action, code);
+            }
+            for (const Action a : ui::keymap::all_actions()) {
+                for (const Action b : ui::keymap::all_actions()) {
+                    if (a >= b || key(a) != key(b)) continue;
+                    EXPECT_TRUE(a == Action::EndEndlessWait && b == Action::QuickSave)
+                        << "after step " << *step << ": " << record::to_string(a) << " and "
+                        << record::to_string(b) << " on " << ui::keymap::display(key(a));
+                }
+            }
+        }
+        for (const Action a : ui::keymap::all_actions()) {
+            ui::keymap::KeyCode want = ui::keymap::default_key(a);
+            for (const auto& [action, code] : changed)
+                if (action == a) want = code;
             EXPECT_EQ(key(a), want) << record::to_string(a);
         }
     }

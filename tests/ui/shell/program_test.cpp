@@ -180,6 +180,16 @@ TEST(Program, PlayAnalyticsFollowConsent) {
     }
 }
 
+// The crash reports in the telemetry folder's send queue.
+std::vector<std::string> crash_reports(const std::filesystem::path& telemetry) {
+    std::vector<std::string> reports;
+    for (const auto& entry : std::filesystem::directory_iterator(telemetry / "queue")) {
+        const std::string item = testing_support::read_file(entry.path());
+        if (item.find("\"path\":\"/v1/crash\"") != std::string::npos) reports.push_back(item);
+    }
+    return reports;
+}
+
 // A crash leaves its record; the next start, with consent given, queues
 // its report with the previous log's tail and no home path.
 TEST(Program, ACrashIsReportedAtTheNextStart) {
@@ -209,11 +219,7 @@ TEST(Program, ACrashIsReportedAtTheNextStart) {
         next["MORVEK_QUIT_AFTER"] = "3";
         expect_clean_quit(run_program(dir, {}, next));
         EXPECT_FALSE(std::filesystem::exists(telemetry / "crash-pending.json"));
-        std::vector<std::string> reports;
-        for (const auto& entry : std::filesystem::directory_iterator(telemetry / "queue")) {
-            const std::string item = testing_support::read_file(entry.path());
-            if (item.find("\"path\":\"/v1/crash\"") != std::string::npos) reports.push_back(item);
-        }
+        const std::vector<std::string> reports = crash_reports(telemetry);
         ASSERT_EQ(reports.size(), 1u);
         const std::string& report = reports[0];
         EXPECT_NE(report.find(c.text), std::string::npos) << report;
@@ -221,6 +227,45 @@ TEST(Program, ACrashIsReportedAtTheNextStart) {
         EXPECT_NE(report.find("<home>"), std::string::npos) << report;
         EXPECT_EQ(report.find(dir.path().string()), std::string::npos) << report;
     }
+}
+
+// With a pipe at MORVEK_LOG no log moves aside, and a link planted at the
+// previous log's name beside it is not followed: the report is queued
+// without the text of the file it points at.
+TEST(Program, ACrashReportReadsNoLinkAtThePreviousLog) {
+    TempDir dir;
+    const auto telemetry = dir / "morvek" / "telemetry";
+    std::filesystem::create_directories(telemetry);
+    testing_support::write_file(telemetry / "state.json", R"({"consent":"yes"})");
+    const auto logs = dir / "logs";
+    std::filesystem::create_directories(logs);
+    ASSERT_EQ(::mkfifo((logs / "morvek.log").c_str(), 0600), 0);
+    const std::string marker = "a line of someone else's file";
+    testing_support::write_file(dir / "secret.txt", marker + "\n");
+    ::chmod((dir / "secret.txt").c_str(), 0600);
+    std::filesystem::create_symlink(dir / "secret.txt", logs / "morvek.previous.log");
+    const std::map<std::string, std::string> vars = {
+        {"HOME", dir.path().string()},
+        {"CI", "1"},
+        {"MORVEK_TELEMETRY", ""},
+        {"MORVEK_LOG", (logs / "morvek.log").string()}};
+
+    auto crash_vars = vars;
+    crash_vars["MORVEK_CRASH_TEST"] = "panic";
+    EXPECT_NE(run_program(dir, {}, crash_vars).code, 0);
+    ASSERT_TRUE(std::filesystem::exists(telemetry / "crash-pending.json"));
+    auto next = vars;
+    next["MORVEK_QUIT_AFTER"] = "3";
+    const Ran ran = run_program(dir, {}, next);
+    EXPECT_EQ(ran.code, 0) << ran.err;
+
+    const std::vector<std::string> reports = crash_reports(telemetry);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(reports[0].find("MORVEK_CRASH_TEST=panic at "), std::string::npos) << reports[0];
+    EXPECT_NE(reports[0].find("\"log\":[]"), std::string::npos) << reports[0];
+    EXPECT_EQ(reports[0].find(marker), std::string::npos) << reports[0];
+    EXPECT_TRUE(std::filesystem::is_symlink(logs / "morvek.previous.log"));
+    EXPECT_EQ(testing_support::read_file(dir / "secret.txt"), marker + "\n");
 }
 
 // The ".env" of the working folder is read before the window opens: its

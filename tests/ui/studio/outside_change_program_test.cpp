@@ -2,9 +2,9 @@
 // in the app's real task in an offscreen window over the fixture install, on
 // a copy of the example package opened from the main menu's Editor entry,
 // every key, click and typed character pushed into SDL's queue: an open
-// file made unreadable, the package folder removed and copied back, and a
-// broken file repaired. Nothing another program wrote is saved over without
-// a word, and what it wrote is taken in.
+// file made unreadable, the package folder removed and copied back, a
+// broken file repaired and an open one back from a link. Nothing another
+// program wrote is saved over without a word, and what it wrote is taken in.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -182,6 +182,38 @@ TEST_F(OutsideChange, ARepairedFileIsBuiltAgain) {
     EXPECT_TRUE(drawn_with("Raiders have camped"));
     EXPECT_TRUE(drawn("I will deal with them."));
     EXPECT_TRUE(drawn("Tell me more later."));
+}
+
+// The open `texts/en.toml`, a character typed at its end and not saved, made
+// a link out of the package, then a regular file again with its saved text:
+// the problem the link gave goes within about a second, and the typing stays
+// unsaved.
+TEST_F(OutsideChange, AFileBackFromALinkIsBuiltAgain) {
+    const std::string link = "a symbolic link out of the package folder";
+    ASSERT_NO_FATAL_FAILURE(open_studio());
+    ASSERT_NO_FATAL_FAILURE(type_in_script());
+    const fs::path outside = window.dir / "outside.toml";
+    testing_support::write_file(outside, file);
+    fs::remove(texts());
+    fs::create_symlink(outside, texts());
+    const auto until = [&](bool shown, std::chrono::milliseconds time) {
+        const auto end = std::chrono::steady_clock::now() + time;
+        while (std::chrono::steady_clock::now() < end && drawn_with(link) != shown) {
+            frames(1);
+            std::this_thread::sleep_for(10ms);
+        }
+        frames(3);
+    };
+    until(true, 1500ms);
+    ASSERT_TRUE(drawn_with(link));
+
+    fs::remove(texts());
+    testing_support::write_file(texts(), file);
+    until(false, 1000ms);
+    EXPECT_FALSE(drawn_with(link));
+    EXPECT_TRUE(drawn("#")) << "the typing";
+    EXPECT_TRUE(drawn(i18n::tr("Unsaved changes")));
+    EXPECT_EQ(testing_support::read_file(texts()), file);
 }
 
 }  // namespace studio_outside_change_program_tests

@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <string>
+#include <utility>
 
+#include "base/text_change.h"
 #include "base/utf8.h"
 #include "gfx/window.h"
 #include "ui/core/clock.h"
@@ -54,6 +58,14 @@ std::size_t lo_of(const TextEdit& e) {
 }
 std::size_t hi_of(const TextEdit& e) {
     return std::max(e.cursor, e.anchor);
+}
+
+// The text's characters, a stray byte as one.
+std::u32string characters(std::string_view text) {
+    std::u32string out;
+    for (std::size_t pos = 0; pos < text.size();)
+        out.push_back(base::unicode::next_lossy(text, pos));
+    return out;
 }
 
 std::string_view chars(std::string_view text, std::size_t from, std::size_t to) {
@@ -224,6 +236,15 @@ EditAnswer edit_keys(std::string& text, TextEdit& edit, std::u32string_view type
     return answer;
 }
 
+void follow_change(std::string_view was, std::string_view now, TextEdit& edit) {
+    const std::u32string from = characters(was);
+    const std::u32string to = characters(now);
+    if (const std::optional<std::size_t> end = base::change_end<char32_t>(from, to)) {
+        edit.cursor = *end;
+        edit.anchor = *end;
+    }
+}
+
 bool text_field_sized(std::string_view label, float x, float y, float w, float h, std::string& text,
                       bool multi, float size) {
     const std::uint64_t id = field_id(label);
@@ -239,6 +260,7 @@ bool text_field_sized(std::string_view label, float x, float y, float w, float h
     if (!BLOCKED.slot()) touch_probe::record("field", rect, focused ? 1 : 0);
     TextEdit edit;
     if (focused) edit = {focus->caret, focus->anchor};
+    if (focused && std::exchange(focus->moved, false)) follow_change(focus->edit, text, edit);
 
     bool changed = false;
     if (focused && !BLOCKED.slot()) {
@@ -265,6 +287,7 @@ bool text_field_sized(std::string_view label, float x, float y, float w, float h
     }
 
     if (focus && focus->id == id) {
+        focus->edit = text;
         focus->caret = edit.cursor;
         focus->anchor = edit.anchor;
     }

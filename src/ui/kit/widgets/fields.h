@@ -54,6 +54,11 @@ struct EditAnswer {
 EditAnswer edit_keys(std::string& text, text_edit::TextEdit& edit, std::u32string_view typed,
                      const EditRules& rules);
 
+// A text that changed under the field from `was` to `now` (an undo, a
+// redo): the caret, with no selection, at the end of what changed; left as
+// it was when nothing did.
+void follow_change(std::string_view was, std::string_view now, text_edit::TextEdit& edit);
+
 // A one-line or multi-line field; true when the text changed this frame.
 bool text_field_sized(std::string_view label, float x, float y, float w, float h, std::string& text,
                       bool multi_line, float size);

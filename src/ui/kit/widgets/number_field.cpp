@@ -4,6 +4,7 @@
 #include <charconv>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "base/utf8.h"
 #include "ui/input/focus.h"
@@ -93,8 +94,16 @@ NumberAnswer number_field(std::string_view label, float x, float y, float w, std
     }
 
     if (holds(id) && FOCUS.slot()->reread) {
-        FOCUS.slot()->edit = kit::decimal(value);
-        FOCUS.slot()->reread = false;
+        Focus& f = *FOCUS.slot();
+        std::string digits = kit::decimal(value);
+        if (std::exchange(f.moved, false)) {
+            text_edit::TextEdit edit{f.caret, f.anchor};
+            follow_change(f.edit, digits, edit);
+            f.caret = edit.cursor;
+            f.anchor = edit.anchor;
+        }
+        f.edit = std::move(digits);
+        f.reread = false;
     }
     if (holds(id) && !BLOCKED.slot()) {
         Focus& f = *FOCUS.slot();

@@ -162,9 +162,16 @@ base::Result<std::string, std::string> save_shot(gfx::Image picture,
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     if (ec) return base::err(folder.string() + ": " + ec.message());
+    // Whatever stands at a name, a pipe, a device or a folder too, takes it.
+    // The temporary is made for the first name nothing stands at: the writer
+    // refuses one made for a pipe's or a device's name.
+    int n = 1;
+    while (std::filesystem::exists(
+        std::filesystem::symlink_status(folder / shot_name(unix_seconds, n), ec)))
+        ++n;
     // The player's toast names the shot and the system's message; the log
     // has the failed step too.
-    const std::filesystem::path first = folder / shot_name(unix_seconds, 1);
+    const std::filesystem::path first = folder / shot_name(unix_seconds, n);
     const auto failed = [&](const base::WriteError& e) {
         diag::log("photo: " + e.text);
         return base::err(first.string() + ": " +
@@ -175,7 +182,7 @@ base::Result<std::string, std::string> save_shot(gfx::Image picture,
     auto file = base::AtomicFile::create(first);
     if (!file) return failed(file.error());
     if (auto written = file->write(*bytes); !written) return failed(written.error());
-    for (int n = 1;; ++n) {
+    for (;; ++n) {
         const std::string name = shot_name(unix_seconds, n);
         const auto placed = file->commit_new(name);
         if (!placed) return failed(placed.error());

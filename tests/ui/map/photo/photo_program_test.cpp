@@ -1,15 +1,19 @@
 // Photo mode in the real program: the in-game menu's Photo entry opens it
 // over the demo's world map, Space saves a shot into the app folder's
-// "photos", and the strip is drawn on desktop and touch, in both languages;
-// photo mode bound to Space opens on it without a shot.
+// "photos" (passing over a pipe at a shot's first name), and the strip is
+// drawn on desktop and touch, in both languages; photo mode bound to Space
+// opens on it without a shot.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <future>
 #include <iterator>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "gfx/gfx.h"
 #include "gfx/gl_fixture.h"
@@ -23,6 +27,7 @@
 #include "ui/map/view/map_view.h"
 #include "ui/shell/app/app.h"
 #include "ui/shell/window.h"
+#include "ui/text/text_probe.h"
 #include "ui/windows/town/town_program.h"
 
 namespace {
@@ -134,6 +139,53 @@ TEST_F(PhotoProgram, OnSpaceTheOpeningPressTakesNoShotAndTheShotButtonTakesOne) 
     press(task, gfx::Key::Space);
     EXPECT_FALSE(ui::photo::MODE.slot());
     EXPECT_EQ(shots_in(photos), 1) << "the key that leaves takes no shot";
+}
+
+// A pipe at a shot's first name is passed over like a file: the toast drawn
+// names the "-2" file, which holds the shot, and the pipe stays. The name
+// follows the wall clock, so a pipe stands at the first name of every second
+// the shot may fall in.
+TEST_F(PhotoProgram, AShotPassesOverAPipeAtItsFirstName) {
+    ui::GfxHost host;
+    ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
+    start(task);
+    ASSERT_FALSE(HasFatalFailure());
+    ui::world_view::MapView& view = task.app().world_map->view;
+    press(task, static_cast<gfx::Key>('p'));
+    ASSERT_TRUE(ui::photo::MODE.slot());
+
+    const std::filesystem::path photos = config.path() / "morvek" / "photos";
+    std::filesystem::create_directories(photos);
+    const auto now = std::chrono::duration_cast<std::chrono::seconds>(
+                         std::chrono::system_clock::now().time_since_epoch())
+                         .count();
+    for (auto at = now - 1; at <= now + 120; ++at)
+        ASSERT_EQ(::mkfifo((photos / ui::photo::shot_name(at)).c_str(), 0600), 0);
+    press(task, gfx::Key::Space);
+    until_toasts(task, view);
+
+    std::vector<std::filesystem::path> shots;
+    for (const auto& e : std::filesystem::directory_iterator(photos))
+        if (e.is_regular_file()) shots.push_back(e.path());
+    ASSERT_EQ(shots.size(), 1u);
+    const std::string name = shots[0].filename();
+    ASSERT_TRUE(name.ends_with("-2.png")) << name;
+    const auto shot = gfx::read_png(shots[0]);
+    ASSERT_TRUE(shot) << shot.error();
+    EXPECT_EQ(shot->width, 1280u);
+    const std::filesystem::path first = photos / (name.substr(0, name.size() - 6) + ".png");
+    EXPECT_TRUE(std::filesystem::is_fifo(std::filesystem::symlink_status(first))) << first;
+
+    ui::text_probe::detail::FORCE_ON.slot() = true;
+    ASSERT_TRUE(task.frame());
+    ui::text_probe::detail::FORCE_ON.slot() = false;
+    std::vector<std::string> drawn;
+    for (const auto& d : ui::text_probe::LOG.slot()) drawn.push_back(d.text);
+    ui::text_probe::LOG.slot().clear();
+    EXPECT_NE(std::find(drawn.begin(), drawn.end(), "Shot saved: " + name), drawn.end())
+        << ::testing::PrintToString(drawn);
+    for (const std::string& text : drawn)
+        EXPECT_EQ(text.find("not saved"), std::string::npos) << text;
 }
 
 TEST_F(PhotoProgram, TheMenusPhotoEntryOpensItAndSpaceTakesAShot) {

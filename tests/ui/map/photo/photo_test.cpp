@@ -1,7 +1,13 @@
 #include "ui/map/photo/photo.h"
 
+#include <sys/stat.h>
+
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <ostream>
+#include <set>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -260,6 +266,64 @@ TEST(PhotoShot, TwoShotsInOneSecondNeverOverwrite) {
         EXPECT_EQ(img->pixel(3, 2), 0x0000c8ffu);
     }
 }
+
+// What stands at the first name of a shot: it takes that name like a file.
+struct AtFirstName {
+    const char* name;
+    // Makes the entry; a reason to skip, or "".
+    std::function<std::string(const std::filesystem::path&)> make;
+    std::filesystem::file_type kind;
+};
+
+std::ostream& operator<<(std::ostream& out, const AtFirstName& c) {
+    return out << c.name;
+}
+
+class PhotoShotAtATakenName : public ::testing::TestWithParam<AtFirstName> {};
+
+// The shot goes to the "-2" name, with no temporary left, and the entry at
+// the first name is left as it was.
+TEST_P(PhotoShotAtATakenName, GoesToTheNextFreeName) {
+    const AtFirstName& c = GetParam();
+    testing_support::TempDir dir;
+    const std::filesystem::path folder = dir / "photos";
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path first = folder / "morvek-2026-12-24-11-30-05.png";
+    if (const std::string skip = c.make(first); !skip.empty()) GTEST_SKIP() << skip;
+    const auto got = photo::save_shot(marked_picture(), folder, 1798111805);
+    ASSERT_TRUE(got) << got.error();
+    EXPECT_EQ(*got, "morvek-2026-12-24-11-30-05-2.png");
+    EXPECT_TRUE(gfx::read_png(folder / *got));
+    EXPECT_EQ(std::filesystem::symlink_status(first).type(), c.kind);
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        names.insert(e.path().filename());
+    EXPECT_EQ(names, (std::set<std::string>{first.filename(), *got}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PhotoShot, PhotoShotAtATakenName,
+    ::testing::Values(
+        AtFirstName{"Fifo",
+                    [](const std::filesystem::path& p) {
+                        return std::string(::mkfifo(p.c_str(), 0600) == 0 ? "" : "mkfifo failed");
+                    },
+                    std::filesystem::file_type::fifo},
+        AtFirstName{"NullDevice",
+                    [](const std::filesystem::path& p) {
+                        return testing_support::make_char_device(p, 1, 3);
+                    },
+                    std::filesystem::file_type::character},
+        AtFirstName{"Socket",
+                    [](const std::filesystem::path& p) { return testing_support::make_socket(p); },
+                    std::filesystem::file_type::socket},
+        AtFirstName{"Folder",
+                    [](const std::filesystem::path& p) {
+                        std::filesystem::create_directory(p);
+                        return std::string();
+                    },
+                    std::filesystem::file_type::directory}),
+    [](const ::testing::TestParamInfo<AtFirstName>& row) { return std::string(row.param.name); });
 
 TEST(PhotoShot, AFolderThatCannotBeMadeFails) {
     testing_support::TempDir dir;
