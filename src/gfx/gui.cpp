@@ -69,6 +69,7 @@ struct Binding {
     ImGuiWindow* left_window = nullptr;
     std::vector<ImWchar> left_text;
     ImGuiID taken_back = 0;
+    int taken_back_frame = -1;
     bool want_text = false;
     bool want_keys = false;
     bool want_mouse = false;
@@ -652,9 +653,16 @@ void end_pass() {
     b.in_frame = false;
     ImGui::Render();
     const ImGuiIO& io = ImGui::GetIO();
+    ImGuiContext& g = *ImGui::GetCurrentContext();
+    // A field given the keyboard back but not drawn in the next frame (its
+    // tab hidden meanwhile) lets go of it.
+    if (b.taken_back != 0 && g.FrameCount > b.taken_back_frame) {
+        if (g.ActiveId == b.taken_back) ImGui::ClearActiveID();
+        b.taken_back = 0;
+        b.left_text.clear();
+    }
     // The toolkit says a field wants text from the frame after the one it
     // took the keyboard in.
-    const ImGuiContext& g = *ImGui::GetCurrentContext();
     b.want_text = io.WantTextInput || (g.ActiveId != 0 && g.ActiveId == g.InputTextState.ID);
     b.want_keys = io.WantCaptureKeyboard;
     b.want_mouse = io.WantCaptureMouse;
@@ -677,16 +685,17 @@ void end_frame() {
     draw_pass();
 }
 
-void leave_text_field() {
+bool leave_text_field() {
     Binding& b = binding();
     const ImGuiContext& g = *context();
-    if (g.ActiveId == 0 || g.ActiveId != g.InputTextState.ID) return;
+    if (g.ActiveId == 0 || g.ActiveId != g.InputTextState.ID) return false;
     const ImGuiInputTextState& state = g.InputTextState;
     b.left = g.ActiveId;
     b.left_frame = g.FrameCount;
     b.left_window = g.ActiveIdWindow;
     b.left_text.assign(state.TextW.Data, state.TextW.Data + std::max(state.CurLenW, 0));
     ImGui::ClearActiveID();
+    return true;
 }
 
 void return_text_field() {
@@ -713,6 +722,7 @@ void return_text_field() {
     if (state.Flags & (ImGuiInputTextFlags_CallbackCompletion | ImGuiInputTextFlags_AllowTabInput))
         g.ActiveIdUsingKeyInputMask |= ImU64{1} << ImGuiKey_Tab;
     b.taken_back = id;
+    b.taken_back_frame = g.FrameCount;
 }
 
 bool want_text_input() {

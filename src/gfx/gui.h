@@ -38,13 +38,14 @@ void end_pass();
 void draw_pass();
 
 // The text field holding the keyboard lets go of it now, as a click
-// elsewhere makes it: drawn later in this frame, it reads as left.
-void leave_text_field();
+// elsewhere makes it: drawn later in this frame, it reads as left. False
+// when no text field held it.
+bool leave_text_field();
 // The field `leave_text_field` let go of in this frame takes the keyboard
 // back, unless something else took it meanwhile: the next frame's keys and
 // characters are its. Its caret and selection stay; when its text changed
 // meanwhile, the field reads it again as it is next drawn, its caret at the
-// end of what changed.
+// end of what changed. Not drawn in the next frame, it lets go again.
 void return_text_field();
 
 // The last finished frame's wishes; a text field holding the keyboard at

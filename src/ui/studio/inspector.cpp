@@ -55,9 +55,21 @@ float points(float p) {
     return p * theme::current_zoom();
 }
 
-// The text being typed into a row, by ("inspect-field", key, current value).
-std::unordered_map<ImGuiID, std::string>& typed() {
-    static std::unordered_map<ImGuiID, std::string> memory;
+// The text being typed into a row and the value it started from, by
+// ("inspect-field", the entry's place, key). The field's id stays while its
+// value changes, so a field given the keyboard back after its own commit,
+// an undo or a redo keeps it; a value changed underneath a field that held
+// the keyboard all along renews the id, and the field lets go of its stale
+// text.
+struct Typed {
+    std::string text;
+    std::string from;
+    bool held = false;  // the field held the keyboard as it was last drawn
+    int renewed = 0;
+};
+
+std::unordered_map<ImGuiID, Typed>& typed() {
+    static std::unordered_map<ImGuiID, Typed> memory;
     return memory;
 }
 
@@ -67,8 +79,9 @@ std::optional<std::pair<int, ImGuiID>>& refused_row() {
     return slot;
 }
 
-// One ask of the frame; `typed` names the row's typed text, dropped once
-// the edit is applied so that the value's later return shows the value.
+// One ask of the frame; `typed` names the row's typed text, which starts
+// from the applied value once the edit is applied, so that the value's
+// later return (an undo) shows the value.
 struct Queued {
     std::string_view key;
     Ask ask;
@@ -76,7 +89,8 @@ struct Queued {
 };
 
 void value_area(const inspect::Field& f, const std::string& current, float width,
-                const pack::load::Package& package, std::vector<Queued>& asks) {
+                const pack::load::Package& package, std::vector<Queued>& asks,
+                std::string_view entry) {
     switch (f.ty) {
         case inspect::Ty::Bool: {
             bool on = current == "true";
@@ -93,12 +107,18 @@ void value_area(const inspect::Field& f, const std::string& current, float width
             break;
     }
     ImGui::PushID("inspect-field");
-    ImGui::PushID(f.key.data(), f.key.data() + f.key.size());
-    const ImGuiID id = ImGui::GetID(current.data(), current.data() + current.size());
+    ImGui::PushID(entry.data(), entry.data() + entry.size());
+    const ImGuiID id = ImGui::GetID(f.key.data(), f.key.data() + f.key.size());
     ImGui::PopID();
     ImGui::PopID();
-    auto [at, fresh] = typed().try_emplace(id, current);
-    std::string& text = at->second;
+    auto [at, fresh] = typed().try_emplace(id, Typed{current, current});
+    Typed& buffer = at->second;
+    if (!fresh && buffer.from != current) {
+        if (buffer.held) ++buffer.renewed;
+        buffer.text = current;
+        buffer.from = current;
+    }
+    std::string& text = buffer.text;
     const auto* lang_texts = [&]() -> const std::map<std::string, std::string>* {
         const auto l = package.texts.find(i18n::lang() == i18n::Lang::Ru ? "ru" : "en");
         return l == package.texts.end() ? nullptr : &l->second;
@@ -109,7 +129,10 @@ void value_area(const inspect::Field& f, const std::string& current, float width
     const bool has_text = lang_texts && !current.empty() && shown != lang_texts->end();
     ImGui::SetNextItemWidth(has_text ? width * 0.5f : width);
     ImGui::PushID(static_cast<int>(id));
+    ImGui::PushID(buffer.renewed);
     gfx::gui::input_text("##value", text);
+    buffer.held = ImGui::IsItemActive();
+    ImGui::PopID();
     ImGui::PopID();
     if (ImGui::IsItemDeactivated() && text != current)
         asks.push_back({f.key, ask::SetText{text}, id});
@@ -139,8 +162,9 @@ void value_area(const inspect::Field& f, const std::string& current, float width
 }
 
 // `kind` is the entry's: a key it cannot be without has no reset.
-void row(const inspect::Field& f, ::studio::edit::Kind kind, std::string_view search_text,
-         const pack::load::Package& package, std::vector<Queued>& asks, std::vector<Shown>& shown) {
+void row(const inspect::Field& f, ::studio::edit::Kind kind, std::string_view entry,
+         std::string_view search_text, const pack::load::Package& package,
+         std::vector<Queued>& asks, std::vector<Shown>& shown) {
     const std::string label(i18n::tr_ctx("field", label_of(f.key)));
     if (!search_text.empty()) {
         if (!kit::matches(search_text, label, f.key)) return;
@@ -161,7 +185,7 @@ void row(const inspect::Field& f, ::studio::edit::Kind kind, std::string_view se
     ImGui::SetCursorPosY(top + std::max(0.0f, (column_h - ImGui::GetFrameHeight()) / 2));
     ImGui::BeginGroup();
     const ImVec2 at = ImGui::GetCursorScreenPos();
-    value_area(f, current, width, package, asks);
+    value_area(f, current, width, package, asks, entry);
     ImGui::EndGroup();
     // A read-only value may put its note on a line of its own.
     const float area_h = ImGui::GetItemRectSize().y;
@@ -219,7 +243,9 @@ Header header_of(const map::Selection& pick) {
 
 void take_back_refused() {
     const auto row = std::exchange(refused_row(), std::nullopt);
-    if (row && row->first == ImGui::GetFrameCount()) typed().erase(row->second);
+    if (!row || row->first != ImGui::GetFrameCount()) return;
+    const auto buffer = typed().find(row->second);
+    if (buffer != typed().end()) buffer->second.text = buffer->second.from;
 }
 
 Drawn show(const Borrowed& b) {
@@ -246,7 +272,15 @@ Drawn show(const Borrowed& b) {
         return {};
     }
     const std::vector<inspect::Field> fields = inspect::fields_of(*text, *loc);
+    // The entry's place among the file's entries names its fields: it stays
+    // while its values change, its id too.
+    const auto place = b.ws.with_spans(file, [&](const std::vector<::studio::edit::Span>& spans) {
+        const auto at = std::find_if(spans.begin(), spans.end(),
+                                     [&](const auto& s) { return loc->matches(s.locator); });
+        return static_cast<std::size_t>(at - spans.begin());
+    });
     const Header h = header_of(*b.selection);
+    const std::string entry = file + "#" + (place ? std::to_string(*place) : h.subtitle);
     (void)kit::header(icons::text(h.icon), i18n::tr(h.title), h.subtitle);
     ImGui::Dummy(ImVec2(0, points(4)));
     Drawn drawn;
@@ -257,7 +291,7 @@ Drawn show(const Borrowed& b) {
     std::vector<Shown>& shown = drawn.rows;
     kit::section("inspector-fields", h.subtitle, i18n::tr("Fields"), true, search_text, [&] {
         for (const inspect::Field& f : fields)
-            row(f, loc->kind, search_text, *package, asks, shown);
+            row(f, loc->kind, entry, search_text, *package, asks, shown);
     });
     for (const Queued& q : asks) {
         auto made =
@@ -277,7 +311,10 @@ Drawn show(const Borrowed& b) {
             continue;
         }
         b.edited = true;
-        if (q.typed) typed().erase(*q.typed);
+        if (const auto* set = std::get_if<ask::SetText>(&q.ask); set && q.typed) {
+            const auto buffer = typed().find(*q.typed);
+            if (buffer != typed().end()) buffer->second.from = set->text;
+        }
         // A building or army is picked by its id: the pick and the later
         // asks follow the new one.
         const auto* renamed = std::get_if<ask::SetText>(&q.ask);

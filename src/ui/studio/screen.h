@@ -250,16 +250,18 @@ class StudioScreen {
     std::map<std::string, std::pair<float, float>> drawn;
 
   private:
-    // The frame's save and play commands ("save", "save-all", "play"), run
-    // once the tabs are drawn, so a field being typed in has committed its
-    // text.
-    std::vector<std::string> saves_due;
+    // The frame's commands run once the tabs are drawn, so a field being
+    // typed in has committed its text.
+    std::vector<std::string> due;
+    // The command runs after the tabs; the field being typed in lets go of
+    // the keyboard (true when one did).
+    bool dispatch(std::string_view id);
     void note(const char* id);
     StudioScreen() = default;
     void take_outside_changes(Clock::time_point now);
     std::optional<std::string> map_file() const;
     std::vector<pack::diag::Diagnostic> problem_rows() const;
-    void toolbar(Action& action, audio::StudioPrefs& prefs);
+    void toolbar(audio::StudioPrefs& prefs);
     void status_bar();
     void bottom_panel(Viewer& viewer, const std::vector<pack::diag::Diagnostic>& rows,
                       float height);

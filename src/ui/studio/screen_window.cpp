@@ -3,6 +3,7 @@
 // windows over them.
 #include <algorithm>
 #include <string>
+#include <tuple>
 
 #include "gfx/camera.h"
 #include "gfx/gui.h"
@@ -99,7 +100,12 @@ std::vector<pack::diag::Diagnostic> StudioScreen::problem_rows() const {
     return rows;
 }
 
-void StudioScreen::toolbar(Action& action, audio::StudioPrefs& prefs) {
+bool StudioScreen::dispatch(std::string_view id) {
+    due.emplace_back(id);
+    return gfx::gui::leave_text_field();
+}
+
+void StudioScreen::toolbar(audio::StudioPrefs& prefs) {
     const float z = theme::current_zoom();
     const ImVec2 d = ImGui::GetIO().DisplaySize;
     if (begin_panel("##studio-toolbar", ImVec2(0, 0), ImVec2(d.x, 36 * z), ImVec2(8 * z, 4 * z))) {
@@ -113,7 +119,7 @@ void StudioScreen::toolbar(Action& action, audio::StudioPrefs& prefs) {
             if (on)
                 ImGui::PushStyleColor(ImGuiCol_Button, ImGui::GetStyleColorVec4(ImGuiCol_Header));
             const std::string text = icons::text(icon) + "  " + tr(label) + "##" + command;
-            if (ImGui::Button(text.c_str())) layouts.current = w;
+            if (ImGui::Button(text.c_str())) dispatch(command);
             if (on) ImGui::PopStyleColor();
             if (ImGui::IsItemHovered())
                 ImGui::SetTooltip("%s", commands::tip_of(command, keys).c_str());
@@ -124,31 +130,25 @@ void StudioScreen::toolbar(Action& action, audio::StudioPrefs& prefs) {
         ImGui::SameLine(0, 6 * z);
         ImGui::TextColored(rgb4(STROKE), "|");
         ImGui::SameLine(0, 6 * z);
-        if (commands::cmd_button("save", keys, true, false)) saves_due.emplace_back("save");
+        if (commands::cmd_button("save", keys, true, false)) dispatch("save");
         ImGui::SameLine();
         const auto& h = ws.history;
         // While a field is typed in, its typing is a step to undo.
         const bool typing = gfx::gui::want_text_input();
         const std::string undo_tip = h.undo.empty() ? "" : "(" + h.undo.back().label + ")";
         if (commands::cmd_button("undo", keys, typing || !h.undo.empty(), false, undo_tip))
-            saves_due.emplace_back("undo");
+            dispatch("undo");
         ImGui::SameLine();
         const std::string redo_tip = h.redo.empty() ? "" : "(" + h.redo.back().label + ")";
-        if (commands::cmd_button("redo", keys, !h.redo.empty(), false, redo_tip))
-            saves_due.emplace_back("redo");
+        if (commands::cmd_button("redo", keys, !h.redo.empty(), false, redo_tip)) dispatch("redo");
         ImGui::SameLine(0, 6 * z);
         ImGui::TextColored(rgb4(STROKE), "|");
         ImGui::SameLine(0, 6 * z);
-        if (commands::cmd_button("check", keys, true, false)) {
-            check_wanted = true;
-            marks_wanted = true;
-            build_due.reset();
-            build_wanted = true;
-        }
+        if (commands::cmd_button("check", keys, true, false)) dispatch("check");
         ImGui::SameLine();
         const bool played = commands::cmd_button("play", keys, map.shown().has_value(), false);
         note("play");
-        if (played) action = play();
+        if (played) dispatch("play");
         // The right end, from the right: exit, the start page, settings, the
         // command field.
         const float button = 26 * z + ImGui::GetStyle().ItemSpacing.x;
@@ -175,11 +175,11 @@ void StudioScreen::toolbar(Action& action, audio::StudioPrefs& prefs) {
         ImGui::SameLine();
         const bool start = commands::cmd_button("start-page", keys, true, false);
         note("start-page");
-        if (start) action = leave(Action::Kind::Start);
+        if (start) dispatch("start-page");
         ImGui::SameLine();
         const bool exit = commands::cmd_button("exit", keys, true, false);
         note("exit");
-        if (exit) action = leave(Action::Kind::Exit);
+        if (exit) dispatch("exit");
     }
     ImGui::End();
 }
@@ -482,26 +482,25 @@ Action StudioScreen::show(audio::StudioPrefs& prefs) {
     const float z = theme::current_zoom();
     if (!layouts.layouts_loaded) ws_::load(layouts, prefs, d.x);
     // Keyboard shortcuts, then the Problems rows with the panel's opening.
-    // A save or a play waits for the tabs: the field being typed in lets go
-    // of the keyboard and commits in this frame, so the save holds its text
-    // and the play knows it unsaved. So does an undo or redo while a field
-    // is typed in: what was typed is the step it takes back. The field has
-    // the keyboard again once they ran.
-    saves_due.clear();
+    // A command pressed while a field is typed in waits for the tabs: the
+    // field lets go of the keyboard and commits in this frame, so the
+    // command sees its text (a save holds it, an undo takes it back, the
+    // status and the unsaved question count it). So do a save and a play
+    // at any time. The field has the keyboard again once they ran, unless
+    // they opened something over it or moved it away.
+    due.clear();
     if (take_typing) gfx::gui::leave_text_field();
     const bool typing = gfx::gui::want_text_input();
     bool field_left = false;
     if (!keys_off)
         for (std::string_view id : begun.commands.ids) {
-            if (id == "save" || id == "save-all" || id == "play" ||
-                (typing && (id == "undo" || id == "redo"))) {
-                saves_due.emplace_back(id);
-                gfx::gui::leave_text_field();
-                field_left = typing && !take_typing;
+            if (typing || id == "save" || id == "save-all" || id == "play") {
+                field_left = dispatch(id) || field_left;
             } else if (auto a = run_command(id, prefs)) {
                 action = *a;
             }
         }
+    field_left = field_left && !take_typing;
     const auto rows = problem_rows();
     std::uint64_t errors = 0;
     for (const auto& r : rows)
@@ -511,7 +510,7 @@ Action StudioScreen::show(audio::StudioPrefs& prefs) {
         if (d.y / z >= 600.0f) drawer = true;
     }
     errors_seen = errors;
-    toolbar(action, prefs);
+    toolbar(prefs);
     if (pick_request) {
         gfx::Input& in = gfx::input_mut();
         if (in.key_pressed(gfx::Key::Escape) && !in.shift() && !in.control() && !in.alt()) {
@@ -545,19 +544,24 @@ Action StudioScreen::show(audio::StudioPrefs& prefs) {
     if (tool_clicked)
         if (auto a = run_command(*tool_clicked, prefs)) action = *a;
     after_tabs(tabs);
-    for (const std::string& id : saves_due) {
+    // What is over the tabs, or which of them are shown.
+    const auto scene = [&] {
+        return std::tuple(layouts.current, side_panels, palette.open || palette.request.has_value(),
+                          settings_open, confirm_exit, conflicts.empty(), canvas.save_stamp_open,
+                          canvas.burn_open);
+    };
+    const auto before = scene();
+    for (const std::string& id : due) {
         if ((id == "undo" || id == "redo") && field_left && tabs.refused) {
             // A typing its file refused is the step at hand: an undo takes
             // back that typing alone, a redo has nothing to bring back.
             if (id == "undo") tabs.take_back_refused();
-        } else if (id == "play" || id == "undo" || id == "redo") {
-            if (auto a = run_command(id, prefs)) action = *a;
-        } else {
-            id == "save" ? save_selected() : save_all();
+        } else if (auto a = run_command(id, prefs)) {
+            action = *a;
         }
     }
-    saves_due.clear();
-    if (field_left) gfx::gui::return_text_field();
+    due.clear();
+    if (field_left && scene() == before) gfx::gui::return_text_field();
     if (tabs.stamp_picked) {
         focus_tab.reset();
         bring_to_front(Tab::Map);
