@@ -280,7 +280,7 @@ Drawn show(const Borrowed& b) {
         return static_cast<std::size_t>(at - spans.begin());
     });
     const Header h = header_of(*b.selection);
-    const std::string entry = file + "#" + (place ? std::to_string(*place) : h.subtitle);
+    const std::string named = file + "#" + (place ? std::to_string(*place) : h.subtitle);
     (void)kit::header(icons::text(h.icon), i18n::tr(h.title), h.subtitle);
     ImGui::Dummy(ImVec2(0, points(4)));
     Drawn drawn;
@@ -291,7 +291,7 @@ Drawn show(const Borrowed& b) {
     std::vector<Shown>& shown = drawn.rows;
     kit::section("inspector-fields", h.subtitle, i18n::tr("Fields"), true, search_text, [&] {
         for (const inspect::Field& f : fields)
-            row(f, loc->kind, entry, search_text, *package, asks, shown);
+            row(f, loc->kind, named, search_text, *package, asks, shown);
     });
     for (const Queued& q : asks) {
         auto made =

@@ -237,6 +237,12 @@ void StudioScreen::settings_window(audio::StudioPrefs& prefs) {
     const std::string title = tr("Settings") + "##studio-settings";
     if (ImGui::Begin(title.c_str(), &open,
                      DIALOG | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize)) {
+        // The title bar's close button, at its right end.
+        const ImVec2 pos = ImGui::GetWindowPos();
+        const float side = ImGui::GetFontSize();
+        drawn["settings-close"] = {
+            pos.x + ImGui::GetWindowWidth() - ImGui::GetStyle().FramePadding.x - side / 2,
+            pos.y + ImGui::GetStyle().FramePadding.y + side / 2};
         if (ImGui::Selectable(tr("Interface").c_str(), settings_page == SettingsPage::Interface, 0,
                               ImVec2(ImGui::CalcTextSize(tr("Interface").c_str()).x, 0))) {
             settings_page = SettingsPage::Interface;

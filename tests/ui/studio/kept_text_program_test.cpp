@@ -708,5 +708,101 @@ INSTANTIATE_TEST_SUITE_P(
                       CaretRow{"ScriptPlay", Field::MAP_SCRIPT, Command::PLAY}),
     [](const auto& run) { return std::string(run.param.name); });
 
+// A command with the caret in the Title after a typed `Q`: the typing is
+// committed first, so the status says so, the Exit button asks, and Save
+// all writes it; the palette's Save writes it at once and the palette's
+// Exit asks.
+enum class Run : std::uint8_t { WORKSPACES, PALETTE_ESC, SETTINGS, PALETTE_SAVE, PALETTE_EXIT };
+
+struct RunRow {
+    const char* name;
+    Run run;
+};
+
+class TypingFirstProgram : public KeptText, public ::testing::WithParamInterface<RunRow> {
+  protected:
+    void click_noted(const char* id) {
+        const auto at = screen().drawn.find(id);
+        ASSERT_NE(at, screen().drawn.end()) << id;
+        click({at->second.first, at->second.second});
+    }
+};
+
+TEST_P(TypingFirstProgram, TheTypingIsInTheDocument) {
+    const RunRow row = GetParam();
+    std::string want = copy_pack();
+    const fs::path texts = copy / "texts/en.toml";
+    const std::string file = want;
+    want.insert(want.find("\"", want.find("title = \"Welcome") + 9), "Q");
+    ASSERT_NO_FATAL_FAILURE(open_studio());
+    open_dialogs();
+    ASSERT_NO_FATAL_FAILURE(into_title());
+    type("Q");
+    const std::string unsaved(i18n::tr("Unsaved changes"));
+    const std::string question(i18n::tr("Save the changed files before leaving?"));
+    ASSERT_FALSE(drawn(unsaved));
+    const auto palette = [&](std::string_view query) {
+        chord(SDLK_p, {SDLK_LCTRL, SDLK_LSHIFT});
+        frames(2);
+        type(query);
+        chord(SDLK_RETURN, {});
+        frames(2);
+    };
+    switch (row.run) {
+        case Run::WORKSPACES:
+            chord(SDLK_1, {SDLK_LALT});
+            chord(SDLK_2, {SDLK_LALT});
+            break;
+        case Run::PALETTE_ESC:
+            chord(SDLK_p, {SDLK_LCTRL, SDLK_LSHIFT});
+            frames(2);
+            chord(SDLK_ESCAPE, {});
+            break;
+        case Run::SETTINGS:
+            chord(SDLK_COMMA, {SDLK_LCTRL});
+            frames(2);
+            ASSERT_TRUE(drawn(i18n::tr("Keyboard shortcuts")));
+            ASSERT_NO_FATAL_FAILURE(click_noted("settings-close"));
+            ASSERT_FALSE(drawn(i18n::tr("Keyboard shortcuts")));
+            break;
+        case Run::PALETTE_SAVE:
+            palette("Save");
+            break;
+        case Run::PALETTE_EXIT:
+            palette("Exit");
+            break;
+    }
+    frames(2);
+    EXPECT_TRUE(drawn("WelcomeQ"));
+    if (row.run == Run::PALETTE_SAVE) {
+        settle();
+        frames(2);
+        EXPECT_FALSE(drawn(unsaved));
+        EXPECT_EQ(testing_support::read_file(texts), want);
+        return;
+    }
+    if (row.run != Run::PALETTE_EXIT) {
+        EXPECT_TRUE(drawn(unsaved));
+        EXPECT_EQ(testing_support::read_file(texts), file);
+        ASSERT_NO_FATAL_FAILURE(click_noted("exit"));
+    }
+    EXPECT_TRUE(drawn(question)) << "the studio's Exit asks";
+    ASSERT_EQ(task->app().screen.id(), ScreenId::Studio);
+    ASSERT_NO_FATAL_FAILURE(click_noted("cancel"));
+    EXPECT_FALSE(drawn(question));
+    chord(SDLK_s, {SDLK_LCTRL, SDLK_LSHIFT});
+    frames(2);
+    settle();
+    EXPECT_EQ(testing_support::read_file(texts), want);
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, TypingFirstProgram,
+                         ::testing::Values(RunRow{"AltOneAltTwo", Run::WORKSPACES},
+                                           RunRow{"PaletteEscape", Run::PALETTE_ESC},
+                                           RunRow{"SettingsClosed", Run::SETTINGS},
+                                           RunRow{"PaletteSave", Run::PALETTE_SAVE},
+                                           RunRow{"PaletteExit", Run::PALETTE_EXIT}),
+                         [](const auto& run) { return std::string(run.param.name); });
+
 }  // namespace studio_kept_text_program_tests
 }  // namespace

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -481,6 +482,89 @@ TEST_F(MapSession, APickOnTheMapLeavesTheKeysToTheMap) {
     EXPECT_EQ(saved, before);
     EXPECT_TRUE(::studio::toml::Document::parse(saved)) << saved;
 }
+
+// The caret in the raiders' Model or Cell after a typing, then Ctrl+S,
+// Ctrl+Shift+S, or Ctrl+Z and Ctrl+Y: the field has the keyboard again,
+// so `b` lands in it rather than picking the Brush, and Backspace takes it
+// back rather than deleting the army.
+enum class Then : std::uint8_t { SAVE, SAVE_ALL, UNDO_REDO };
+
+struct CaretCase {
+    const char* name;
+    const char* label;
+    // Typed over the whole field.
+    const char* typed;
+    Then then;
+};
+
+class InspectorCaret : public MapSession, public ::testing::WithParamInterface<CaretCase> {};
+
+TEST_P(InspectorCaret, TheFieldKeepsTheKeyboard) {
+    const CaretCase c = GetParam();
+    open_studio();
+    ui::studio::StudioScreen& s = screen();
+    const std::string file = "maps/meadow/map.toml";
+    click(*task, at(30, 30));
+    settle();
+    ASSERT_NO_FATAL_FAILURE(open_inspector());
+    ASSERT_EQ(header("Army"), "raiders");
+    const auto r = row(c.label);
+    ASSERT_TRUE(r) << c.label;
+    click(*task, r->field);
+    chord(SDLK_a, {SDLK_LCTRL});
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    std::strncpy(e.text.text, c.typed, sizeof e.text.text - 1);
+    sdl_events::push(e);
+    frames(2);
+    ASSERT_EQ(row(c.label)->value, c.typed);
+    const Tool tool = s.canvas.tool;
+    switch (c.then) {
+        case Then::SAVE:
+            chord(SDLK_s, {SDLK_LCTRL});
+            break;
+        case Then::SAVE_ALL:
+            chord(SDLK_s, {SDLK_LCTRL, SDLK_LSHIFT});
+            break;
+        case Then::UNDO_REDO:
+            chord(SDLK_z, {SDLK_LCTRL});
+            settle();
+            chord(SDLK_y, {SDLK_LCTRL});
+            break;
+    }
+    settle();
+    frames(2);
+    const std::string saved = testing_support::read_file(copy / file);
+    const std::string line = std::string(c.label) == "Model"
+                                 ? "model = \"" + std::string(c.typed) + "\""
+                                 : "cell = " + std::string(c.typed);
+    EXPECT_NE(s.ws.text_of(file).value_or("").find(line), std::string::npos) << line;
+    EXPECT_EQ(saved.find(line) != std::string::npos, c.then != Then::UNDO_REDO) << saved;
+
+    sdl_events::letter('b', [this](int n) { frames(n); });
+    ASSERT_TRUE(row(c.label));
+    EXPECT_EQ(row(c.label)->value, std::string(c.typed) + "b");
+    EXPECT_EQ(all_drawn().find(i18n::tr(ui::studio::tool_hint(5))), std::string::npos)
+        << "the Brush's hint: " << all_drawn();
+    EXPECT_EQ(s.canvas.tool, tool);
+    chord(SDLK_BACKSPACE);
+    settle();
+    frames(2);
+    ASSERT_TRUE(row(c.label));
+    EXPECT_EQ(row(c.label)->value, c.typed);
+    EXPECT_EQ(header("Army"), "raiders");
+    EXPECT_NE(s.ws.text_of(file).value_or("").find("id = \"raiders\""), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, InspectorCaret,
+    ::testing::Values(CaretCase{"ModelSave", "Model", "banditsx", Then::SAVE},
+                      CaretCase{"ModelSaveAll", "Model", "banditsx", Then::SAVE_ALL},
+                      CaretCase{"ModelUndoRedo", "Model", "banditsx", Then::UNDO_REDO},
+                      CaretCase{"CellSave", "Cell", "[29, 30]", Then::SAVE},
+                      CaretCase{"CellSaveAll", "Cell", "[29, 30]", Then::SAVE_ALL},
+                      CaretCase{"CellUndoRedo", "Cell", "[29, 30]", Then::UNDO_REDO}),
+    [](const auto& run) { return std::string(run.param.name); });
 
 }  // namespace map_session_program_tests
 }  // namespace
