@@ -105,9 +105,9 @@ class KeptText : public studio_program::StudioProgram {
         testing_support::write_file(copy / "texts/en.toml", file);
         return file;
     }
-    // The studio in English on the copy.
-    void open_studio() {
-        ASSERT_NO_FATAL_FAILURE(start(copy, "en"));
+    // The studio in `lang` (English unless named) on the copy.
+    void open_studio(const std::string& lang = "en") {
+        ASSERT_NO_FATAL_FAILURE(start(copy, lang));
         frames(1);
         click_text(i18n::tr("Editor"));
         ASSERT_EQ(task->app().screen.id(), ScreenId::Studio);
@@ -717,6 +717,7 @@ enum class Run : std::uint8_t { WORKSPACES, PALETTE_ESC, SETTINGS, PALETTE_SAVE,
 struct RunRow {
     const char* name;
     Run run;
+    std::string_view lang = "en";
 };
 
 class TypingFirstProgram : public KeptText, public ::testing::WithParamInterface<RunRow> {
@@ -730,11 +731,14 @@ class TypingFirstProgram : public KeptText, public ::testing::WithParamInterface
 
 TEST_P(TypingFirstProgram, TheTypingIsInTheDocument) {
     const RunRow row = GetParam();
-    std::string want = copy_pack();
-    const fs::path texts = copy / "texts/en.toml";
-    const std::string file = want;
-    want.insert(want.find("\"", want.find("title = \"Welcome") + 9), "Q");
-    ASSERT_NO_FATAL_FAILURE(open_studio());
+    const bool ru = row.lang == "ru";
+    (void)copy_pack();
+    const fs::path texts = copy / (ru ? "texts/ru.toml" : "texts/en.toml");
+    const std::string title = ru ? "Добро пожаловать" : "Welcome";
+    const std::string file = testing_support::read_file(texts);
+    std::string want = file;
+    want.insert(want.find("title = \"" + title) + 9 + title.size(), "Q");
+    ASSERT_NO_FATAL_FAILURE(open_studio(std::string(row.lang)));
     open_dialogs();
     ASSERT_NO_FATAL_FAILURE(into_title());
     type("Q");
@@ -763,17 +767,18 @@ TEST_P(TypingFirstProgram, TheTypingIsInTheDocument) {
             frames(2);
             ASSERT_TRUE(drawn(i18n::tr("Keyboard shortcuts")));
             ASSERT_NO_FATAL_FAILURE(click_noted("settings-close"));
+            frames(2);
             ASSERT_FALSE(drawn(i18n::tr("Keyboard shortcuts")));
             break;
         case Run::PALETTE_SAVE:
-            palette("Save");
+            palette(i18n::tr_ctx("studio", "Save"));
             break;
         case Run::PALETTE_EXIT:
-            palette("Exit");
+            palette(i18n::tr_ctx("studio", "Exit"));
             break;
     }
     frames(2);
-    EXPECT_TRUE(drawn("WelcomeQ"));
+    EXPECT_TRUE(drawn(title + "Q"));
     if (row.run == Run::PALETTE_SAVE) {
         settle();
         frames(2);
@@ -785,10 +790,12 @@ TEST_P(TypingFirstProgram, TheTypingIsInTheDocument) {
         EXPECT_TRUE(drawn(unsaved));
         EXPECT_EQ(testing_support::read_file(texts), file);
         ASSERT_NO_FATAL_FAILURE(click_noted("exit"));
+        frames(2);
     }
     EXPECT_TRUE(drawn(question)) << "the studio's Exit asks";
     ASSERT_EQ(task->app().screen.id(), ScreenId::Studio);
     ASSERT_NO_FATAL_FAILURE(click_noted("cancel"));
+    frames(2);
     EXPECT_FALSE(drawn(question));
     chord(SDLK_s, {SDLK_LCTRL, SDLK_LSHIFT});
     frames(2);
@@ -801,7 +808,9 @@ INSTANTIATE_TEST_SUITE_P(Commands, TypingFirstProgram,
                                            RunRow{"PaletteEscape", Run::PALETTE_ESC},
                                            RunRow{"SettingsClosed", Run::SETTINGS},
                                            RunRow{"PaletteSave", Run::PALETTE_SAVE},
-                                           RunRow{"PaletteExit", Run::PALETTE_EXIT}),
+                                           RunRow{"PaletteExit", Run::PALETTE_EXIT},
+                                           RunRow{"AltOneAltTwoRu", Run::WORKSPACES, "ru"},
+                                           RunRow{"PaletteSaveRu", Run::PALETTE_SAVE, "ru"}),
                          [](const auto& run) { return std::string(run.param.name); });
 
 }  // namespace studio_kept_text_program_tests

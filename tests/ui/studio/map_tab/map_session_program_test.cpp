@@ -495,6 +495,9 @@ struct CaretCase {
     // Typed over the whole field.
     const char* typed;
     Then then;
+    // With `b` typed after the command: at the caret kept by a save, at the
+    // end of what changed after an undo and a redo.
+    const char* with_b;
 };
 
 class InspectorCaret : public MapSession, public ::testing::WithParamInterface<CaretCase> {};
@@ -543,7 +546,7 @@ TEST_P(InspectorCaret, TheFieldKeepsTheKeyboard) {
 
     sdl_events::letter('b', [this](int n) { frames(n); });
     ASSERT_TRUE(row(c.label));
-    EXPECT_EQ(row(c.label)->value, std::string(c.typed) + "b");
+    EXPECT_EQ(row(c.label)->value, c.with_b);
     EXPECT_EQ(all_drawn().find(i18n::tr(ui::studio::tool_hint(5))), std::string::npos)
         << "the Brush's hint: " << all_drawn();
     EXPECT_EQ(s.canvas.tool, tool);
@@ -558,12 +561,13 @@ TEST_P(InspectorCaret, TheFieldKeepsTheKeyboard) {
 
 INSTANTIATE_TEST_SUITE_P(
     Commands, InspectorCaret,
-    ::testing::Values(CaretCase{"ModelSave", "Model", "banditsx", Then::SAVE},
-                      CaretCase{"ModelSaveAll", "Model", "banditsx", Then::SAVE_ALL},
-                      CaretCase{"ModelUndoRedo", "Model", "banditsx", Then::UNDO_REDO},
-                      CaretCase{"CellSave", "Cell", "[29, 30]", Then::SAVE},
-                      CaretCase{"CellSaveAll", "Cell", "[29, 30]", Then::SAVE_ALL},
-                      CaretCase{"CellUndoRedo", "Cell", "[29, 30]", Then::UNDO_REDO}),
+    ::testing::Values(
+        CaretCase{"ModelSave", "Model", "banditsx", Then::SAVE, "banditsxb"},
+        CaretCase{"ModelSaveAll", "Model", "banditsx", Then::SAVE_ALL, "banditsxb"},
+        CaretCase{"ModelUndoRedo", "Model", "banditsx", Then::UNDO_REDO, "banditsxb"},
+        CaretCase{"CellSave", "Cell", "[29, 30]", Then::SAVE, "[29, 30]b"},
+        CaretCase{"CellSaveAll", "Cell", "[29, 30]", Then::SAVE_ALL, "[29, 30]b"},
+        CaretCase{"CellUndoRedo", "Cell", "[29, 30]", Then::UNDO_REDO, "[29b, 30]"}),
     [](const auto& run) { return std::string(run.param.name); });
 
 }  // namespace map_session_program_tests
