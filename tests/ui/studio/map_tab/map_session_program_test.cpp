@@ -561,13 +561,12 @@ TEST_P(InspectorCaret, TheFieldKeepsTheKeyboard) {
 
 INSTANTIATE_TEST_SUITE_P(
     Commands, InspectorCaret,
-    ::testing::Values(
-        CaretCase{"ModelSave", "Model", "banditsx", Then::SAVE, "banditsxb"},
-        CaretCase{"ModelSaveAll", "Model", "banditsx", Then::SAVE_ALL, "banditsxb"},
-        CaretCase{"ModelUndoRedo", "Model", "banditsx", Then::UNDO_REDO, "banditsxb"},
-        CaretCase{"CellSave", "Cell", "[29, 30]", Then::SAVE, "[29, 30]b"},
-        CaretCase{"CellSaveAll", "Cell", "[29, 30]", Then::SAVE_ALL, "[29, 30]b"},
-        CaretCase{"CellUndoRedo", "Cell", "[29, 30]", Then::UNDO_REDO, "[29b, 30]"}),
+    ::testing::Values(CaretCase{"ModelSave", "Model", "banditsx", Then::SAVE, "banditsxb"},
+                      CaretCase{"ModelSaveAll", "Model", "banditsx", Then::SAVE_ALL, "banditsxb"},
+                      CaretCase{"ModelUndoRedo", "Model", "banditsx", Then::UNDO_REDO, "banditsxb"},
+                      CaretCase{"CellSave", "Cell", "[29, 30]", Then::SAVE, "[29, 30]b"},
+                      CaretCase{"CellSaveAll", "Cell", "[29, 30]", Then::SAVE_ALL, "[29, 30]b"},
+                      CaretCase{"CellUndoRedo", "Cell", "[29, 30]", Then::UNDO_REDO, "[29b, 30]"}),
     [](const auto& run) { return std::string(run.param.name); });
 
 }  // namespace map_session_program_tests
