@@ -112,14 +112,14 @@ mode_t current_umask() {
     return i > digits ? (mask & 0777) : 077;
 }
 
-int sync_fd(int fd) {
+}  // namespace
+
+int sync_fd(int fd) noexcept {
     while (::fsync(fd) != 0) {
         if (errno != EINTR) return errno;
     }
     return 0;
 }
-
-}  // namespace
 
 WriteResult<AtomicFile> AtomicFile::create(const fs::path& file, const WriteOptions& options) {
     AtomicFile out;

@@ -94,6 +94,10 @@ KeptMode kept_mode(const struct stat& old);
 // replaces. 0, or the errno of the step that failed.
 int give_kept_mode(int fd, const KeptMode& kept);
 
+// Flushes the open file or folder `fd` to disk, again when interrupted: 0,
+// or the errno (EINVAL from a file system that cannot flush a folder).
+int sync_fd(int fd) noexcept;
+
 // The two-step form, for a writer that streams its content: `create` makes
 // the temporary, the caller writes through `write` (or the descriptor), and
 // `commit` puts it in place the way `write_atomically` does; `abandon`, a

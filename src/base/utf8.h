@@ -1,6 +1,7 @@
 // UTF-8 and the little of Unicode that the text code shares: reading one
-// character (strictly, or with U+FFFD for a stray byte), writing one, checking
-// a whole text, the White_Space property and trimming by it.
+// character (strictly, or with U+FFFD for a stray byte) or a whole text,
+// writing one, checking a whole text, the White_Space property and trimming
+// by it.
 //
 // Well-formed UTF-8 is the standard's: no overlong forms, no surrogates,
 // nothing past U+10FFFF. Where reading does not fail on bad bytes, each byte
@@ -84,6 +85,14 @@ inline char32_t next_lossy(std::string_view s, std::size_t& pos) noexcept {
     }
     pos += len;
     return decode_sequence(p, len);
+}
+
+// The whole text read as next_lossy reads it, a character at a time.
+inline std::u32string decode_lossy(std::string_view s) {
+    std::u32string out;
+    out.reserve(s.size());
+    for (std::size_t pos = 0; pos < s.size();) out.push_back(next_lossy(s, pos));
+    return out;
 }
 
 // Appends `c` as UTF-8; a value that is no scalar value appends U+FFFD.

@@ -8,19 +8,8 @@
 
 namespace pack::triggers {
 
-namespace {
-
-std::u32string chars(std::string_view s) {
-    std::u32string out;
-    out.reserve(s.size());
-    for (std::size_t pos = 0; pos < s.size();) out.push_back(base::unicode::next_lossy(s, pos));
-    return out;
-}
-
-}  // namespace
-
 std::size_t edit_distance(std::string_view a, std::string_view b) {
-    const std::u32string x = chars(a), y = chars(b);
+    const std::u32string x = base::unicode::decode_lossy(a), y = base::unicode::decode_lossy(b);
     if (x.empty()) return y.size();
     if (y.empty()) return x.size();
     std::vector<std::size_t> prev(y.size() + 1), row(y.size() + 1);
@@ -38,7 +27,7 @@ std::size_t edit_distance(std::string_view a, std::string_view b) {
 
 std::optional<std::string_view> closest(std::string_view word,
                                         std::span<const std::string_view> candidates) {
-    const std::size_t n = chars(word).size();
+    const std::size_t n = base::unicode::decode_lossy(word).size();
     const std::size_t limit = std::max<std::size_t>(1, (n + 2) / 3);
     std::optional<std::string_view> best;
     std::size_t best_distance = limit + 1;

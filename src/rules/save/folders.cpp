@@ -47,13 +47,6 @@ bool is_case_ignorable(char32_t c) {
            c == U'\u2019';
 }
 
-std::u32string decode(std::string_view text) {
-    std::u32string out;
-    for (std::size_t pos = 0; pos < text.size();)
-        out.push_back(base::unicode::next_lossy(text, pos));
-    return out;
-}
-
 // The text with each byte that starts no well-formed sequence as U+FFFD.
 std::string lossy(std::string_view text) {
     std::string out;
@@ -87,7 +80,7 @@ bool is_letter_or_digit(char32_t c) {
 }
 
 std::string lower_full(std::string_view text) {
-    const std::u32string chars = decode(text);
+    const std::u32string chars = base::unicode::decode_lossy(text);
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < chars.size(); ++i) {

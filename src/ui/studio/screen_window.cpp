@@ -506,7 +506,6 @@ Action StudioScreen::show(audio::StudioPrefs& prefs) {
                 action = *a;
             }
         }
-    field_left = field_left && !take_typing;
     const auto rows = problem_rows();
     std::uint64_t errors = 0;
     for (const auto& r : rows)

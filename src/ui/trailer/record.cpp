@@ -363,16 +363,6 @@ std::optional<Muxed> mux_sound(const Config& config, const Sinks& sinks, std::st
                              rec.log.entries.size(), tracks, out.string())};
 }
 
-// Flushes an open file or folder to disk; 0 or the errno (a file system that
-// cannot flush a folder gives EINVAL, taken as done).
-int sync_fd(int fd) {
-    while (::fsync(fd) != 0) {
-        if (errno == EINTR) continue;
-        return errno == EINVAL ? 0 : errno;
-    }
-    return 0;
-}
-
 // Renames the finished video over `target`: a regular file there lends it its
 // mode, owner and group first, as the atomic writer's replacements keep them,
 // and the video reaches the disk before it takes the file's place. The error
@@ -385,14 +375,15 @@ std::optional<std::string> put_in_place(const fs::path& video, const fs::path& t
     struct stat old {};
     if (code == 0 && ::lstat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode))
         code = base::give_kept_mode(fd, base::kept_mode(old));
-    if (code == 0) code = sync_fd(fd);
+    // EINVAL: a file system that cannot flush.
+    if (code == 0 && (code = base::sync_fd(fd)) == EINVAL) code = 0;
     ::close(fd);
     if (code != 0) return video.string() + ": " + std::strerror(code);
     if (::rename(video.c_str(), target.c_str()) != 0) return std::string(std::strerror(errno));
     const fs::path parent = target.parent_path().empty() ? fs::path(".") : target.parent_path();
     const int dir = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
-        (void)sync_fd(dir);
+        (void)base::sync_fd(dir);
         ::close(dir);
     }
     return std::nullopt;

@@ -60,14 +60,6 @@ std::size_t hi_of(const TextEdit& e) {
     return std::max(e.cursor, e.anchor);
 }
 
-// The text's characters, a stray byte as one.
-std::u32string characters(std::string_view text) {
-    std::u32string out;
-    for (std::size_t pos = 0; pos < text.size();)
-        out.push_back(base::unicode::next_lossy(text, pos));
-    return out;
-}
-
 std::string_view chars(std::string_view text, std::size_t from, std::size_t to) {
     const std::size_t a = text_edit::byte_of(text, from);
     const std::size_t b = text_edit::byte_of(text, to);
@@ -237,8 +229,8 @@ EditAnswer edit_keys(std::string& text, TextEdit& edit, std::u32string_view type
 }
 
 void follow_change(std::string_view was, std::string_view now, TextEdit& edit) {
-    const std::u32string from = characters(was);
-    const std::u32string to = characters(now);
+    const std::u32string from = base::unicode::decode_lossy(was);
+    const std::u32string to = base::unicode::decode_lossy(now);
     if (const std::optional<std::size_t> end = base::change_end<char32_t>(from, to)) {
         edit.cursor = *end;
         edit.anchor = *end;
