@@ -327,7 +327,7 @@ TEST(MapPictureOnASmallDisk, ReplacesTheFileOnlyWhenWhole) {
         } else {
             EXPECT_EQ(ran.code, 1) << ran.err;
             EXPECT_EQ(ran.err, "pic.KAm: " + out + ": No space left on device\n");
-            EXPECT_EQ(read_file(file), mine);
+            EXPECT_TRUE(read_file(file) == mine) << fs::file_size(file) << " bytes";
         }
         EXPECT_EQ(names_in(disk), std::set<std::string>{"pic.png"});
         EXPECT_EQ(entry_at(dir / "link.png"), link);

@@ -749,7 +749,7 @@ TEST_P(TrailerMuxStopped, LeavesTheUsersVideo) {
     EXPECT_TRUE(has(done.err, "trailer: the render was stopped at frame 240 of 240\n")) << done.err;
     EXPECT_FALSE(has(done.err, "trailer: sound: ")) << done.err;
     EXPECT_TRUE(left.empty()) << "an ffmpeg was left running";
-    EXPECT_EQ(read_file(d / "v.mp4"), MINE);
+    EXPECT_TRUE(read_file(d / "v.mp4") == MINE) << fs::file_size(d / "v.mp4") << " bytes";
     EXPECT_EQ(names_in(d), std::vector<std::string>{"v.mp4"});
 }
 
