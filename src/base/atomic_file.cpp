@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <system_error>
 #include <utility>
 
 #include "base/regular_file.h"
@@ -456,6 +457,20 @@ int open_output(const char* path) noexcept {
     ::close(fd);
     errno = code;
     return -1;
+}
+
+Result<fs::path, int> link_target(fs::path path) {
+    // As many links as the system follows in one path.
+    constexpr int MOST_LINKS = 40;
+    for (int links = 0;; ++links) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+        if (links == MOST_LINKS) return err(ELOOP);
+        std::error_code ec;
+        const fs::path to = fs::read_symlink(path, ec);
+        if (ec) return err(ec.value());
+        path = to.is_absolute() ? to : path.parent_path() / to;
+    }
 }
 
 }  // namespace base

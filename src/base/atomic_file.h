@@ -182,4 +182,9 @@ int open_in_place(const char* path, int flags, mode_t mode) noexcept;
 // once open, writes wait as for any reader. -1 with errno on failure.
 int open_output(const char* path) noexcept;
 
+// The entry a link at `path` leads to, through every link on the way (a
+// dangling link's missing target included); `path` itself when no link stands
+// there. The errno (ELOOP past as many links as the system follows).
+Result<std::filesystem::path, int> link_target(std::filesystem::path path);
+
 }  // namespace base

@@ -1526,6 +1526,18 @@ void request_close() {
     detail::need_context().close_requested = true;
 }
 
+bool quit_pending() {
+    Context* c = CONTEXT;
+    if (!c) return false;
+    if (!c->close_requested) {
+        // Gathering adds no end-of-poll mark; the quit event stays queued for
+        // the next frame's pump.
+        SDL_PumpEvents();
+        if (SDL_HasEvent(SDL_QUIT)) c->close_requested = true;
+    }
+    return c->close_requested;
+}
+
 bool take_window_close() {
     Context* c = CONTEXT;
     return c && std::exchange(c->window_closed, false);

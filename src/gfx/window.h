@@ -138,6 +138,10 @@ bool window_focused();
 // request_close); it stays recorded.
 bool close_requested();
 void request_close();
+// close_requested, with a quit the system has not yet handed over as an event
+// (a signal that came while the program waited on something) taken in; the
+// other events wait for the next frame as they are.
+bool quit_pending();
 // Whether the window's close was asked for since the last call.
 bool take_window_close();
 

@@ -1,13 +1,16 @@
 #include "hub/export.h"
 
 #include <fmt/format.h>
+#include <pthread.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <span>
+#include <string>
 #include <system_error>
 
 #include "base/atomic_file.h"
@@ -18,10 +21,9 @@
 namespace hub {
 namespace {
 
-// Writes `bytes` into whatever `path` names, as a shell's redirection does:
-// a regular file is overwritten, a device or a pipe with a reader written
-// into, a link followed; nothing is renamed over the name. A pipe with no
-// reader is refused at once (ENXIO), never waited on. The errno, or 0.
+// Writes `bytes` into a device or a pipe at `path` as a shell's redirection
+// does. A pipe with no reader is refused at once (ENXIO), never waited on;
+// a folder is refused too. The errno, or 0.
 int write_in_place(const std::string& path, std::span<const std::uint8_t> bytes) {
     const int fd = base::open_output(path.c_str());
     if (fd < 0) return errno;
@@ -41,6 +43,34 @@ int write_in_place(const std::string& path, std::span<const std::uint8_t> bytes)
     // Linux closes the descriptor even when close reports EINTR.
     if (::close(fd) != 0 && code == 0 && errno != EINTR) code = errno;
     return code;
+}
+
+// Writes `bytes` to what `path` names. A regular file, or none, also at the
+// end of links, is replaced whole through a temporary beside it (its mode and
+// owner kept, a link left as it is); a device or a pipe is written into. The
+// error text, or none.
+std::optional<std::string> write_picture(const std::string& path,
+                                         std::span<const std::uint8_t> bytes) {
+    auto target = base::link_target(path);
+    if (!target) return std::strerror(target.error());
+    struct stat st {};
+    if (::stat(target->c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        if (const int code = write_in_place(path, bytes); code != 0) return std::strerror(code);
+        return std::nullopt;
+    }
+    // A quit waits for the rename: the file is whole or as it was, and no
+    // temporary is left behind.
+    sigset_t quits;
+    sigset_t before;
+    sigemptyset(&quits);
+    for (const int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTERM}) sigaddset(&quits, sig);
+    ::pthread_sigmask(SIG_BLOCK, &quits, &before);
+    auto written = base::write_atomically(*target, bytes);
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    if (!written)
+        return written.error().code != 0 ? std::string(std::strerror(written.error().code))
+                                         : written.error().text;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -77,8 +107,8 @@ std::optional<int> export_cli(const std::vector<std::string>& args, std::FILE* e
     if (w == 0 || h == 0 || picture->rgba.size() != w * h * 4)
         return fail(fmt::format("{}: the picture has no pixels", map));
     const std::vector<std::uint8_t> png = png_rgba(picture->width, picture->height, picture->rgba);
-    if (const int code = write_in_place(out, png); code != 0)
-        return fail(fmt::format("{}: {}: {}", map, out, std::strerror(code)));
+    if (auto error = write_picture(out, png))
+        return fail(fmt::format("{}: {}: {}", map, out, *error));
     return 0;
 }
 

@@ -1,9 +1,9 @@
 // The command-line exporter of a map's scenario picture:
 //   morvek --map-picture MAP.KAm OUT.png
 // Run by the process entry before the log, the settings or a window exist.
-// The PNG is written into OUT in place (a device or a pipe with a reader is
-// written into, a regular file overwritten); a pipe with no reader or a folder
-// is refused at once.
+// A regular file at OUT (or none), a link's target too, is replaced only by
+// the whole PNG, keeping its mode and owner; a device or a pipe with a reader
+// is written into; a pipe with no reader or a folder is refused at once.
 #pragma once
 
 #include <cstdio>

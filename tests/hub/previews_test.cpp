@@ -337,7 +337,7 @@ TEST(MapPictureExport, APictureOverTheBoundIsRefusedFromItsHeader) {
 // the program started afresh, which sees none of its parent's files): the
 // export over an older file under a file size limit of 64 bytes, its message
 // caught through a pipe (which the limit does not cut). 0 when it failed
-// with the output named, the file holds what was written into it and nothing
+// with the output named, the file still holds its older bytes and nothing
 // else is left; otherwise why not, on the standard error stream.
 int export_cut_short() {
     const TempDir dir;
@@ -360,7 +360,7 @@ int export_cut_short() {
         std::fprintf(stderr, "exit %d: %s", code.value_or(-1), text.c_str());
         return 3;
     }
-    if (const std::string kept = read_file(out); !kept.starts_with("\x89PNG")) {
+    if (const std::string kept = read_file(out); kept != "an older file") {
         std::fprintf(stderr, "the output holds %s\n", kept.c_str());
         return 5;
     }
@@ -373,9 +373,9 @@ int export_cut_short() {
     return 0;
 }
 
-TEST(MapPictureExport, TheOutputIsWrittenInPlaceAndNeverTheMap) {
+TEST(MapPictureExport, ACutWriteLeavesTheOutputAndNothingReplacesTheMap) {
     // A write cut short by the file size limit fails with its message; the
-    // file holds what was written into it, and nothing else is left.
+    // file is as it was, and nothing else is left.
     EXPECT_EXIT(std::_Exit(export_cut_short()), ::testing::ExitedWithCode(0), "");
 
     TempDir dir;

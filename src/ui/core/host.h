@@ -42,6 +42,9 @@ class Host {
     virtual void next_frame() = 0;
     // Whether a quit was requested (a signal, the session's end); it stays.
     virtual bool close_requested() const = 0;
+    // Whether a quit was requested, one that came since the last frame's
+    // input (a signal during a long wait) included; it stays too.
+    virtual bool quit_pending() { return close_requested(); }
     // Whether the window's close was asked for since the last call.
     virtual bool take_window_close() = 0;
     // The batcher's submission counters: draw calls, bytes, seconds, read and reset.

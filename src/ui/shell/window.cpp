@@ -51,6 +51,9 @@ void GfxHost::next_frame() {
 bool GfxHost::close_requested() const {
     return gfx::close_requested();
 }
+bool GfxHost::quit_pending() {
+    return gfx::quit_pending();
+}
 bool GfxHost::take_window_close() {
     return gfx::take_window_close();
 }

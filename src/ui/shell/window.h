@@ -23,6 +23,7 @@ class GfxHost : public Host {
     Picture read_back() override;
     void next_frame() override;
     bool close_requested() const override;
+    bool quit_pending() override;
     bool take_window_close() override;
     Counters take_counters() override;
     void finish() override;

@@ -33,21 +33,17 @@ std::string file_arg(const std::string& path) {
 std::vector<std::string> encode_args(std::string_view encoder, std::uint32_t width,
                                      std::uint32_t height, std::string_view rate,
                                      const std::string& out) {
-    std::vector<std::string> args = {"-y",
-                                     "-loglevel",
-                                     "error",
-                                     "-f",
-                                     "rawvideo",
-                                     "-pix_fmt",
-                                     "rgba",
-                                     "-s",
-                                     std::to_string(width) + "x" + std::to_string(height),
-                                     "-r",
-                                     std::string(rate),
-                                     "-i",
-                                     "-",
-                                     "-c:v",
-                                     std::string(encoder)};
+    // -xerror: a failed write of the file's end (a full disk) fails the exit
+    // status, which is otherwise 0.
+    std::vector<std::string> args = {
+        "-y",       "-loglevel",
+        "error",    "-xerror",
+        "-f",       "rawvideo",
+        "-pix_fmt", "rgba",
+        "-s",       std::to_string(width) + "x" + std::to_string(height),
+        "-r",       std::string(rate),
+        "-i",       "-",
+        "-c:v",     std::string(encoder)};
     if (encoder == "libx264") {
         args.insert(args.end(), {"-preset", "medium", "-crf", "16"});
     } else {
@@ -59,16 +55,9 @@ std::vector<std::string> encode_args(std::string_view encoder, std::uint32_t wid
 
 std::vector<std::string> mux_args(const std::string& out, const std::string& wav,
                                   const std::string& muxed) {
-    return {"-y",   "-loglevel", "error", "-i",        file_arg(out),  "-i",   file_arg(wav),
-            "-map", "0:v",       "-map",  "1:a",       "-c:v",         "copy", "-c:a",
-            "aac",  "-b:a",      "192k",  "-shortest", file_arg(muxed)};
-}
-
-std::filesystem::path with_extension(const std::filesystem::path& path,
-                                     std::string_view extension) {
-    std::filesystem::path p = path;
-    p.replace_extension(std::string(".") + std::string(extension));
-    return p;
+    return {"-y",          "-loglevel", "error", "-xerror", "-i",        file_arg(out),  "-i",
+            file_arg(wav), "-map",      "0:v",   "-map",    "1:a",       "-c:v",         "copy",
+            "-c:a",        "aac",       "-b:a",  "192k",    "-shortest", file_arg(muxed)};
 }
 
 std::string status_text(int status) {

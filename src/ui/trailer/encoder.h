@@ -6,7 +6,6 @@
 #include <sys/types.h>
 
 #include <cstdint>
-#include <filesystem>
 #include <span>
 #include <string>
 #include <string_view>
@@ -43,9 +42,6 @@ std::vector<std::string> encode_args(std::string_view encoder, std::uint32_t wid
 // The arguments that put the sound track beside the video.
 std::vector<std::string> mux_args(const std::string& out, const std::string& wav,
                                   const std::string& muxed);
-// `path` with its extension replaced by `extension` ("mix.wav": clip.mp4
-// gives clip.mix.wav).
-std::filesystem::path with_extension(const std::filesystem::path& path, std::string_view extension);
 
 // A wait status as "exit code: N" or "signal: N".
 std::string status_text(int status);

@@ -500,6 +500,14 @@ std::optional<std::string> read_status() {
     return s.str();
 }
 
+// `frames` of `total` were drawn when the run was stopped.
+void say_stopped(std::uint64_t frames, std::uint64_t total) {
+    const std::string line =
+        fmt::format("trailer: the render was stopped at frame {} of {}", frames, total);
+    std::fprintf(stderr, "%s\n", line.c_str());
+    diag::log(line);
+}
+
 }  // namespace
 
 void before_frame(Port& app) {
@@ -578,7 +586,10 @@ bool after_frame(Port& app, Host& host) {
     if (p.sinks) {
         Sinks sinks = std::move(*p.sinks);
         p.sinks.reset();
-        if (!finish(std::move(sinks), *c, FFMPEG)) p.failed = true;
+        const Outcome outcome = finish(std::move(sinks), *c, FFMPEG, End::Whole,
+                                       [&host] { return host.quit_pending(); });
+        if (outcome != Outcome::Finished) p.failed = true;
+        if (outcome == Outcome::Stopped) say_stopped(n + 1, total);
     }
     return true;
 }
@@ -589,11 +600,7 @@ bool stop() {
     Player& p = player();
     if (!p.started || p.ended) return false;
     p.ended = p.failed = true;
-    const std::string line =
-        fmt::format("trailer: the render was stopped at frame {} of {}", clock::FRAMES.load(),
-                    total_frames(c->shot->fps, c->shot->duration));
-    std::fprintf(stderr, "%s\n", line.c_str());
-    diag::log(line);
+    say_stopped(clock::FRAMES.load(), total_frames(c->shot->fps, c->shot->duration));
     if (p.sinks) {
         Sinks sinks = std::move(*p.sinks);
         p.sinks.reset();

@@ -75,7 +75,9 @@ Player& player();
 void reset_player();
 
 void before_frame(Port& app);
-// True when the run is over (the frame loop then exits).
+// True when the run is over (the frame loop then exits). A quit request
+// that ended the sound's mux makes it a stopped run: "trailer: the render was
+// stopped at frame {n} of {total}" printed and the run failed.
 bool after_frame(Port& app, Host& host);
 // The frame loop leaves before the shot's last frame (a quit request): a shot
 // run under way ends there as failed, its encoder's input closed and the

@@ -120,23 +120,6 @@ std::FILE* open_hashes(const std::string& path) {
     return file;
 }
 
-// The entry a link at `path` leads to, through every link on the way (a
-// dangling link's missing target included); `path` itself when no link stands
-// there. The error text.
-base::Result<fs::path, std::string> link_target(fs::path path) {
-    // As many links as the system follows in one path.
-    constexpr int MOST_LINKS = 40;
-    for (int links = 0;; ++links) {
-        struct stat st {};
-        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-        if (links == MOST_LINKS) return base::err(std::string(std::strerror(ELOOP)));
-        std::error_code ec;
-        const fs::path to = fs::read_symlink(path, ec);
-        if (ec) return base::err(ec.message());
-        path = to.is_absolute() ? to : path.parent_path() / to;
-    }
-}
-
 }  // namespace
 
 base::Result<Sinks, std::string> open_sinks(const Config& config, std::string_view program) {
@@ -149,8 +132,8 @@ base::Result<Sinks, std::string> open_sinks(const Config& config, std::string_vi
     ::signal(SIGPIPE, SIG_IGN);
     if (config.out) {
         const fs::path out = *config.out;
-        auto target = link_target(out);
-        if (!target) return base::err(out.string() + ": " + target.error());
+        auto target = base::link_target(out);
+        if (!target) return base::err(out.string() + ": " + std::strerror(target.error()));
         // A pipe or a socket would hold the encoder, and the run, for good.
         struct stat st {};
         const bool there = ::stat(target->c_str(), &st) == 0;
@@ -251,53 +234,41 @@ bool fit_frame(Picture& picture, std::uint32_t width, std::uint32_t height) {
 
 namespace {
 
-// The file a run made, to know it again by.
-struct Made {
-    dev_t dev = 0;
-    ino_t ino = 0;
-};
-
-// `bytes` as a new file at `path`, only where nothing stands (a link, even a
-// dangling one, is something): whatever is there is never opened or
-// replaced. The error text after "{path}: ".
-base::Result<Made, std::string> write_new(const fs::path& path,
-                                          std::span<const std::uint8_t> bytes) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) == 0) return base::err(std::string(std::strerror(EEXIST)));
+// `bytes` as a new file at `path`, where nothing stands. The error text.
+std::optional<std::string> write_new(const fs::path& path, std::span<const std::uint8_t> bytes) {
     // A WAV lost in a power cut costs nothing: it is made again by a new run.
     auto file = base::AtomicFile::create(path, {.sync = false});
-    if (!file) return base::err(std::move(file.error().text));
-    if (auto written = file->write(bytes); !written)
-        return base::err(std::move(written.error().text));
+    if (!file) return std::move(file.error().text);
+    if (auto written = file->write(bytes); !written) return std::move(written.error().text);
     auto committed = file->commit_new(path.filename().native());
-    if (!committed) return base::err(std::move(committed.error().text));
-    if (!*committed) return base::err(std::string(std::strerror(EEXIST)));
-    if (::lstat(path.c_str(), &st) != 0) return base::err(std::string(std::strerror(errno)));
-    return Made{st.st_dev, st.st_ino};
+    if (!committed) return std::move(committed.error().text);
+    if (!*committed) return path.string() + ": " + std::strerror(EEXIST);
+    return std::nullopt;
 }
 
-// A video muxed with its sound track in the private folder, the WAV made for
-// it beside the out path, and the line logged once the video is in place.
+// What the sound step gave: the muxed video and the line logged once it is
+// in place; none when it failed (warned), and the silent video is the
+// finished one. `stopped`: a quit request ended the mux.
 struct Muxed {
-    fs::path video;
-    fs::path wav;
-    Made made;
+    std::optional<fs::path> video;
     std::string line;
+    bool stopped = false;
 };
 
-// The recorded sounds mixed into a WAV beside the out path and muxed with the
-// silent video into the private folder; each failure is warned and stops the
-// sound work there (none: the silent video is the finished one).
-std::optional<Muxed> mux_sound(const Config& config, const Sinks& sinks, std::string_view program) {
+// The recorded sounds mixed into a WAV and muxed with the silent video, both
+// in the private folder; each failure is warned and stops the sound work
+// there. A mux that fails while a quit is pending was ended by that quit.
+Muxed mux_sound(const Config& config, const Sinks& sinks, std::string_view program,
+                const std::function<bool()>& quit_pending) {
     auto& slot = audio::inputs::TRAILER.slot();
-    if (!slot) return std::nullopt;
+    if (!slot) return {};
     audio::inputs::TrailerRuntime rec = std::move(*slot);
     slot.reset();
     const fs::path& out = *sinks.out;
     // A device took the video: there is nothing to read back or replace.
     if (!sinks.target || !sinks.folder) {
         warn(out.string() + ": not a regular file, so no sound is muxed into it");
-        return std::nullopt;
+        return {};
     }
     const ::trailer::Shot& shot = *config.shot;
     const auto starts = rec.log.starts(shot.fps);
@@ -336,62 +307,162 @@ std::optional<Muxed> mux_sound(const Config& config, const Sinks& sinks, std::st
         items.push_back(item);
     }
     const std::vector<std::uint8_t> wav = ::trailer::mix_wav(items, shot.duration);
-    const fs::path wav_path = with_extension(out, "mix.wav");
-    auto made = write_new(wav_path, wav);
-    if (!made) {
-        warn(wav_path.string() + ": " + made.error());
-        return std::nullopt;
+    const fs::path wav_path = sinks.folder->path / "mix.wav";
+    if (auto e = write_new(wav_path, wav)) {
+        warn("the sound track: " + *e);
+        return {};
     }
     const fs::path muxed = sinks.folder->path / "muxed.mp4";
     auto child = Child::spawn(
         program, mux_args(sinks.video->string(), wav_path.string(), muxed.string()), false);
     if (!child) {
         warn("cannot start ffmpeg for the sound: " + child.error());
-        return std::nullopt;
+        return {};
     }
     auto status = child->finish();
     if (!status) {
         warn("ffmpeg: " + status.error());
-        return std::nullopt;
+        return {};
     }
     if (!succeeded(*status)) {
+        // The terminal's Ctrl+C reaches the whole process group.
+        if (quit_pending && quit_pending()) {
+            diag::log("trailer: ffmpeg muxing the sound ended with " + status_text(*status) +
+                      ", a quit requested");
+            return {.stopped = true};
+        }
         warn("ffmpeg muxing the sound ended with " + status_text(*status));
-        return std::nullopt;
+        return {};
     }
-    return Muxed{muxed, wav_path, *made,
-                 fmt::format("sound: {} events, {} music tracks, muxed into {}",
-                             rec.log.entries.size(), tracks, out.string())};
+    return {muxed,
+            fmt::format("sound: {} events, {} music tracks, muxed into {}", rec.log.entries.size(),
+                        tracks, out.string()),
+            false};
 }
 
-// Renames the finished video over `target`: a regular file there lends it its
-// mode, owner and group first, as the atomic writer's replacements keep them,
-// and the video reaches the disk before it takes the file's place. The error
-// text.
-std::optional<std::string> put_in_place(const fs::path& video, const fs::path& target) {
-    const int fd = ::open(video.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return video.string() + ": " + std::strerror(errno);
-    struct stat st {};
-    int code = ::fstat(fd, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : EINVAL;
-    struct stat old {};
-    if (code == 0 && ::lstat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode))
-        code = base::give_kept_mode(fd, base::kept_mode(old));
+// Copies the open file `from` into `to` in place, as a shell's redirection
+// writes it (created or truncated): the file keeps its own mode and owner.
+// The errno of the failed step, or 0.
+int write_into(int from, const fs::path& to) {
+    if (::lseek(from, 0, SEEK_SET) != 0) return errno;
+    const int fd = base::open_output(to.c_str());
+    if (fd < 0) return errno;
+    std::vector<std::uint8_t> buffer(std::size_t{1} << 20);
+    int code = 0;
+    for (;;) {
+        const ssize_t got = ::read(from, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            if (got < 0) code = errno;
+            break;
+        }
+        std::size_t done = 0;
+        while (code == 0 && done < static_cast<std::size_t>(got)) {
+            const ssize_t n =
+                ::write(fd, buffer.data() + done, static_cast<std::size_t>(got) - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0)
+                code = n < 0 ? errno : EIO;
+            else
+                done += static_cast<std::size_t>(n);
+        }
+        if (code != 0) break;
+    }
     // EINVAL: a file system that cannot flush.
     if (code == 0 && (code = base::sync_fd(fd)) == EINVAL) code = 0;
-    ::close(fd);
-    if (code != 0) return video.string() + ": " + std::strerror(code);
-    if (::rename(video.c_str(), target.c_str()) != 0) return std::string(std::strerror(errno));
-    const fs::path parent = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    // Linux closes the descriptor even when close reports EINTR.
+    if (::close(fd) != 0 && code == 0 && errno != EINTR) code = errno;
+    return code;
+}
+
+// `target`'s name with "-{n}" before its extension: v.mp4 gives v-2.mp4.
+fs::path numbered(const fs::path& target, int n) {
+    return target.parent_path() /
+           (target.stem().string() + "-" + std::to_string(n) + target.extension().string());
+}
+
+// Moves `video` beside `target` under the first free numbered name, never
+// over an entry. The path, or the error text.
+base::Result<fs::path, std::string> move_aside(const fs::path& video, const fs::path& target) {
+    for (int n = 2;; ++n) {
+        const fs::path name = numbered(target, n);
+        int code = 0;
+        if (::renameat2(AT_FDCWD, video.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) != 0) {
+            code = errno;
+            if (code == EINVAL || code == ENOSYS || code == ENOTSUP) {
+                // A file system without RENAME_NOREPLACE: a link to a taken
+                // name fails the same way.
+                code = ::link(video.c_str(), name.c_str()) == 0 ? 0 : errno;
+                if (code == 0) (void)::unlink(video.c_str());
+            }
+        }
+        if (code == 0) return name;
+        if (code != EEXIST) return base::err(name.string() + ": " + std::strerror(code));
+    }
+}
+
+void sync_folder_of(const fs::path& file) {
+    const fs::path parent = file.parent_path().empty() ? fs::path(".") : file.parent_path();
     const int dir = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         (void)base::sync_fd(dir);
         ::close(dir);
     }
-    return std::nullopt;
+}
+
+// Puts the finished video at `target` (the file `out` names): renamed over
+// it, a regular file there lending it its mode, owner and group first as the
+// atomic writer's replacements keep them, and on the disk before it takes
+// the file's place. Where the rename is refused (a sticky folder over
+// another user's file) the video is written into the file in place; where
+// that fails too it is moved beside it under a free name, which the warning
+// gives, and the answer is false.
+bool put_in_place(const fs::path& video, const fs::path& target, const fs::path& out) {
+    const int fd = ::open(video.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        warn(video.string() + ": " + std::strerror(errno));
+        return false;
+    }
+    struct stat st {};
+    int code = ::fstat(fd, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : EINVAL;
+    if (code != 0) {
+        ::close(fd);
+        warn(video.string() + ": " + std::strerror(code));
+        return false;
+    }
+    struct stat old {};
+    if (::lstat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode))
+        code = base::give_kept_mode(fd, base::kept_mode(old));
+    // EINVAL: a file system that cannot flush.
+    if (code == 0 && (code = base::sync_fd(fd)) == EINVAL) code = 0;
+    if (code == 0 && ::rename(video.c_str(), target.c_str()) != 0) code = errno;
+    if (code == 0) {
+        ::close(fd);
+        sync_folder_of(target);
+        return true;
+    }
+    std::string why = std::strerror(code);
+    const int written = write_into(fd, target);
+    ::close(fd);
+    if (written == 0) {
+        diag::log("trailer: " + out.string() + ": " + why + "; the video was written into it");
+        return true;
+    }
+    why += std::string("; writing into it: ") + std::strerror(written);
+    auto aside = move_aside(video, target);
+    if (!aside) {
+        warn(out.string() + ": " + why + "; " + aside.error());
+        return false;
+    }
+    sync_folder_of(*aside);
+    warn(out.string() + ": " + why + "; the finished video is at " + aside->string());
+    return false;
 }
 
 }  // namespace
 
-bool finish(Sinks sinks, const Config& config, std::string_view program, End end) {
+Outcome finish(Sinks sinks, const Config& config, std::string_view program, End end,
+               const std::function<bool()>& quit_pending) {
     bool encoded = true;
     if (sinks.encoder) {
         auto status = sinks.encoder->finish();
@@ -418,20 +489,14 @@ bool finish(Sinks sinks, const Config& config, std::string_view program, End end
     const bool whole =
         end == End::Whole && encoded && !sinks.hashes_failed && sinks.frames_failed == 0;
     bool placed = true;
+    bool stopped = false;
     if (whole && config.shot && sinks.out) {
-        const auto muxed = mux_sound(config, sinks, program);
-        if (sinks.target) {
-            if (auto e = put_in_place(muxed ? muxed->video : *sinks.video, *sinks.target)) {
-                warn(sinks.out->string() + ": " + *e);
-                placed = false;
-            } else if (muxed) {
-                // Only the WAV this run made goes (a failure is ignored).
-                struct stat st {};
-                if (::lstat(muxed->wav.c_str(), &st) == 0 && st.st_dev == muxed->made.dev &&
-                    st.st_ino == muxed->made.ino)
-                    (void)::unlink(muxed->wav.c_str());
-                log(muxed->line);
-            }
+        const Muxed muxed = mux_sound(config, sinks, program, quit_pending);
+        stopped = muxed.stopped;
+        if (sinks.target && !stopped) {
+            placed =
+                put_in_place(muxed.video ? *muxed.video : *sinks.video, *sinks.target, *sinks.out);
+            if (placed && muxed.video) log(muxed.line);
         }
     }
     // The sound recording ends with the run, used or not; the private folder
@@ -447,7 +512,8 @@ bool finish(Sinks sinks, const Config& config, std::string_view program, End end
     if (sinks.frames_failed > 0)
         warn(fmt::format("{} frames were not written to {}", sinks.frames_failed,
                          sinks.frames->string()));
-    return whole && placed;
+    if (stopped) return Outcome::Stopped;
+    return whole && placed ? Outcome::Finished : Outcome::Failed;
 }
 
 std::uint64_t total_frames(std::uint32_t fps, double duration) {

@@ -87,16 +87,27 @@ bool fit_frame(Picture& picture, std::uint32_t width, std::uint32_t height);
 // stopped by a quit request before it.
 enum class End : std::uint8_t { Whole, Stopped };
 
+// What became of a recording at its end.
+enum class Outcome : std::uint8_t {
+    Finished,  // went well: the finished video is at the out path (or none was asked)
+    Failed,
+    Stopped,  // a quit request ended the sound's mux: nothing was put in place
+};
+
 // The end sequence over the recording's sinks: the encoder's exit, the digest
 // file's close, then for a run that went well the sound track (with a shot,
-// its recorded sounds and an out path) and the finished video put in the out
-// path's place, keeping the replaced file's mode and owner; and the summary.
-// A stopped or failed run leaves the out path as it was. `program` is the
-// encoder's program name. False when the run was stopped, when the encoder
-// could not be waited for or ended with a failure, when a digest line or a
-// PNG frame could not be written, or when the video could not be put in
-// place.
-bool finish(Sinks sinks, const Config& config, std::string_view program, End end = End::Whole);
+// its recorded sounds and an out path), mixed and muxed in the private
+// folder, and the finished video put in the out path's place, keeping the
+// replaced file's mode and owner; and the summary. When the video cannot be
+// renamed over the file it is written into the file, else moved beside it
+// under a free name. A stopped or failed run leaves the out path as it was.
+// `program` is the encoder's program name; `quit_pending` tells whether a
+// quit was requested, asked when the mux fails. Failed when the run was
+// stopped mid-shot, when the encoder could not be waited for or ended with a
+// failure, when a digest line or a PNG frame could not be written, or when
+// the video could not be put at the out path.
+Outcome finish(Sinks sinks, const Config& config, std::string_view program, End end = End::Whole,
+               const std::function<bool()>& quit_pending = {});
 
 // The frame count of a shot: fps x duration, rounded half away from zero,
 // saturated (negative gives 0).

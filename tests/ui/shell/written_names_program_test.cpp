@@ -172,7 +172,8 @@ struct PictureAt {
     // to skip, or "".
     std::function<std::string(const fs::path& out, const fs::path& dir)> make;
     int code;
-    std::string error;  // the system's text after "{M}: {P}: ", "" when written
+    std::string error;     // the system's text after "{M}: {P}: ", "" when written
+    bool renewed = false;  // a new file of the same kind takes OUT's name
 };
 
 std::ostream& operator<<(std::ostream& out, const PictureAt& c) {
@@ -213,15 +214,15 @@ const PictureAt PICTURE_PLACES[] = {
          write_file(out, std::string(4096, 'x'));
          return std::string();
      },
-     0, ""},
+     0, "", true},
 };
 
 class MapPictureAtAName : public ::testing::TestWithParam<PictureAt> {};
 
-// `--map-picture MAP OUT` writes into the entry at OUT, the same entry
-// afterwards: a regular file or a link's target holds the PNG alone, a device
-// takes it, and a pipe with no reader, a full device or a folder fail at once
-// with their message.
+// `--map-picture MAP OUT` writes to the entry at OUT: a regular file is
+// replaced by a new one holding the PNG alone, a link stays and its target
+// holds the PNG, a device takes it, and a pipe with no reader, a full device
+// or a folder fail at once with their message, the same entry afterwards.
 TEST_P(MapPictureAtAName, WritesInPlaceAndNeverWaits) {
     const PictureAt& c = GetParam();
     TempDir dir;
@@ -239,7 +240,12 @@ TEST_P(MapPictureAtAName, WritesInPlaceAndNeverWaits) {
     ASSERT_TRUE(ended) << "the export waited on its output";
     EXPECT_EQ(ran.code, c.code) << ran.err;
     EXPECT_EQ(ran.err, c.error.empty() ? "" : "pic_ok.KAm: out: " + c.error + "\n");
-    EXPECT_EQ(entry_at(out), before);
+    if (c.renewed) {
+        EXPECT_EQ(entry_at(out).kind, before.kind);
+        EXPECT_NE(entry_at(out).inode, before.inode);
+    } else {
+        EXPECT_EQ(entry_at(out), before);
+    }
     EXPECT_EQ(names_in(dir.path()).count("out"), 1u);
     const fs::path holder = before.kind == S_IFLNK ? dir / "elsewhere.png" : out;
     if (before.kind == S_IFREG || before.kind == S_IFLNK) {
@@ -260,6 +266,73 @@ INSTANTIATE_TEST_SUITE_P(Program, MapPictureAtAName, ::testing::ValuesIn(PICTURE
                          [](const ::testing::TestParamInfo<PictureAt>& row) {
                              return std::string(row.param.name);
                          });
+
+// A `.lit` of raw pixels that hardly compress, `side` pixels square.
+std::vector<std::uint8_t> noise_lit(std::uint32_t side) {
+    std::vector<std::uint8_t> b = grey_lit(side, side);
+    std::uint32_t x = 7;
+    for (std::size_t i = 16; i < b.size(); ++i) {
+        x = x * 1664525u + 1013904223u;
+        b[i] = static_cast<std::uint8_t>(x >> 24);
+    }
+    return b;
+}
+
+// The picture over the user's `pic.png`, by its name or through a link, on
+// a small file system: with no room the export fails and leaves the file
+// byte for byte with no temporary; with room the file holds the whole PNG
+// and the link stays.
+TEST(MapPictureOnASmallDisk, ReplacesTheFileOnlyWhenWhole) {
+    if (::geteuid() != 0) GTEST_SKIP() << "mounting needs root";
+    TempDir dir;
+    auto map = world_test::scenario(8, 8);
+    map.picture = noise_lit(256);  // a PNG of about 200 KB
+    const auto payload = map.to_payload();
+    ASSERT_TRUE(payload);
+    write_file(dir / "pic.KAm", std::string(payload->begin(), payload->end()));
+    const std::string mine = "the user's own picture\n";
+    struct Case {
+        const char* name;
+        const char* size;
+        bool linked;  // OUT a link to the file on the small disk
+    };
+    for (const Case& c : {Case{"full", "128k", false}, Case{"full, linked", "128k", true},
+                          Case{"room", "4m", false}, Case{"room, linked", "4m", true}}) {
+        SCOPED_TRACE(c.name);
+        const fs::path disk = dir / "disk";
+        fs::create_directories(disk);
+        const std::string mount = std::string("mount -t tmpfs -o size=") + c.size +
+                                  ",mode=0755 tmpfs " + disk.string() + " 2>/dev/null";
+        if (std::system(mount.c_str()) != 0) GTEST_SKIP() << "no tmpfs can be mounted here";
+        struct Unmount {
+            fs::path at;
+            ~Unmount() { (void)std::system(("umount -l " + at.string()).c_str()); }
+        } unmount{disk};
+        const fs::path file = disk / "pic.png";
+        write_file(file, mine);
+        fs::remove(dir / "link.png");
+        if (c.linked) fs::create_symlink(file, dir / "link.png");
+        const std::string out = c.linked ? "link.png" : "disk/pic.png";
+        const Entry link = entry_at(dir / "link.png");
+        const auto [ran, ended] =
+            run_within(dir, {"--map-picture", "pic.KAm", out}, {}, std::chrono::seconds(20));
+        ASSERT_TRUE(ended);
+        const bool room = std::string(c.size) == "4m";
+        if (room) {
+            EXPECT_EQ(ran.code, 0) << ran.err;
+            const std::string png = read_file(file);
+            EXPECT_TRUE(png.starts_with("\x89PNG\r\n\x1a\n")) << png.substr(0, 16);
+            EXPECT_TRUE(png.ends_with(std::string("IEND\xae\x42\x60\x82", 8)));
+            EXPECT_GT(png.size(), 128u * 1024u);
+        } else {
+            EXPECT_EQ(ran.code, 1) << ran.err;
+            EXPECT_EQ(ran.err, "pic.KAm: " + out + ": No space left on device\n");
+            EXPECT_TRUE(read_file(file) == mine) << fs::file_size(file) << " bytes";
+        }
+        EXPECT_EQ(names_in(disk), std::set<std::string>{"pic.png"});
+        EXPECT_EQ(entry_at(dir / "link.png"), link);
+    }
+}
 
 // A pipe whose reader leaves after a few bytes of a picture larger than the
 // pipe holds: the write fails with its message and exit code 1.

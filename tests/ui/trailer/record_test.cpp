@@ -40,23 +40,28 @@ TEST(TrailerEncoderTest, ArgumentListsFollowTheEncoderAndTheSize) {
     };
     const Case cases[] = {
         {"h264_nvenc", 4096, 2160, Mode::Render,
-         "-y -loglevel error -f rawvideo -pix_fmt rgba -s 4096x2160 -r 30 -i - -c:v h264_nvenc "
+         "-y -loglevel error -xerror -f rawvideo -pix_fmt rgba -s 4096x2160 -r 30 -i - -c:v "
+         "h264_nvenc "
          "-preset p6 -cq 18 -rc vbr -pix_fmt yuv420p -r 30 file:clip.mp4",
          false},
         {"h264_nvenc", 5120, 2160, Mode::Render,
-         "-y -loglevel error -f rawvideo -pix_fmt rgba -s 5120x2160 -r 30 -i - -c:v libx264 "
+         "-y -loglevel error -xerror -f rawvideo -pix_fmt rgba -s 5120x2160 -r 30 -i - -c:v "
+         "libx264 "
          "-preset medium -crf 16 -pix_fmt yuv420p -r 30 file:clip.mp4",
          true},
         {"h264_nvenc_x", 1000, 4097, Mode::Render,
-         "-y -loglevel error -f rawvideo -pix_fmt rgba -s 1000x4097 -r 30 -i - -c:v libx264 "
+         "-y -loglevel error -xerror -f rawvideo -pix_fmt rgba -s 1000x4097 -r 30 -i - -c:v "
+         "libx264 "
          "-preset medium -crf 16 -pix_fmt yuv420p -r 30 file:clip.mp4",
          true},
         {"hevc_nvenc", 5000, 2000, Mode::Render,
-         "-y -loglevel error -f rawvideo -pix_fmt rgba -s 5000x2000 -r 30 -i - -c:v hevc_nvenc "
+         "-y -loglevel error -xerror -f rawvideo -pix_fmt rgba -s 5000x2000 -r 30 -i - -c:v "
+         "hevc_nvenc "
          "-preset p6 -cq 18 -rc vbr -pix_fmt yuv420p -r 30 file:clip.mp4",
          false},
         {"libx264", 640, 360, Mode::Preview,
-         "-y -loglevel error -f rawvideo -pix_fmt rgba -s 640x360 -r 30/10 -i - -c:v libx264 "
+         "-y -loglevel error -xerror -f rawvideo -pix_fmt rgba -s 640x360 -r 30/10 -i - -c:v "
+         "libx264 "
          "-preset medium -crf 16 -pix_fmt yuv420p -r 30/10 file:clip.mp4",
          false},
     };
@@ -68,15 +73,13 @@ TEST(TrailerEncoderTest, ArgumentListsFollowTheEncoderAndTheSize) {
                                      "clip.mp4")),
                   c.expected);
     }
-    EXPECT_EQ(joined(mux_args("clip.mp4", "clip.mix.wav", "clip.muxed.mp4")),
-              "-y -loglevel error -i file:clip.mp4 -i file:clip.mix.wav -map 0:v -map 1:a -c:v "
-              "copy -c:a aac -b:a 192k -shortest file:clip.muxed.mp4");
+    EXPECT_EQ(
+        joined(mux_args("clip.mp4", "clip.mix.wav", "clip.muxed.mp4")),
+        "-y -loglevel error -xerror -i file:clip.mp4 -i file:clip.mix.wav -map 0:v -map 1:a -c:v "
+        "copy -c:a aac -b:a 192k -shortest file:clip.muxed.mp4");
 }
 
 TEST(TrailerEncoderTest, NamesBesideTheVideoAndStatusTexts) {
-    EXPECT_EQ(with_extension("out/clip.mp4", "mix.wav"), "out/clip.mix.wav");
-    EXPECT_EQ(with_extension("out/clip.mp4", "muxed.mp4"), "out/clip.muxed.mp4");
-    EXPECT_EQ(with_extension("clip", "mix.wav"), "clip.mix.wav");
     EXPECT_EQ(frame_name(42), "frame_000042.png");
     EXPECT_EQ(status_text(1 << 8), "exit code: 1");
     EXPECT_EQ(status_text(9), "signal: 9");
@@ -195,7 +198,7 @@ TEST(TrailerRecordTest, AnEncoderThatDiesEndsTheRenderCleanly) {
     // Frames larger than the pipe's buffer: the writes meet the closed pipe.
     const Picture big{128, 128, std::vector<std::uint8_t>(128 * 128 * 4, 3)};
     while (n < 1000 && write_frame(*sinks, n, big)) ++n;
-    EXPECT_FALSE(finish(std::move(*sinks), config, "ffmpeg"));
+    EXPECT_EQ(finish(std::move(*sinks), config, "ffmpeg"), Outcome::Failed);
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_LT(n, 1000u);
     EXPECT_EQ(warnings(err),
@@ -265,7 +268,7 @@ TEST(TrailerRecordTest, RealEncoderMakesAVideoOfTheFrames) {
     ASSERT_TRUE(sinks) << sinks.error();
     Picture p{16, 16, std::vector<std::uint8_t>(16 * 16 * 4, 200)};
     for (std::uint64_t n = 0; n < 5; ++n) ASSERT_TRUE(write_frame(*sinks, n, p));
-    EXPECT_TRUE(finish(std::move(*sinks), config, "ffmpeg"));
+    EXPECT_EQ(finish(std::move(*sinks), config, "ffmpeg"), Outcome::Finished);
     const std::string probe =
         "ffprobe -v error -count_frames -select_streams v:0 -show_entries "
         "stream=codec_name,width,height,nb_read_frames -of csv=p=0 " +

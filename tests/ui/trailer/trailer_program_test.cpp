@@ -5,9 +5,11 @@
 // against its frames), and run against failing encoders and none; and a fly
 // run steered by injected keys.
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -168,6 +170,11 @@ class TrailerProgram : public ::testing::Test {
             ::dup2(err, 2);
             // As a shell starts it: a closed pipe's signal at its default.
             ::signal(SIGPIPE, SIG_DFL);
+            // A job of its own, as a terminal's shell starts it.
+            if (own_group) ::setpgid(0, 0);
+            if (as_user && (::setgroups(0, nullptr) != 0 || ::setgid(*as_user) != 0 ||
+                            ::setuid(*as_user) != 0))
+                ::_exit(125);
             if (::chdir(workdir ? workdir->c_str() : dir.path().c_str()) != 0) ::_exit(126);
             std::vector<char*> a;
             std::vector<char*> e;
@@ -178,6 +185,7 @@ class TrailerProgram : public ::testing::Test {
             ::execve(a[0], a.data(), e.data());
             ::_exit(127);
         }
+        if (own_group) ::setpgid(pid, pid);
         if (during) during(pid);
         Exit done;
         int status = 0;
@@ -218,6 +226,8 @@ class TrailerProgram : public ::testing::Test {
 
     TempDir dir;
     std::optional<fs::path> workdir;  // where the program runs; none: `dir`
+    bool own_group = false;           // the program leads a process group of its own
+    std::optional<uid_t> as_user;     // the user (and group) the program runs as
 };
 
 bool has(const std::string& text, const std::string& part) {
@@ -570,9 +580,9 @@ std::vector<Beside> beside_rows() {
 class TrailerSoundBeside : public TrailerProgram, public ::testing::WithParamInterface<Beside> {};
 
 // Whatever stands at the names beside the video is neither opened, followed,
-// moved nor removed: the muxed video is made in a folder of the run's own and
-// renamed over the video, and a WAV name that is taken leaves the video
-// silent, with a warning naming it.
+// moved nor removed, nor in the way: the sound track and the muxed video are
+// made in a folder of the run's own, and the video with its sound is renamed
+// over the user's.
 TEST_P(TrailerSoundBeside, IsLeftAsItIs) {
     if (!have_ffmpeg()) GTEST_SKIP() << "no ffmpeg";
     const Beside& c = GetParam();
@@ -594,13 +604,9 @@ TEST_P(TrailerSoundBeside, IsLeftAsItIs) {
     std::sort(left.begin(), left.end());
     EXPECT_EQ(names_in(d), left);
     EXPECT_EQ(kept_at(d / "v.mp4").kind, S_IFREG);
-    const bool sound = c.at == "v.muxed.mp4";
-    EXPECT_EQ(streams_of(d / "v.mp4", dir / "probe.txt"),
-              sound ? "h264,video\naac,audio\n" : "h264,video\n");
-    EXPECT_EQ(has(done.err, "trailer: sound: "), sound) << done.err;
-    if (!sound) {
-        EXPECT_TRUE(has(done.err, "trailer warning: D/v.mix.wav: File exists\n")) << done.err;
-    }
+    EXPECT_EQ(streams_of(d / "v.mp4", dir / "probe.txt"), "h264,video\naac,audio\n");
+    EXPECT_TRUE(has(done.err, "trailer: sound: ")) << done.err;
+    EXPECT_FALSE(has(done.err, "trailer warning:")) << done.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(Trailer, TrailerSoundBeside, ::testing::ValuesIn(beside_rows()),
@@ -630,43 +636,65 @@ bool private_folder_in(const fs::path& folder) {
     return false;
 }
 
-// A long shot with a sound table, over the user's own video, sent a quit
-// signal a few seconds in: the run ends at once as stopped, its encoder ended
-// and waited for, the user's file as it was and no folder of the run's left.
-class TrailerStopped : public TrailerProgram, public ::testing::WithParamInterface<int> {};
+// Waits until `holds` answers true (the program gets there as it goes), for
+// at most a minute; whether it did.
+bool comes_true(const std::function<bool()>& holds) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < until) {
+        if (holds()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
 
-TEST_P(TrailerStopped, SaysSoAndLeavesTheVideo) {
-    if (!have_ffmpeg()) GTEST_SKIP() << "no ffmpeg";
-    write_file(dir / "shot.txt", "map Highlands\nsize 64x48\nfps 10\nduration 600\n");
-    write_file(dir / "v.mp4", MINE);
-    std::vector<pid_t> encoders;
-    std::chrono::steady_clock::time_point sent;
-    const Exit done = run({"--trailer", "shot.txt", "--out", "v.mp4", "--encoder", "libx264"}, {},
-                          std::chrono::seconds(120), [&](pid_t pid) {
-                              const auto until =
-                                  std::chrono::steady_clock::now() + std::chrono::seconds(60);
-                              while (encoders.empty() && std::chrono::steady_clock::now() < until) {
-                                  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-                                  encoders = children_of(pid);
-                              }
-                              std::this_thread::sleep_for(std::chrono::seconds(3));
-                              sent = std::chrono::steady_clock::now();
-                              ::kill(pid, GetParam());
-                          });
-    const auto took = std::chrono::steady_clock::now() - sent;
+// Whether `file` holds `part`.
+bool holds(const fs::path& file, const std::string& part) {
+    std::error_code ec;
+    return fs::exists(file, ec) && has(read_file(file), part);
+}
+
+// The ffmpeg processes among `pids` still running, ended.
+std::vector<pid_t> ffmpeg_left(const std::vector<pid_t>& pids) {
     std::vector<pid_t> left;
-    for (const pid_t e : encoders)
+    for (const pid_t e : pids)
         if (::kill(e, 0) == 0 &&
             has(read_file(fs::path("/proc") / std::to_string(e) / "cmdline"), "ffmpeg")) {
             left.push_back(e);
             ::kill(e, SIGKILL);
         }
+    return left;
+}
+
+// A shot far longer than a test, with a sound table, over the user's own
+// video, sent a quit signal once its hundredth frame's digest line is
+// written: the run ends at once as stopped, its encoder ended and waited
+// for, the user's file as it was and no folder of the run's left.
+class TrailerStopped : public TrailerProgram, public ::testing::WithParamInterface<int> {};
+
+TEST_P(TrailerStopped, SaysSoAndLeavesTheVideo) {
+    if (!have_ffmpeg()) GTEST_SKIP() << "no ffmpeg";
+    write_file(dir / "shot.txt", "map Highlands\nsize 64x48\nfps 10\nduration 36000\n");
+    write_file(dir / "v.mp4", MINE);
+    std::vector<pid_t> encoders;
+    bool drawn = false;
+    std::chrono::steady_clock::time_point sent;
+    const Exit done = run(
+        {"--trailer", "shot.txt", "--out", "v.mp4", "--encoder", "libx264", "--hashes", "h.txt"},
+        {}, std::chrono::seconds(120), [&](pid_t pid) {
+            drawn = comes_true([&] { return holds(dir / "h.txt", "\n100 "); });
+            encoders = children_of(pid);
+            sent = std::chrono::steady_clock::now();
+            ::kill(pid, GetParam());
+        });
+    const auto took = std::chrono::steady_clock::now() - sent;
+    const std::vector<pid_t> left = ffmpeg_left(encoders);
+    ASSERT_TRUE(drawn) << "no hundredth frame: " << done.err;
     ASSERT_TRUE(done.ended) << done.err;
     ASSERT_FALSE(encoders.empty()) << "no encoder was started: " << done.err;
-    EXPECT_NE(done.code, 0) << done.err;
+    EXPECT_EQ(done.code, 2) << done.err;
     EXPECT_LT(took, std::chrono::seconds(20));
     EXPECT_TRUE(has(done.err, "trailer: the render was stopped at frame ")) << done.err;
-    EXPECT_TRUE(has(done.err, " of 6000\n")) << done.err;
+    EXPECT_TRUE(has(done.err, " of 360000\n")) << done.err;
     EXPECT_TRUE(left.empty()) << "an encoder was left running";
     EXPECT_EQ(read_file(dir / "v.mp4"), MINE);
     EXPECT_FALSE(private_folder_in(dir.path()));
@@ -676,6 +704,164 @@ TEST_P(TrailerStopped, SaysSoAndLeavesTheVideo) {
 INSTANTIATE_TEST_SUITE_P(Trailer, TrailerStopped, ::testing::Values(SIGTERM, SIGINT),
                          [](const ::testing::TestParamInfo<int>& row) {
                              return std::string(row.param == SIGTERM ? "Term" : "Int");
+                         });
+
+// A long sound track over the user's video in a folder of its own, the real
+// ffmpeg muxing it at the video's own pace, and the terminal's Ctrl+C (or a
+// SIGTERM) to the run's process group once that mux has started: the quit
+// that ends the mux stops the run. Nothing is put in place or left beside
+// the video, and no ffmpeg is left.
+class TrailerMuxStopped : public TrailerProgram, public ::testing::WithParamInterface<int> {};
+
+TEST_P(TrailerMuxStopped, LeavesTheUsersVideo) {
+    if (!have_ffmpeg()) GTEST_SKIP() << "no ffmpeg";
+    write_file(dir / "shot.txt", "map Highlands\nsize 64x48\nfps 2\nduration 120\n");
+    const fs::path d = dir / "D";
+    write_file(d / "v.mp4", MINE);
+    const fs::path bin = dir / "bin";
+    // The mux reads its video as fast as it plays: two minutes.
+    write_file(bin / "ffmpeg",
+               "#!/bin/sh\ncase \"$*\" in *\" -map \"*) exec /usr/bin/ffmpeg -re \"$@\" ;; esac\n"
+               "exec /usr/bin/ffmpeg \"$@\"\n");
+    fs::permissions(bin / "ffmpeg", fs::perms::owner_all);
+    own_group = true;
+    std::vector<pid_t> children;
+    const auto muxing = [&](pid_t pid) {
+        children = children_of(pid);
+        for (const pid_t child : children) {
+            const std::string line =
+                read_file(fs::path("/proc") / std::to_string(child) / "cmdline");
+            if (line.starts_with(std::string("/usr/bin/ffmpeg\0-re\0", 20))) return true;
+        }
+        return false;
+    };
+    bool started = false;
+    const Exit done =
+        run({"--trailer", "shot.txt", "--out", "D/v.mp4", "--encoder", "libx264"},
+            {{"PATH", bin.string() + ":/usr/bin:/bin"}}, std::chrono::seconds(100), [&](pid_t pid) {
+                started = comes_true([&] { return muxing(pid); });
+                ::kill(-pid, GetParam());
+            });
+    const std::vector<pid_t> left = ffmpeg_left(children);
+    ASSERT_TRUE(started) << "no mux was started: " << done.err;
+    ASSERT_TRUE(done.ended) << done.err;
+    EXPECT_EQ(done.code, 2) << done.err;
+    EXPECT_TRUE(has(done.err, "trailer: the render was stopped at frame 240 of 240\n")) << done.err;
+    EXPECT_FALSE(has(done.err, "trailer: sound: ")) << done.err;
+    EXPECT_TRUE(left.empty()) << "an ffmpeg was left running";
+    EXPECT_TRUE(read_file(d / "v.mp4") == MINE) << fs::file_size(d / "v.mp4") << " bytes";
+    EXPECT_EQ(names_in(d), std::vector<std::string>{"v.mp4"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Trailer, TrailerMuxStopped, ::testing::Values(SIGINT, SIGTERM),
+                         [](const ::testing::TestParamInfo<int>& row) {
+                             return std::string(row.param == SIGTERM ? "Term" : "Int");
+                         });
+
+// A mux that fails on a full disk, with no quit: the silent video is the
+// finished one, with the mux's warning, and its sound track goes with the
+// run's folder. The disk holds the video and the track, not the muxed copy.
+TEST_F(TrailerProgram, AMuxOnAFullDiskLeavesTheSilentVideoAndNoTrack) {
+    if (!have_ffmpeg()) GTEST_SKIP() << "no ffmpeg";
+    constexpr double SECONDS = 4;
+    write_file(dir / "shot.txt", "map Highlands\nsize 64x48\nfps 10\nduration 4\n");
+    const fs::path d = dir / "D";
+    fs::create_directories(d);
+    const std::string mount =
+        "mount -t tmpfs -o size=8m,mode=0755 tmpfs " + d.string() + " 2>/dev/null";
+    if (std::system(mount.c_str()) != 0) GTEST_SKIP() << "no tmpfs can be mounted here";
+    struct Unmount {
+        fs::path at;
+        ~Unmount() { (void)std::system(("umount -l " + at.string()).c_str()); }
+    } unmount{d};
+    const std::vector<std::string> args = {"--trailer", "shot.txt",  "--out",
+                                           "D/v.mp4",   "--encoder", "libx264"};
+    // The silent video's size, from a run without the sound table.
+    fs::rename(dir / "Kovendar" / "_Sounds.ini", dir / "sounds.ini");
+    const Exit silent = run(args, {}, std::chrono::seconds(60));
+    ASSERT_EQ(silent.code, 0) << silent.err;
+    const std::uintmax_t video = fs::file_size(d / "v.mp4");
+    fs::rename(dir / "sounds.ini", dir / "Kovendar" / "_Sounds.ini");
+    write_file(d / "v.mp4", MINE);
+    // Room for the video and the track in whole pages and one page more: not
+    // for the muxed copy, which holds the video and more than a page of sound.
+    const auto pages = [](std::uintmax_t n) { return (n + 4095) / 4096 * 4096; };
+    const std::uintmax_t track = 44 + 4 * static_cast<std::uintmax_t>(48000 * SECONDS);
+    struct statvfs fsv {};
+    ASSERT_EQ(::statvfs(d.c_str(), &fsv), 0);
+    const std::uintmax_t free = std::uintmax_t{fsv.f_bavail} * fsv.f_frsize;
+    const std::uintmax_t room = pages(video) + pages(track) + 4096;
+    ASSERT_GT(free, room + 4096);
+    write_file(d / "filler", std::string(free - room, '\0'));
+    const Exit done = run(args, {}, std::chrono::seconds(60));
+    ASSERT_TRUE(done.ended) << done.err;
+    EXPECT_EQ(done.code, 0) << done.err;
+    EXPECT_TRUE(has(done.err, "trailer warning: ffmpeg muxing the sound ended with ")) << done.err;
+    EXPECT_EQ(streams_of(d / "v.mp4", dir / "probe.txt"), "h264,video\n");
+    EXPECT_EQ(names_in(d), (std::vector<std::string>{"filler", "v.mp4"}));
+}
+
+// A finished video the final rename cannot put over the user's file (a
+// sticky folder, the file another user's, the run as nobody): written into
+// the file where the run may write it, which keeps its own mode and owner;
+// else moved beside it under a free name that the warning gives, the user's
+// file as it was and the run failed.
+struct Refused {
+    const char* name;
+    mode_t mode;  // of the other user's file
+    bool written;
+};
+
+std::ostream& operator<<(std::ostream& out, const Refused& r) {
+    return out << r.name;
+}
+
+class TrailerRenameRefused : public TrailerProgram,
+                             public ::testing::WithParamInterface<Refused> {};
+
+TEST_P(TrailerRenameRefused, KeepsTheFinishedVideo) {
+    if (!have_ffmpeg()) GTEST_SKIP() << "no ffmpeg";
+    if (::geteuid() != 0) GTEST_SKIP() << "running as nobody needs root";
+    const Refused& c = GetParam();
+    constexpr uid_t NOBODY = 65534;
+    write_file(dir / "shot.txt", SHORT_SHOT);
+    const fs::path s = dir / "S";
+    fs::create_directories(s);
+    // Everything the run reads and writes is nobody's but the sticky folder
+    // and the file in it, which stay root's.
+    ASSERT_EQ(std::system(("chown -R 65534:65534 " + dir.path().string()).c_str()), 0);
+    ASSERT_EQ(::chown(s.c_str(), 0, 0), 0);
+    ASSERT_EQ(::chmod(s.c_str(), 01777), 0);
+    write_file(s / "v.mp4", MINE);
+    ASSERT_EQ(::chmod((s / "v.mp4").c_str(), c.mode), 0);
+    const Kept before = kept_at(s / "v.mp4");
+    as_user = NOBODY;
+    const Exit done = run({"--trailer", "shot.txt", "--out", "S/v.mp4", "--encoder", "libx264"}, {},
+                          std::chrono::seconds(60));
+    ASSERT_TRUE(done.ended) << done.err;
+    struct stat st {};
+    ASSERT_EQ(::lstat((s / "v.mp4").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 0u);
+    EXPECT_EQ(st.st_mode & 07777, c.mode);
+    if (c.written) {
+        EXPECT_EQ(done.code, 0) << done.err;
+        EXPECT_EQ(st.st_ino, before.inode);
+        EXPECT_EQ(streams_of(s / "v.mp4", dir / "probe.txt"), "h264,video\naac,audio\n");
+        EXPECT_EQ(names_in(s), std::vector<std::string>{"v.mp4"});
+    } else {
+        EXPECT_NE(done.code, 0) << done.err;
+        EXPECT_EQ(kept_at(s / "v.mp4"), before);
+        EXPECT_TRUE(has(done.err, "; the finished video is at S/v-2.mp4\n")) << done.err;
+        EXPECT_EQ(streams_of(s / "v-2.mp4", dir / "probe.txt"), "h264,video\naac,audio\n");
+        EXPECT_EQ(names_in(s), (std::vector<std::string>{"v-2.mp4", "v.mp4"}));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Trailer, TrailerRenameRefused,
+                         ::testing::Values(Refused{"Writable", 0666, true},
+                                           Refused{"ReadOnly", 0444, false}),
+                         [](const ::testing::TestParamInfo<Refused>& row) {
+                             return std::string(row.param.name);
                          });
 
 // A run whose encoder fails leaves the user's video, or the dangling link's
@@ -937,20 +1123,18 @@ TEST_F(TrailerProgram, AFailingEncoderFailsTheRunAndAFailedSoundTrackDoesNot) {
         } else if (!have_ffmpeg()) {
             continue;
         }
-        // The WAV a failed mux leaves would stop the next case's sound step.
-        fs::remove(dir / "clip.mix.wav");
         const Exit done =
             run({"--trailer", "shot.txt", "--out", "clip.mp4", "--encoder", c.encoder}, vars);
         EXPECT_EQ(done.code, c.code) << done.err;
         for (const std::string& line : c.said) EXPECT_TRUE(has(done.err, line)) << done.err;
         EXPECT_FALSE(has(done.err, c.unsaid)) << done.err;
         EXPECT_TRUE(has(done.err, "trailer: last frame written")) << done.err;
-        // The sound step's own folder goes, whatever became of the mux.
+        // The sound step's own folder goes, whatever became of the mux, and
+        // its track with it.
         for (const std::string& name : names_in(dir.path()))
             EXPECT_FALSE(name.starts_with(".morvek-sound")) << name;
+        EXPECT_FALSE(fs::exists(dir / "clip.mix.wav"));
     }
-    // The failed mux of the last case left its WAV beside the silent video.
-    EXPECT_TRUE(fs::is_regular_file(dir / "clip.mix.wav"));
 
     const fs::path empty = dir / "empty";
     fs::create_directories(empty);
