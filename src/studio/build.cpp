@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <set>
+#include <utility>
 
 #include "base/utf8.h"
 #include "ka/install.h"
@@ -155,6 +156,10 @@ build::Job Workspace::job(std::optional<std::string> map, std::string lang,
 }
 
 std::optional<build::Installed> Workspace::install_fast(build::Fast fast) {
+    // The package loaded: its load error is over.
+    if (const auto error = std::exchange(load_error, std::nullopt))
+        diagnostics.erase(std::remove(diagnostics.begin(), diagnostics.end(), *error),
+                          diagnostics.end());
     stale = std::move(fast.stale);
     if (package && !stale.empty()) {
         // The last good build stays; the stale files' problems come first.
@@ -185,6 +190,34 @@ std::optional<build::Installed> Workspace::install_fast(build::Fast fast) {
 
 void Workspace::install_slow(std::vector<pack::diag::Diagnostic> report) {
     diagnostics = std::move(report);
+    if (load_error) diagnostics.insert(diagnostics.begin(), *load_error);
+}
+
+void Workspace::load_failed(const std::string& error) {
+    if (load_error)
+        diagnostics.erase(std::remove(diagnostics.begin(), diagnostics.end(), *load_error),
+                          diagnostics.end());
+    // The longest listed path the text holds whole names its file.
+    const auto before = [](char c) { return c == ' ' || c == '/' || c == '('; };
+    const auto after = [](char c) { return c == ' ' || c == ':' || c == ')' || c == ','; };
+    std::string file;
+    for (const std::string& entry : entries) {
+        if (entry.size() <= file.size()) continue;
+        for (std::size_t at = error.find(entry); at != std::string::npos;
+             at = error.find(entry, at + 1)) {
+            const std::size_t end = at + entry.size();
+            if ((at == 0 || before(error[at - 1])) && (end == error.size() || after(error[end]))) {
+                file = entry;
+                break;
+            }
+        }
+    }
+    pack::diag::Diagnostic row;
+    row.file = std::move(file);
+    row.message = error;
+    row.severity = pack::diag::Severity::Error;
+    diagnostics.insert(diagnostics.begin(), row);
+    load_error = std::move(row);
 }
 
 }  // namespace studio

@@ -18,6 +18,7 @@
 #include "base/utf8.h"
 #include "pack/files/files.h"
 #include "runtime/diag/text.h"
+#include "runtime/i18n.h"
 
 namespace studio {
 
@@ -196,9 +197,12 @@ Result<> Workspace::save(std::size_t index) {
     Doc& d = docs[index];
     const std::string waits =
         "cannot save " + d.path + ": it changed on disk, and the change is not answered yet";
+    const auto disk = before_write(d.path, true);
+    if (!disk) return base::err("cannot save " + d.path + ": " + disk.error());
     if (std::find(unanswered.begin(), unanswered.end(), d.path) != unanswered.end())
         return base::err(waits);
-    if (changed_on_disk(d)) {
+    if (*disk && **disk != d.saved && **disk != d.text.str()) {
+        // A change not seen yet: read again, it is answered as any other.
         if (std::find(reread.begin(), reread.end(), d.path) == reread.end())
             reread.push_back(d.path);
         return base::err(waits);
@@ -211,17 +215,34 @@ Result<> Workspace::save(std::size_t index) {
     return {};
 }
 
-bool Workspace::changed_on_disk(const Doc& doc) const {
-    const auto rel = safe_rel(doc.path);
+Result<std::optional<std::string>> Workspace::before_write(std::string_view rel, bool text) const {
+    const auto path = safe_rel(rel);
     const auto canon = canon_root();
-    if (!rel || !canon) return false;
+    if (!path || !canon) return std::nullopt;
+    const auto unreadable = [](const std::string& error) {
+        return i18n::fill(i18n::tr("it cannot be read on disk: {error}; your text is kept until "
+                                   "it can"),
+                          {{"error", error}});
+    };
     std::error_code ec;
-    if (!fs::is_regular_file(fs::symlink_status(root / *rel, ec))) return false;
-    const fs::path file = fs::canonical(root / *rel, ec);
-    if (ec || !inside(*canon, file)) return false;
-    const auto disk = base::read_regular(file, pack::files::MAX_FILE);
-    if (!disk) return true;
-    return *disk != doc.saved && *disk != doc.text.str();
+    const fs::path at = root / *path;
+    const fs::file_status st = fs::symlink_status(at, ec);
+    if (fs::is_symlink(st)) {
+        fs::path target = fs::read_symlink(at, ec);
+        if (!ec && target.is_relative()) target = at.parent_path() / target;
+        const fs::path resolved = ec ? fs::path() : fs::weakly_canonical(target, ec);
+        if (ec || !inside(*canon, resolved))
+            return base::err(std::string(i18n::tr("it is a link out of the package")));
+        return std::nullopt;
+    }
+    if (!fs::is_regular_file(st)) return std::nullopt;
+    const fs::path file = fs::canonical(at, ec);
+    if (ec || !inside(*canon, file)) return std::nullopt;
+    auto disk = base::read_regular(file, pack::files::MAX_FILE);
+    if (!disk) return base::err(unreadable(disk.error().text()));
+    if (text && !base::unicode::is_valid(*disk))
+        return base::err(unreadable("the text is not valid UTF-8"));
+    return std::optional<std::string>(std::move(*disk));
 }
 
 Result<> Workspace::save_all() {

@@ -201,6 +201,9 @@ class Workspace {
     // thread) and the files of the last build that do not parse.
     std::shared_ptr<const pack::load::Package> package;
     std::vector<Stale> stale;
+    // Why the newest build could not load the package, kept among the
+    // diagnostics until a build loads again.
+    std::optional<pack::diag::Diagnostic> load_error;
 
     static Result<Workspace> open(const std::filesystem::path& folder);
 
@@ -328,16 +331,22 @@ class Workspace {
     // build, else what goes on to the map view.
     std::optional<build::Installed> install_fast(build::Fast fast);
     void install_slow(std::vector<pack::diag::Diagnostic> report);
+    // A build that could not load the package: its error becomes the first
+    // of the diagnostics, an error of the listed file it names (of the
+    // package when it names none); the last good build and the other
+    // diagnostics stay.
+    void load_failed(const std::string& error);
 
   private:
     // Starts or continues the stroke on the map's document; its index.
     Result<std::size_t> stroke_on(const std::string& map_id);
     void unlist(const std::string& path);
-    // Whether the file holds neither what the studio last read or wrote nor
-    // the document's text: a change not taken in yet, or a file of the
-    // package that cannot be read. A missing file, a link and a file outside
-    // the package are none (the write makes or refuses them).
-    bool changed_on_disk(const Doc& doc) const;
+    // What stands on disk at `rel` before it is written over: why it may
+    // not be (a link out of the package, a file that cannot be read, as
+    // text when `text`), else its bytes; none when there are none to look
+    // at (no file, a link inside the package or a file outside it, which
+    // the write makes or refuses).
+    Result<std::optional<std::string>> before_write(std::string_view rel, bool text) const;
     // The document replaced by the picture of `bytes`, as one undo step.
     Result<bool> reload_terrain(paint::TerrainDoc& doc, std::span<const std::uint8_t> bytes);
     Result<> set_doc_text(std::string_view path, const std::string& text);

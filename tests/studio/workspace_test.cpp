@@ -162,8 +162,9 @@ TEST(StudioWorkspace, SavingAndItsRefusals) {
 
 // A save reads the file first: what another program wrote there since the
 // studio last read or wrote it, unseen as yet, is refused like a change
-// waiting for its answer and listed to be read again; a file gone, or
-// holding the studio's text, is written.
+// waiting for its answer and listed to be read again; a text that cannot be
+// read is refused as such; a file gone, or holding the studio's text, is
+// written.
 TEST(StudioWorkspace, ASaveLooksAtTheDiskFirst) {
     const std::string refused =
         "cannot save a.toml: it changed on disk, and the change is not answered yet";
@@ -172,9 +173,22 @@ TEST(StudioWorkspace, ASaveLooksAtTheDiskFirst) {
         std::optional<std::string> disk;  // none: the file removed
         bool writes;
     };
+    {
+        SCOPED_TRACE("a stray byte");
+        Package p;
+        put(p.root / "a.toml", "a = 1\n");
+        Workspace ws = p.open();
+        ASSERT_TRUE(ws.open_doc("a.toml"));
+        ws.docs[0].text = "a = 2\n";
+        testing_support::write_file(p.root / "a.toml", "a = 1\n\xff\n");
+        EXPECT_EQ(ws.save(0).error(),
+                  "cannot save a.toml: it cannot be read on disk: the text is not valid UTF-8; "
+                  "your text is kept until it can");
+        EXPECT_EQ(testing_support::read_file(p.root / "a.toml"), "a = 1\n\xff\n");
+        EXPECT_TRUE(ws.docs[0].is_dirty());
+    }
     const Case cases[] = {
         {"another text", "a = 1\n# theirs\n", false},
-        {"a stray byte", "a = 1\n\xff\n", false},
         {"emptied", "", false},
         {"the studio's text", "a = 2\n", true},
         {"as last read", "a = 1\n", true},

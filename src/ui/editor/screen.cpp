@@ -754,8 +754,14 @@ EditorAction EditorScreen::frame(const ka_art::KaArt* art) {
     const bool modal_open = modal.has_value();
     const bool selected_before = tools.selection.has_value();
     bool command_after = false;
+    // Under the scenario settings and the events window, Ctrl+S alone is
+    // read: their fields commit in the window's frame, then the map is saved.
+    bool save_after = false;
     if (modal_open) {
         widgets::BLOCKED.slot() = true;
+        const bool form = std::holds_alternative<modal::Settings>(*modal) ||
+                          std::holds_alternative<modal::Events>(*modal);
+        save_after = form && !widgets::POPUP.slot() && command_pressed() == KEY_S && !shift_held();
     } else {
         const bool popup = widgets::POPUP.slot().has_value();
         widgets::BLOCKED.slot() = popup;
@@ -801,10 +807,13 @@ EditorAction EditorScreen::frame(const ka_art::KaArt* art) {
     // 15.
     widgets::BLOCKED.slot() = widgets::POPUP.slot().has_value();
     if (modal) {
+        if (save_after) widgets::COMMIT_TYPING.slot() = true;
         EditorAction asked = modal_frame(*this, art);
+        if (save_after) widgets::COMMIT_TYPING.slot() = committing;
         if (!std::holds_alternative<action::Stay>(asked)) out = std::move(asked);
     }
     widgets::BLOCKED.slot() = false;
+    if (save_after) quick_save();
     // 16. Lists opened this frame, above everything.
     if (widgets::POPUP.slot()) {
         const bool close = widgets::popup_frame();

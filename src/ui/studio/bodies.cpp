@@ -217,6 +217,17 @@ void key_tooltip(std::string_view label, std::string_view key) {
     ImGui::EndTooltip();
 }
 
+void error_text(std::string_view text) {
+    ImGui::PushStyleColor(ImGuiCol_Text,
+                          ImGui::ColorConvertU32ToFloat4(IM_COL32((theme::ERROR_RGB >> 16) & 0xFF,
+                                                                  (theme::ERROR_RGB >> 8) & 0xFF,
+                                                                  theme::ERROR_RGB & 0xFF, 0xFF)));
+    ImGui::PushTextWrapPos(0.0f);
+    ImGui::TextUnformatted(text.data(), text.data() + text.size());
+    ImGui::PopTextWrapPos();
+    ImGui::PopStyleColor();
+}
+
 void read_only_value(std::string_view value, float width) {
     const std::string shown = value.empty() ? std::string("—") : std::string(value);
     const std::string note = tr("Edit in the Script tab");

@@ -81,6 +81,9 @@ void key_tooltip(std::string_view label, std::string_view key);
 // else under it, the value then as wide as the area and whole in its tip.
 void read_only_value(std::string_view value, float width);
 
+// A refusal or error in the error colour, wrapped at the area's edge.
+void error_text(std::string_view text);
+
 // "Variables" and the number of the map's story variables.
 void vars_header(std::size_t count);
 // "Dialog" and the drop-down of the map's dialogs; the index chosen this

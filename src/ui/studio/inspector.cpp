@@ -66,6 +66,9 @@ struct Typed {
     std::string from;
     bool held = false;  // the field held the keyboard as it was last drawn
     int renewed = 0;
+    // Why the text was not taken, drawn under the field until the text is
+    // taken, put back or its value changes.
+    std::optional<std::string> refused;
 };
 
 std::unordered_map<ImGuiID, Typed>& typed() {
@@ -117,6 +120,7 @@ void value_area(const inspect::Field& f, const std::string& current, float width
         if (buffer.held) ++buffer.renewed;
         buffer.text = current;
         buffer.from = current;
+        buffer.refused.reset();
     }
     std::string& text = buffer.text;
     const auto* lang_texts = [&]() -> const std::map<std::string, std::string>* {
@@ -159,6 +163,10 @@ void value_area(const inspect::Field& f, const std::string& current, float width
             ImGui::SetTooltip("%s",
                               fitted == whole ? current.c_str() : (whole + "\n" + current).c_str());
     }
+    if (buffer.refused && text == buffer.from) buffer.refused.reset();
+    if (buffer.refused)
+        bodies::error_text(
+            i18n::fill(i18n::tr("Not written: {reason}"), {{"reason", *buffer.refused}}));
 }
 
 // `kind` is the entry's: a key it cannot be without has no reset.
@@ -245,7 +253,9 @@ void take_back_refused() {
     const auto row = std::exchange(refused_row(), std::nullopt);
     if (!row || row->first != ImGui::GetFrameCount()) return;
     const auto buffer = typed().find(row->second);
-    if (buffer != typed().end()) buffer->second.text = buffer->second.from;
+    if (buffer == typed().end()) return;
+    buffer->second.text = buffer->second.from;
+    buffer->second.refused.reset();
 }
 
 Drawn show(const Borrowed& b) {
@@ -300,20 +310,25 @@ Drawn show(const Borrowed& b) {
                            [&](const ask::SetText& s) { return inspect::set(*loc, q.key, s.text); },
                        },
                        q.ask);
+        const auto buffer = q.typed ? typed().find(*q.typed) : typed().end();
+        const auto refuse = [&](const std::string& why) {
+            b.output.push_back(why);
+            if (!q.typed) return;
+            refused_row() = {ImGui::GetFrameCount(), *q.typed};
+            if (buffer != typed().end()) buffer->second.refused = why;
+        };
         if (!made) {
-            b.output.push_back(made.error());
-            if (q.typed) refused_row() = {ImGui::GetFrameCount(), *q.typed};
+            refuse(made.error());
             continue;
         }
         if (auto applied = b.ws.apply(*made); !applied) {
-            b.output.push_back(applied.error());
-            if (q.typed) refused_row() = {ImGui::GetFrameCount(), *q.typed};
+            refuse(applied.error());
             continue;
         }
         b.edited = true;
-        if (const auto* set = std::get_if<ask::SetText>(&q.ask); set && q.typed) {
-            const auto buffer = typed().find(*q.typed);
-            if (buffer != typed().end()) buffer->second.from = set->text;
+        if (const auto* set = std::get_if<ask::SetText>(&q.ask); set && buffer != typed().end()) {
+            buffer->second.from = set->text;
+            buffer->second.refused.reset();
         }
         // A building or army is picked by its id: the pick and the later
         // asks follow the new one.

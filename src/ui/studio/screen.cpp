@@ -152,6 +152,11 @@ void StudioScreen::request_build() {
 void StudioScreen::finish_check() {
     if (!check_wanted) return;
     check_wanted = false;
+    if (ws.load_error) {
+        log.push_back(tr_fill("Check: the package could not be loaded: {error}",
+                              {{"error", ws.load_error->message}}));
+        return;
+    }
     std::uint64_t errors = 0;
     for (const auto& d : ws.diagnostics)
         if (d.severity == pack::diag::Severity::Error) ++errors;
@@ -164,6 +169,7 @@ bool StudioScreen::apply_done(::studio::worker::FastDone done) {
     fast_answered = true;
     const bool newest = done.generation >= requested_gen;
     if (auto* error = std::get_if<std::string>(&done.result)) {
+        ws.load_failed(*error);
         log.push_back(std::move(*error));
         finish_check();
         return newest;
@@ -312,15 +318,14 @@ void StudioScreen::take_outside_changes(Clock::time_point now) {
         }
         auto text = ws.read_text(path);
         if (!text) {
-            // A file gone leaves nothing to keep: a save makes it anew. One
-            // that cannot be read waits, unsaved over, for a text that can.
+            // The build says what the package makes of it. A file gone
+            // leaves nothing to keep: a save makes it anew. One that cannot
+            // be read is not saved over (the save looks at it first).
             unread.insert(path);
+            rebuild = true;
             std::error_code ec;
             const auto st = std::filesystem::symlink_status(ws.root / path, ec);
-            if (st.type() == std::filesystem::file_type::not_found) continue;
-            log.push_back(text.error());
-            if (std::find(ws.unanswered.begin(), ws.unanswered.end(), path) == ws.unanswered.end())
-                ws.unanswered.push_back(path);
+            if (st.type() != std::filesystem::file_type::not_found) log.push_back(text.error());
             continue;
         }
         if (unread.erase(path) != 0) rebuild = true;

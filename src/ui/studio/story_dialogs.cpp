@@ -322,16 +322,7 @@ const std::string* refusal_of(const std::pair<std::string, std::string>& key,
     return &r->second.text;
 }
 
-void error_text(std::string_view text) {
-    ImGui::PushStyleColor(ImGuiCol_Text,
-                          ImGui::ColorConvertU32ToFloat4(IM_COL32((theme::ERROR_RGB >> 16) & 0xFF,
-                                                                  (theme::ERROR_RGB >> 8) & 0xFF,
-                                                                  theme::ERROR_RGB & 0xFF, 0xFF)));
-    ImGui::PushTextWrapPos(0.0f);
-    ImGui::TextUnformatted(text.data(), text.data() + text.size());
-    ImGui::PopTextWrapPos();
-    ImGui::PopStyleColor();
-}
+using bodies::error_text;
 
 // What the reader said of a dialog it refused: its findings at the
 // dialog's file and line.

@@ -16,8 +16,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -251,6 +254,7 @@ class CastleKeep : public EditorProgram {
             std::nullopt);
         ASSERT_EQ(screen->doc.scenario.buildings.size(), 1u);
         screen->doc.scenario.buildings[0].name = name;
+        screen->doc.scenario.title = "t16b";
         press(i18n::tr_ctx("button", "Save as"));
         click(*task, {330 + 140 + 100, 270 + 76 + 12});
         type(U"Keep");
@@ -351,6 +355,85 @@ TEST_F(CastleKeep, CtrlCommandsActOnWhatIsTypedAndLeaveTheCaret) {
     chars(U"7");
     EXPECT_TRUE(drawn("207")) << "the caret is still in the X";
 }
+
+// With the scenario settings or the events window open, Ctrl+S commits
+// the window's field and saves the map: a letter typed at the Title's end,
+// digits over the Knight's Gold, digits over a new event's Gold.
+struct WindowRow {
+    const char* name;
+    const char* window;  // the toolbar's button
+    const char* tab;     // pressed in the window first; "" none
+    const char* label;   // the row typed into
+    const char* typed;   // at the text's end, or over the number
+    bool event;          // a new event made first
+    std::function<std::string(const ka::kam::Scenario&)> saved;
+    const char* want;
+};
+
+class SavedUnderAWindow : public CastleKeep, public ::testing::WithParamInterface<WindowRow> {
+  protected:
+    // The text drawn right of a label on its row: a field's text, or the
+    // number between its field's buttons.
+    std::optional<ui::text_probe::Drawn> beside(std::string_view label) const {
+        const auto& log = ui::text_probe::LOG.slot();
+        for (const auto& l : log) {
+            if (l.text != label) continue;
+            for (const auto& d : log)
+                if (std::fabs(d.y - l.y) < 1.0f && d.x > l.x + l.width && d.text != "-" &&
+                    d.text != "+")
+                    return d;
+        }
+        return std::nullopt;
+    }
+};
+
+TEST_P(SavedUnderAWindow, CtrlSSavesWhatIsTyped) {
+    const WindowRow& row = GetParam();
+    ASSERT_NO_FATAL_FAILURE(keep("Grey Keep"));
+    screen->tools.selection.reset();
+    press(i18n::tr_ctx("button", row.window));
+    ASSERT_TRUE(screen->modal);
+    if (row.event) {
+        // The list's "New" at (60, 720) of the 1180 × 740 window.
+        click(*task, {60 + 50, 720 + 15});
+        ASSERT_EQ(screen->events_state.selected, std::optional<std::uint16_t>(1));
+    }
+    if (*row.tab) press(row.tab);
+    ASSERT_TRUE(task->frame());
+    const auto field = beside(row.label);
+    ASSERT_TRUE(field) << row.label;
+    click(*task, {field->x + field->width / 2, field->y - field->ascent / 2});
+    if (std::string_view(row.label) == "Title") key(gfx::Key::End);
+    chars(std::u32string(row.typed, row.typed + std::strlen(row.typed)));
+    ASSERT_FALSE(drawn(saved));
+
+    ctrl('S');
+    auto read = editor::doc::EditorDoc::open(file, std::nullopt);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(row.saved(read->scenario), row.want);
+    EXPECT_TRUE(drawn(saved)) << "the save's own line";
+    EXPECT_FALSE(drawn(opened));
+    EXPECT_FALSE(drawn_starting("* ")) << "saved";
+    EXPECT_TRUE(screen->modal) << "the window stays";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, SavedUnderAWindow,
+    ::testing::Values(WindowRow{"SettingsTitle", "Settings", "", "Title", "W", false,
+                                [](const ka::kam::Scenario& s) { return s.title; }, "t16bW"},
+                      WindowRow{"SettingsGold", "Settings", "Knight", "Gold", "5001", false,
+                                [](const ka::kam::Scenario& s) {
+                                    return std::to_string(s.header.classes[0].gold);
+                                },
+                                "5001"},
+                      WindowRow{"EventGold", "Events", "Result 1", "Gold", "5", true,
+                                [](const ka::kam::Scenario& s) {
+                                    return s.events.empty()
+                                               ? std::string("no event")
+                                               : std::to_string(s.events[0].results.gold);
+                                },
+                                "5"}),
+    [](const auto& run) { return std::string(run.param.name); });
 
 // An undo or a redo with the caret in a panel field puts the caret at the
 // end of what changed in it: the next letter goes there, and a save keeps

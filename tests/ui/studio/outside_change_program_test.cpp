@@ -7,7 +7,10 @@
 // program wrote is saved over without a word, and what it wrote is taken in.
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <sys/fsuid.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -30,6 +33,27 @@ using namespace std::chrono_literals;
 
 const std::string REFUSED =
     "cannot save texts/en.toml: it changed on disk, and the change is not answered yet";
+const std::string NOT_UTF8 =
+    "cannot save texts/en.toml: it cannot be read on disk: the text is not valid UTF-8; your "
+    "text is kept until it can";
+
+// The calling thread's file accesses checked as nobody's while it lives, as
+// a modder who is not root meets a file made unreadable.
+class AsNobody {
+  public:
+    AsNobody() {
+        if (::geteuid() != 0) return;
+        ::setfsgid(65534);
+        ::setfsuid(65534);
+    }
+    ~AsNobody() {
+        if (::geteuid() != 0) return;
+        ::setfsuid(0);
+        ::setfsgid(0);
+    }
+    AsNobody(const AsNobody&) = delete;
+    AsNobody& operator=(const AsNobody&) = delete;
+};
 
 class OutsideChange : public studio_program::StudioProgram {
   protected:
@@ -66,6 +90,26 @@ class OutsideChange : public studio_program::StudioProgram {
         ASSERT_NO_FATAL_FAILURE(start(copy, "en"));
         ASSERT_NO_FATAL_FAILURE(enter_studio());
     }
+    // Frames until `done` holds, for at most `time`.
+    template <class Done>
+    void frames_until(Done done, std::chrono::milliseconds time) {
+        const auto end = std::chrono::steady_clock::now() + time;
+        while (std::chrono::steady_clock::now() < end && !done()) {
+            frames(1);
+            std::this_thread::sleep_for(10ms);
+        }
+        frames(3);
+    }
+    // The drawer shown on its Output tab, or on its Problems tab.
+    void drawer_on(bool output) {
+        frames(1);
+        if (screen().drawer && screen().drawer_flag == output) return;
+        const char* tab = output ? "drawer-output" : "drawer-problems";
+        ASSERT_TRUE(screen().drawn.contains(tab));
+        const auto [x, y] = screen().drawn.at(tab);
+        town_program::click(*task, {x, y});
+        frames(2);
+    }
     // The Script tab on `texts/en.toml`, an unsaved character typed at its
     // end.
     void type_in_script() {
@@ -94,7 +138,7 @@ TEST_F(OutsideChange, AnUnreadableChangeIsNotSavedOver) {
     chord(SDLK_s, {SDLK_LCTRL});
     frames(3);
     EXPECT_EQ(testing_support::read_file(texts()), theirs);
-    EXPECT_TRUE(drawn(REFUSED));
+    EXPECT_TRUE(drawn(NOT_UTF8));
     EXPECT_TRUE(drawn("cannot read texts/en.toml: the text is not valid UTF-8"));
     EXPECT_TRUE(screen().ws.any_dirty());
 
@@ -215,6 +259,127 @@ TEST_F(OutsideChange, AFileBackFromALinkIsBuiltAgain) {
     EXPECT_TRUE(drawn(i18n::tr("Unsaved changes")));
     EXPECT_EQ(testing_support::read_file(texts()), file);
 }
+
+// A package that does not load, then F7: the Check line names the failure
+// in place of a count, and Problems has it as an error of the file it names
+// (of the package when it names none) until the package loads again.
+struct LoadRow {
+    const char* name;
+    const char* error;  // what the load says
+    const char* file;   // the Problems row's file; "" the package's
+};
+
+class NotLoaded : public OutsideChange, public ::testing::WithParamInterface<LoadRow> {};
+
+TEST_P(NotLoaded, CheckSaysSoAndProblemsListIt) {
+    const LoadRow& row = GetParam();
+    ASSERT_NO_FATAL_FAILURE(open_studio());
+    const bool big = std::string_view(row.name) == "FileOver32MiB";
+    fs::path made;
+    if (big) {
+        // Sparse: its size alone is over the bound.
+        made = copy / "theme.ogg";
+        testing_support::write_file(made, "");
+        fs::resize_file(made, 34u << 20);
+    } else {
+        made = copy / "d";
+        fs::path folder = copy;
+        for (int depth = 0; depth < 34; ++depth) folder /= "d";
+        fs::create_directories(folder);
+        testing_support::write_file(folder / "x.toml", "");
+    }
+    frames_for(700ms);
+    chord(SDLK_F7, {});
+    const std::string line =
+        i18n::fill(i18n::tr("Check: the package could not be loaded: {error}"), {{"error", ""}});
+    ASSERT_NO_FATAL_FAILURE(drawer_on(true));
+    frames_until([&] { return drawn_with(line); }, 5000ms);
+    EXPECT_TRUE(drawn_with(line + row.error));
+    EXPECT_FALSE(drawn_with("Check: 0 errors"));
+
+    ASSERT_NO_FATAL_FAILURE(drawer_on(false));
+    const auto error = drawn(i18n::tr("Error"));
+    ASSERT_TRUE(error) << "an Error row";
+    EXPECT_TRUE(drawn_with(row.error));
+    if (*row.file) {
+        const auto file = drawn(row.file);
+        ASSERT_TRUE(file) << row.file;
+        EXPECT_NEAR(file->y, error->y, 2.0f) << "the row's file";
+    }
+
+    // The package loads again: the row goes.
+    fs::remove_all(made);
+    frames_until([&] { return !drawn_with(row.error); }, 5000ms);
+    EXPECT_FALSE(drawn_with(row.error));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Check, NotLoaded,
+    ::testing::Values(LoadRow{"FileOver32MiB", "theme.ogg is larger than 32 MiB", "theme.ogg"},
+                      LoadRow{"FoldersTooDeep", "the package's folders nest deeper than", ""}),
+    [](const auto& run) { return std::string(run.param.name); });
+
+// The open `texts/en.toml`, a character typed and its build in, made a link
+// out of the package or unreadable: Problems shows the link within about a
+// second with no edit, and Save all is refused for what is so, with no
+// question about a change, the typing kept and the file as it was.
+struct RefusedRow {
+    const char* name;
+    bool link;  // else made unreadable (mode 000)
+};
+
+class TrueReason : public OutsideChange, public ::testing::WithParamInterface<RefusedRow> {};
+
+TEST_P(TrueReason, ARefusedSaveGivesIt) {
+    const RefusedRow& row = GetParam();
+    ASSERT_NO_FATAL_FAILURE(open_studio());
+    ASSERT_NO_FATAL_FAILURE(type_in_script());
+    settle();
+    const fs::path outside = window.dir / "outside.toml";
+    std::string refused = "cannot save texts/en.toml: ";
+    std::optional<AsNobody> nobody;
+    if (row.link) {
+        testing_support::write_file(outside, file);
+        fs::rename(texts(), window.dir / "moved.toml");
+        fs::create_symlink(outside, texts());
+        const std::string link = "a symbolic link out of the package folder";
+        ASSERT_NO_FATAL_FAILURE(drawer_on(false));
+        frames_until([&] { return drawn_with(link); }, 1500ms);
+        EXPECT_TRUE(drawn_with(link)) << "Problems shows the link";
+        refused += i18n::tr("it is a link out of the package");
+    } else {
+        // The package's folders open to nobody, the file to no one.
+        fs::permissions(window.dir.path(), fs::perms::owner_all | fs::perms::group_read |
+                                               fs::perms::group_exec | fs::perms::others_read |
+                                               fs::perms::others_exec);
+        fs::permissions(texts(), fs::perms::none);
+        nobody.emplace();
+        frames_for(700ms);
+        refused += i18n::fill(i18n::tr("it cannot be read on disk: {error}; your text is kept "
+                                       "until it can"),
+                              {{"error", std::strerror(EACCES)}});
+    }
+    chord(SDLK_s, {SDLK_LCTRL, SDLK_LSHIFT});
+    frames(3);
+    ASSERT_NO_FATAL_FAILURE(drawer_on(true));
+    EXPECT_TRUE(drawn(refused)) << refused;
+    EXPECT_FALSE(drawn_with("not answered yet"));
+    EXPECT_TRUE(screen().conflicts.empty());
+    EXPECT_TRUE(drawn(i18n::tr("Unsaved changes")));
+    nobody.reset();
+    if (row.link) {
+        EXPECT_TRUE(fs::is_symlink(texts()));
+        EXPECT_EQ(testing_support::read_file(outside), file);
+    } else {
+        fs::permissions(texts(), fs::perms::owner_read | fs::perms::owner_write);
+        EXPECT_EQ(testing_support::read_file(texts()), file);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Saves, TrueReason,
+                         ::testing::Values(RefusedRow{"Link", true},
+                                           RefusedRow{"Unreadable", false}),
+                         [](const auto& run) { return std::string(run.param.name); });
 
 }  // namespace studio_outside_change_program_tests
 }  // namespace

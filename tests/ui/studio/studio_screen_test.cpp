@@ -195,9 +195,10 @@ TEST_F(StudioScreenModel, OutsideChangesAreBuilt) {
     EXPECT_TRUE(s->log.empty()) << s->log.front();
 }
 
-// An open document's file that cannot be read is said in Output and waits
-// as an unanswered change: saving over it is refused until a text that can
-// be read answers it. A file gone is nothing to keep: the save makes it.
+// An open document's file that cannot be read is said in Output, and
+// saving over it is refused for that until a text that can be read answers
+// it; no change waits for an answer. A file gone is nothing to keep: the
+// save makes it.
 TEST_F(StudioScreenModel, AnUnreadableFileWaitsForAReadableOne) {
     settle();
     const auto doc = s->ws.open_doc("texts/en.toml");
@@ -219,8 +220,10 @@ TEST_F(StudioScreenModel, AnUnreadableFileWaitsForAReadableOne) {
     ASSERT_EQ(s->log.size(), 1u);
     EXPECT_EQ(s->log[0], "cannot read texts/en.toml: the text is not valid UTF-8");
     EXPECT_EQ(s->ws.save(*doc).error(),
-              "cannot save texts/en.toml: it changed on disk, and the change is not answered yet");
+              "cannot save texts/en.toml: it cannot be read on disk: the text is not valid "
+              "UTF-8; your text is kept until it can");
     EXPECT_TRUE(s->conflicts.empty());
+    EXPECT_TRUE(s->ws.unanswered.empty());
     changed(saved);
     EXPECT_TRUE(s->ws.unanswered.empty());
     EXPECT_EQ(s->log.size(), 1u);

@@ -426,6 +426,57 @@ TEST_F(MapSession, AnInspectorTypingRefusedIsUndoneAlone) {
     EXPECT_EQ(header("Army"), "army_1");
 }
 
+// A Cell typed that is no cell, then Ctrl+S: the field keeps the typing
+// with the refusal drawn under it, the reason goes to Output too, and the
+// map file stays as it was; Ctrl+Z puts the cell back and the refusal goes.
+TEST_F(MapSession, ARefusedInspectorValueIsShownRefused) {
+    open_studio();
+    ui::studio::StudioScreen& s = screen();
+    const fs::path file = copy / "maps/meadow/map.toml";
+    const std::string before = testing_support::read_file(file);
+    click(*task, at(30, 30));
+    settle();
+    ASSERT_NO_FATAL_FAILURE(open_inspector());
+    const auto cell = row("Cell");
+    ASSERT_TRUE(cell);
+    click(*task, cell->field);
+    chord(SDLK_a, {SDLK_LCTRL});
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    std::strncpy(e.text.text, "[30, 34]x", sizeof e.text.text - 1);
+    sdl_events::push(e);
+    frames(2);
+    const std::size_t logged = s.log.size();
+    chord(SDLK_s, {SDLK_LCTRL});
+    settle();
+    frames(2);
+    const std::string reason = "`cell` takes x, y, not \"[30, 34]x\"";
+    EXPECT_NE(std::find(s.log.begin() + std::ptrdiff_t(logged), s.log.end(), reason), s.log.end())
+        << "the reason in Output";
+    ASSERT_TRUE(row("Cell"));
+    EXPECT_EQ(row("Cell")->value, "[30, 34]x");
+    const std::string refusal = i18n::fill(i18n::tr("Not written: {reason}"), {{"reason", reason}});
+    const auto& log = ui::text_probe::LOG.slot();
+    const auto label =
+        std::find_if(log.begin(), log.end(), [](const auto& d) { return d.text == "Cell"; });
+    ASSERT_NE(label, log.end());
+    const auto under = std::find_if(log.begin(), log.end(), [&](const auto& d) {
+        return d.text.starts_with(refusal.substr(0, 20));
+    });
+    ASSERT_NE(under, log.end()) << all_drawn();
+    EXPECT_GT(under->y, label->y) << "under the field";
+    EXPECT_LT(under->y, label->y + 3 * label->ascent) << "right under the field";
+    EXPECT_NE(all_drawn().find(refusal), std::string::npos) << all_drawn();
+    EXPECT_EQ(testing_support::read_file(file), before);
+
+    chord(SDLK_z, {SDLK_LCTRL});
+    settle();
+    frames(2);
+    ASSERT_TRUE(row("Cell"));
+    EXPECT_EQ(row("Cell")->value, "[30, 30]");
+    EXPECT_EQ(all_drawn().find(refusal.substr(0, 20)), std::string::npos) << all_drawn();
+}
+
 // An army placed, then picked on the map while the Script tab shows the
 // map file: the tab shows its table selected, but the keys stay the map's:
 // `b` takes the Brush and leaves the file as it was, Delete deletes the
