@@ -120,6 +120,12 @@ Context& need_gl_thread();
 // object, else after the next flush. Nothing when the window has gone.
 void delete_later(std::uint64_t generation, std::function<void()> deletion);
 
+// The key of a key event: the layout's key, or, when the layout gives a key
+// that the bindings cannot name (a Cyrillic letter, say), the key a US layout
+// has at the same place, so that a bound letter, digit or punctuation key is
+// reached on every layout.
+Key event_key(const SDL_Keysym& keysym);
+
 // Hands a game-controller event to the pads (nothing before the first poll).
 void gamepad_event(const SDL_Event& e);
 

@@ -1,6 +1,7 @@
 #include "gfx/input.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "base/text_case.h"
 #include "gfx/context.h"
@@ -17,6 +18,54 @@ std::uint8_t bit(MouseButton button) {
     return static_cast<std::uint8_t>(1u << static_cast<int>(button));
 }
 
+// The keys the bindings can name: letters, digits, F1 to F12, Tab, Space and
+// eleven punctuation keys.
+bool nameable(std::uint16_t code) {
+    constexpr std::string_view PUNCTUATION = "`-=,./;'[]\\";
+    if ((code >= 'A' && code <= 'Z') || (code >= '0' && code <= '9') || code == ' ') return true;
+    if (code >= 0xffbe && code <= 0xffc9) return true;
+    if (code == 0xff09) return true;
+    return code < 0x80 && PUNCTUATION.find(static_cast<char>(code)) != std::string_view::npos;
+}
+
+// The key a US layout gives at the place of a nameable key; Unknown elsewhere.
+Key us_key(SDL_Scancode place) {
+    if (place >= SDL_SCANCODE_A && place <= SDL_SCANCODE_Z)
+        return static_cast<Key>('a' + (place - SDL_SCANCODE_A));
+    if (place >= SDL_SCANCODE_1 && place <= SDL_SCANCODE_9)
+        return static_cast<Key>('1' + (place - SDL_SCANCODE_1));
+    switch (place) {
+        case SDL_SCANCODE_0:
+            return static_cast<Key>('0');
+        case SDL_SCANCODE_SPACE:
+            return Key::Space;
+        case SDL_SCANCODE_MINUS:
+            return static_cast<Key>('-');
+        case SDL_SCANCODE_EQUALS:
+            return static_cast<Key>('=');
+        case SDL_SCANCODE_LEFTBRACKET:
+            return static_cast<Key>('[');
+        case SDL_SCANCODE_RIGHTBRACKET:
+            return static_cast<Key>(']');
+        case SDL_SCANCODE_BACKSLASH:
+            return static_cast<Key>('\\');
+        case SDL_SCANCODE_SEMICOLON:
+            return static_cast<Key>(';');
+        case SDL_SCANCODE_APOSTROPHE:
+            return static_cast<Key>('\'');
+        case SDL_SCANCODE_GRAVE:
+            return static_cast<Key>('`');
+        case SDL_SCANCODE_COMMA:
+            return static_cast<Key>(',');
+        case SDL_SCANCODE_PERIOD:
+            return static_cast<Key>('.');
+        case SDL_SCANCODE_SLASH:
+            return static_cast<Key>('/');
+        default:
+            return Key::Unknown;
+    }
+}
+
 }  // namespace
 
 static_assert(static_cast<std::int32_t>(Key::Escape) == SDLK_ESCAPE);
@@ -31,6 +80,8 @@ static_assert(static_cast<std::int32_t>(Key::End) == SDLK_END);
 static_assert(static_cast<std::int32_t>(Key::PageDown) == SDLK_PAGEDOWN);
 static_assert(static_cast<std::int32_t>(Key::Right) == SDLK_RIGHT);
 static_assert(static_cast<std::int32_t>(Key::Up) == SDLK_UP);
+static_assert(static_cast<std::int32_t>(Key::KeypadMinus) == SDLK_KP_MINUS);
+static_assert(static_cast<std::int32_t>(Key::KeypadPlus) == SDLK_KP_PLUS);
 static_assert(static_cast<std::int32_t>(Key::KeypadEnter) == SDLK_KP_ENTER);
 static_assert(static_cast<std::int32_t>(Key::Keypad0) == SDLK_KP_0);
 static_assert(static_cast<std::int32_t>(Key::LeftControl) == SDLK_LCTRL);
@@ -91,6 +142,10 @@ std::uint16_t key_code(Key key) {
             return 0xffeb;
         case SDLK_RGUI:
             return 0xffec;
+        case SDLK_KP_PLUS:
+            return 0xffab;
+        case SDLK_KP_MINUS:
+            return 0xffad;
         case SDLK_KP_0:
             return 0xffb0;
         case SDLK_AC_BACK:
@@ -98,6 +153,13 @@ std::uint16_t key_code(Key key) {
         default:
             return 0;
     }
+}
+
+Key detail::event_key(const SDL_Keysym& keysym) {
+    const auto key = static_cast<Key>(keysym.sym);
+    if (nameable(key_code(key))) return key;
+    const Key placed = us_key(keysym.scancode);
+    return placed != Key::Unknown ? placed : key;
 }
 
 Key char_key(char c) {

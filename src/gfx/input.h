@@ -41,6 +41,8 @@ enum class Key : std::int32_t {
     Left = 0x40000050,
     Down = 0x40000051,
     Up = 0x40000052,
+    KeypadMinus = 0x40000056,
+    KeypadPlus = 0x40000057,
     KeypadEnter = 0x40000058,
     Keypad0 = 0x40000062,
     LeftControl = 0x400000E0,

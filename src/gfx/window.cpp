@@ -1215,7 +1215,7 @@ void pump(Context& c) {
                 }
                 break;
             case SDL_KEYDOWN: {
-                const auto key = static_cast<Key>(e.key.keysym.sym);
+                const Key key = detail::event_key(e.key.keysym);
                 if (e.key.repeat) {
                     in.repeated.push_back(key);
                 } else if (!in.key_down(key)) {
@@ -1225,7 +1225,7 @@ void pump(Context& c) {
                 break;
             }
             case SDL_KEYUP: {
-                const auto key = static_cast<Key>(e.key.keysym.sym);
+                const Key key = detail::event_key(e.key.keysym);
                 std::erase(in.held, key);
                 in.released.push_back(key);
                 break;

@@ -25,6 +25,7 @@ TEST(KeyCode, Table) {
         {gfx::Key::LeftAlt, 0xffe9},     {gfx::Key::RightAlt, 0xffea},
         {gfx::Key::LeftSuper, 0xffeb},   {gfx::Key::RightSuper, 0xffec},
         {gfx::Key::Back, 0xff04},        {gfx::Key::Keypad0, 0xffb0},
+        {gfx::Key::KeypadPlus, 0xffab},  {gfx::Key::KeypadMinus, 0xffad},
         {gfx::Key::Space, 0x20},         {gfx::char_key('a'), 'A'},
         {gfx::char_key('Z'), 'Z'},       {gfx::char_key('0'), '0'},
         {gfx::char_key('`'), 96},        {gfx::char_key('\\'), 92},

@@ -1014,6 +1014,53 @@ TEST_F(GlTest, KeysTappedWithinAFrameAreReadInTheirOwnFrames) {
     EXPECT_TRUE(gfx::input().held.empty());
 }
 
+// A key the bindings cannot name (a Cyrillic letter, an accented one, a
+// colon) comes as the key a US layout has at its place; a key they can name
+// comes as it is wherever it stands, and so does one at a place where the US
+// layout has no such key. Its release is the same key's.
+TEST_F(GlTest, AKeyWithNoNameComesAsTheUsKeyAtItsPlace) {
+    struct Case {
+        const char* what;
+        SDL_Keycode sym;
+        SDL_Scancode place;
+        gfx::Key key;
+        std::uint16_t code;
+    };
+    const Case cases[] = {
+        {"a Cyrillic letter at M", 0x44c, SDL_SCANCODE_M, gfx::char_key('m'), 'M'},
+        {"a Cyrillic letter at the grave accent", 0x451, SDL_SCANCODE_GRAVE, gfx::char_key('`'),
+         '`'},
+        {"a Cyrillic letter at the semicolon", 0x436, SDL_SCANCODE_SEMICOLON, gfx::char_key(';'),
+         ';'},
+        {"an accented letter at 2", 0xe9, SDL_SCANCODE_2, gfx::char_key('2'), '2'},
+        {"a colon at the period", ':', SDL_SCANCODE_PERIOD, gfx::char_key('.'), '.'},
+        {"AZERTY's A at Q", SDLK_a, SDL_SCANCODE_Q, gfx::char_key('a'), 'A'},
+        {"AZERTY's comma at M", SDLK_COMMA, SDL_SCANCODE_M, gfx::char_key(','), ','},
+        {"keypad +", SDLK_KP_PLUS, SDL_SCANCODE_KP_PLUS, gfx::Key::KeypadPlus, 0xffab},
+        {"keypad -", SDLK_KP_MINUS, SDL_SCANCODE_KP_MINUS, gfx::Key::KeypadMinus, 0xffad},
+        {"Escape", SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, gfx::Key::Escape, 0xff1b},
+        {"a Cyrillic letter at no known place", 0x44c, SDL_SCANCODE_UNKNOWN, gfx::Key{0x44c}, 0},
+    };
+    gfx::next_frame();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = c.sym;
+        e.key.keysym.scancode = c.place;
+        SDL_PushEvent(&e);
+        gfx::next_frame();
+        const gfx::Input& in = gfx::input();
+        EXPECT_EQ(in.pressed, std::vector{c.key});
+        EXPECT_EQ(gfx::key_code(c.key), c.code);
+        e.type = SDL_KEYUP;
+        SDL_PushEvent(&e);
+        gfx::next_frame();
+        EXPECT_EQ(in.released, std::vector{c.key});
+        EXPECT_TRUE(in.held.empty());
+    }
+}
+
 TEST_F(GlTest, TheContextNamesItsVendorAndLargestTexture) {
     gfx::ContextInfo info = gfx::context_info();
     ASSERT_TRUE(info.vendor.has_value());

@@ -46,6 +46,7 @@
 #include "ui/games/saves/book.h"
 #include "ui/games/saves/save_list.h"
 #include "ui/games/watch/watch.h"
+#include "ui/input/keymap.h"
 #include "ui/install/game_import.h"
 #include "ui/menu/main_menu.h"
 #include "ui/shell/app/app.h"
@@ -142,6 +143,17 @@ class LoadInTheProgram : public ::testing::Test {
         for (const auto& d : ui::text_probe::LOG.slot())
             if (d.text == text) return gfx::Vec2{d.x + d.width / 2, d.y - d.ascent / 2};
         return std::nullopt;
+    }
+
+    // The selected row's delete sign as the load screen places it.
+    static gfx::Rect delete_sign(const ui::saves::LoadView& view) {
+        ui::window_layout::KeepScale keep;
+        (void)ui::window_layout::window_scale(false, ui::saves::BOOK_W,
+                                              ui::saves::book_height(false));
+        const ui::saves::Book b = ui::saves::Book::place(false, false, 1);
+        const gfx::Rect r = b.row_rect(view.selected - view.first_row);
+        const float side = 22 * b.text_factor * b.k;
+        return gfx::Rect{r.x + r.w - side - 4 * b.k, r.y + (r.h - side) / 2, side, side};
     }
 
     TempDir dir;
@@ -445,16 +457,7 @@ TEST_F(LoadInTheProgram, TheSelectedRowsDeleteSignDeletesThatSave) {
         const auto* load = app.screen.get<ui::screens::Load>();
         return load ? load->view.get() : nullptr;
     };
-    // The selected row's delete sign as the load screen places it.
-    const auto sign = [&] {
-        ui::window_layout::KeepScale keep;
-        (void)ui::window_layout::window_scale(false, ui::saves::BOOK_W,
-                                              ui::saves::book_height(false));
-        const ui::saves::Book b = ui::saves::Book::place(false, false, 1);
-        const gfx::Rect r = b.row_rect(view()->selected - view()->first_row);
-        const float side = 22 * b.text_factor * b.k;
-        return gfx::Rect{r.x + r.w - side - 4 * b.k, r.y + (r.h - side) / 2, side, side};
-    };
+    const auto sign = [&] { return delete_sign(*view()); };
     // Pixels of the sign's red plate: the selected row's bands are blue.
     const auto red_pixels = [](const gfx::Image& shot, gfx::Rect r) {
         int n = 0;
@@ -507,6 +510,113 @@ TEST_F(LoadInTheProgram, TheSelectedRowsDeleteSignDeletesThatSave) {
         ASSERT_FALSE(rules::save::delete_save(*kept));
     }
     i18n::set_lang(i18n::Lang::En);
+    end_run();
+}
+
+// A question of the load screen takes the key that answers it, and a key
+// bound to an action does nothing more under it: N keeps the save and leaves
+// the music as it was, Y bound to Help or quick load deletes and opens no
+// keys list and loads nothing, and S bound to the music, no answer, leaves
+// the question up and the music alone. For a save's delete sign and for
+// Clear all alike.
+TEST_F(LoadInTheProgram, AQuestionTakesItsKeysAlone) {
+    ASSERT_TRUE(ui_test::open_offscreen(W, H));
+    ui::GfxHost host;
+    ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
+    start(task);
+    ui::App& app = task.app();
+    app.game.reset();
+    ASSERT_TRUE(task.frame());
+    const auto games = rules::save::games_dir();
+    ASSERT_TRUE(games);
+    const auto game = rules::game::new_game(
+        std::make_shared<const rules::content::Content>(rules::content::Content::builtin()), 0);
+    for (int i = 0; i < 120 && ui::display::state().nudges < 2; ++i) ASSERT_TRUE(task.frame());
+    ASSERT_EQ(app.screen.id(), ScreenId::MainMenu);
+    const auto view = [&]() -> const ui::saves::LoadView* {
+        const auto* load = app.screen.get<ui::screens::Load>();
+        return load ? load->view.get() : nullptr;
+    };
+
+    using ui::keymap::Action;
+    struct Case {
+        const char* what;
+        std::optional<std::pair<Action, ui::keymap::KeyCode>> bound;
+        SDL_Keycode code;
+        bool deletes = false;
+        bool stays_up = false;
+    };
+    const Case cases[] = {
+        {"the defaults, N", std::nullopt, SDLK_n},
+        {"Help on Y, Y", std::pair{Action::Help, 'Y'}, SDLK_y, true},
+        {"quick load on Y, Y", std::pair{Action::QuickLoad, 'Y'}, SDLK_y, true},
+        {"the music on S, S", std::pair{Action::Music, 'S'}, SDLK_s, false, true},
+    };
+    const std::string question(i18n::tr("Delete the save"));
+    const std::string list(i18n::tr("Tap a button to run its action"));
+    for (const bool clear_all : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (clear_all ? ", Clear all" : ", the delete sign"));
+            app.game.reset();
+            app.help_open = false;
+            ui::keymap::reset();
+            if (c.bound) {
+                const auto map = ui::keymap::BINDINGS.slot().borrow_mut();
+                ui::keymap::assign(*map, c.bound->first, c.bound->second);
+            }
+            const auto quick = rules::save::quick_save(*games, game);
+            ASSERT_TRUE(quick);
+            rules::save::finish_pending_writes();
+            // Pinned, the quick save outlives Clear all.
+            if (clear_all) {
+                ASSERT_FALSE(rules::save::set_pinned(*quick, true));
+            }
+            const auto gone = rules::save::write(*games, false, "Gone", game);
+            ASSERT_TRUE(gone);
+            rules::save::finish_pending_writes();
+            app.screen = ui::Screen(ui::screens::Load{});
+            ASSERT_TRUE(task.frame());
+            for (int i = 0; i < 60 && !(drawn("Gone") && drawn(i18n::tr("Quick save"))); ++i) {
+                rules::save::wait_for_meta_readers();
+                ASSERT_TRUE(task.frame());
+            }
+            ASSERT_TRUE(view());
+            ASSERT_EQ(view()->saves.size(), 2u);
+            if (!clear_all) {
+                ASSERT_EQ(view()->saves[view()->selected].path, *gone);
+            }
+            mouse({2, 2}, std::nullopt);
+            ASSERT_TRUE(task.frame());
+            if (clear_all) {
+                const auto at = drawn(i18n::tr("Clear all"));
+                ASSERT_TRUE(at);
+                click(task, *at);
+            } else {
+                const gfx::Rect at = delete_sign(*view());
+                click(task, {at.x + at.w / 2, at.y + at.h / 2});
+            }
+            ASSERT_TRUE(task.frame());
+            ASSERT_TRUE(drawn(question)) << "the question is up";
+            const bool muted = app.settings.music_muted;
+
+            tap(task, c.code);
+            ASSERT_TRUE(task.frame());
+            EXPECT_EQ(bool(drawn(question)), c.stays_up);
+            EXPECT_EQ(fs::exists(*gone), !c.deletes);
+            EXPECT_EQ(app.settings.music_muted, muted) << "the music as it was";
+            EXPECT_FALSE(app.help_open);
+            EXPECT_FALSE(drawn(list)) << "no keys list";
+            EXPECT_EQ(app.screen.id(), ScreenId::Load) << "nothing loaded";
+            EXPECT_FALSE(app.game);
+            if (c.stays_up) tap(task, SDLK_ESCAPE);
+            for (const fs::path& p : {*quick, *gone}) {
+                if (fs::exists(p)) {
+                    ASSERT_FALSE(rules::save::delete_save(p));
+                }
+            }
+        }
+    }
+    ui::keymap::reset();
     end_run();
 }
 

@@ -47,10 +47,11 @@ constexpr std::string_view PHOTO = "photo mode: the game stands still, the camer
 constexpr std::string_view STOP =
     "stop (a walk after its step, a wait at once); drop the route shown";
 
-// A key and the characters it types.
+// A key and the characters it types; the place it is at, when it matters.
 struct Press {
     SDL_Keycode code;
     const char* text = nullptr;
+    SDL_Scancode place = SDL_SCANCODE_UNKNOWN;
 };
 
 // The cases' steps reach the fixture through a reference, so all of it is
@@ -87,16 +88,23 @@ class Bindings : public ::testing::Test {
     }
     // Held over two frames, or pressed and let go within one.
     void key(Press p) {
-        sdl_events::key(p.code, true);
+        send(p, true);
         if (p.text) type(p.text);
         if (quick) {
-            sdl_events::key(p.code, false);
+            send(p, false);
             frames(3);
             return;
         }
         frames(2);
-        sdl_events::key(p.code, false);
+        send(p, false);
         frames(1);
+    }
+    static void send(Press p, bool down) {
+        SDL_Event e{};
+        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.keysym.sym = p.code;
+        e.key.keysym.scancode = p.place;
+        sdl_events::push(e);
     }
     static void type(const char* text) {
         SDL_Event e{};
@@ -188,6 +196,7 @@ class Bindings : public ::testing::Test {
         if (!app().screen.is<ui::screens::WorldMap>())
             app().screen = ui::Screen(ui::screens::WorldMap{});
         app().world_map->view.toasts.clear();
+        app().world_map->view.minimap_open = false;
         frames(3);
         ASSERT_EQ(app().screen.id(), ui::ScreenId::WorldMap);
     }
@@ -591,6 +600,174 @@ TEST_F(Bindings, EscLeavesPhotoModeAndNothingMore) {
         EXPECT_EQ(app().screen.id(), ui::ScreenId::WorldMap) << "the world map still shown";
         key({SDLK_ESCAPE});
         EXPECT_EQ(app().screen.id(), ui::ScreenId::Menu);
+    }
+}
+
+// The keypad's + and - zoom the world map and photo mode, on the defaults
+// and while actions hold "=" and "-", which then run those actions alone.
+TEST_F(Bindings, TheKeypadZooms) {
+    start();
+    ASSERT_FALSE(HasFatalFailure());
+    for (const bool tapped : {false, true}) {
+        quick = tapped;
+        for (const bool bound : {false, true}) {
+            SCOPED_TRACE(std::string(bound ? "the minimap on =, the spell book on -" : "defaults") +
+                         (tapped ? ", tapped" : ", held"));
+            if (bound)
+                bind({{Action::Minimap, '='}, {Action::SpellBook, '-'}});
+            else
+                bind({});
+            back_to_map();
+            ASSERT_FALSE(HasFatalFailure());
+            const ui::world_view::MapView& v = app().world_map->view;
+            ASSERT_FALSE(v.minimap_open);
+            const auto step = v.zoom_step;
+            const float zoom = v.zoom;
+            key({SDLK_KP_MINUS});
+            EXPECT_LT(v.zoom_step, step) << "keypad - zooms out";
+            EXPECT_LT(v.zoom, zoom);
+            key({SDLK_KP_PLUS});
+            EXPECT_EQ(v.zoom_step, step) << "keypad + zooms in";
+            EXPECT_EQ(v.zoom, zoom);
+            EXPECT_FALSE(v.minimap_open);
+            EXPECT_EQ(app().screen.id(), ui::ScreenId::WorldMap);
+            if (bound) {
+                key({SDLK_EQUALS, "="});
+                EXPECT_TRUE(v.minimap_open) << "= opens the minimap";
+                EXPECT_EQ(v.zoom_step, step) << "and zooms not";
+                key({SDLK_EQUALS, "="});
+                EXPECT_FALSE(v.minimap_open);
+            }
+            key({SDLK_p, "p"});
+            ASSERT_TRUE(ui::photo::MODE.slot());
+            const float photo_zoom = ui::photo::MODE.slot()->zoom;
+            key({SDLK_KP_MINUS});
+            ASSERT_TRUE(ui::photo::MODE.slot());
+            EXPECT_LT(ui::photo::MODE.slot()->zoom, photo_zoom) << "photo mode zooms out";
+            key({SDLK_KP_PLUS});
+            EXPECT_FLOAT_EQ(ui::photo::MODE.slot()->zoom, photo_zoom) << "and in";
+            EXPECT_FALSE(v.minimap_open);
+            key({SDLK_ESCAPE});
+            EXPECT_FALSE(ui::photo::MODE.slot());
+        }
+    }
+}
+
+// Over photo mode Esc closes the window on top alone, the console or the
+// keys list; a second Esc leaves photo mode and a third opens the game menu.
+TEST_F(Bindings, EscClosesOnlyTheTopWindowOverPhotoMode) {
+    start();
+    ASSERT_FALSE(HasFatalFailure());
+    struct Window {
+        const char* name;
+        std::function<void(Bindings&)> open;
+        std::function<bool(Bindings&)> up;
+    };
+    const Window windows[] = {
+        {"the console",
+         [](Bindings& t) {
+             t.key({SDLK_BACKQUOTE, "`"});
+         },
+         [](Bindings& t) { return t.app().console.open; }},
+        {"the keys list", [](Bindings& t) { t.open_list(); },
+         [](Bindings& t) { return t.app().help_open && drawn(LIST); }},
+    };
+    for (const bool tapped : {false, true}) {
+        quick = tapped;
+        for (const Window& w : windows) {
+            SCOPED_TRACE(std::string(w.name) + (tapped ? ", tapped" : ", held"));
+            back_to_map();
+            ASSERT_FALSE(HasFatalFailure());
+            key({SDLK_p, "p"});
+            ASSERT_TRUE(ui::photo::MODE.slot());
+            w.open(*this);
+            ASSERT_FALSE(HasFatalFailure());
+            ASSERT_TRUE(w.up(*this));
+            ASSERT_TRUE(ui::photo::MODE.slot());
+            key({SDLK_ESCAPE});
+            EXPECT_FALSE(w.up(*this)) << "Esc closes the window";
+            EXPECT_TRUE(ui::photo::MODE.slot()) << "and photo mode stays";
+            frames(2);
+            EXPECT_TRUE(drawn("Exit photo mode"));
+            key({SDLK_ESCAPE});
+            EXPECT_FALSE(ui::photo::MODE.slot()) << "the second Esc leaves it";
+            EXPECT_FALSE(drawn("Exit photo mode"));
+            EXPECT_EQ(app().screen.id(), ui::ScreenId::WorldMap);
+            key({SDLK_ESCAPE});
+            EXPECT_EQ(app().screen.id(), ui::ScreenId::Menu);
+        }
+    }
+}
+
+// A letter key acts by its place where the layout gives a key the bindings
+// cannot name: on a layout whose first group is Russian, M opens the
+// minimap, J the journal, A the hero-and-army window and the semicolon's key
+// the journal bound there, as on a US layout, while the letter it types
+// still goes into Search. A key the layout names acts by its name: on
+// AZERTY the comma at M's place opens no minimap, the M beside L does.
+TEST_F(Bindings, LetterKeysActByTheirPlaceOnEveryLayout) {
+    struct Layout {
+        const char* name;
+        Press m, j, a, semicolon;
+    };
+    const Layout layouts[] = {
+        {"Russian",
+         {0x44c, "\u044c", SDL_SCANCODE_M},
+         {0x43e, "\u043e", SDL_SCANCODE_J},
+         {0x444, "\u0444", SDL_SCANCODE_A},
+         {0x436, "\u0436", SDL_SCANCODE_SEMICOLON}},
+        {"US",
+         {SDLK_m, "m", SDL_SCANCODE_M},
+         {SDLK_j, "j", SDL_SCANCODE_J},
+         {SDLK_a, "a", SDL_SCANCODE_A},
+         {SDLK_SEMICOLON, ";", SDL_SCANCODE_SEMICOLON}},
+    };
+    start();
+    ASSERT_FALSE(HasFatalFailure());
+    const ui::world_view::MapView& v = app().world_map->view;
+    for (const bool tapped : {false, true}) {
+        quick = tapped;
+        for (const Layout& l : layouts) {
+            SCOPED_TRACE(std::string(l.name) + (tapped ? ", tapped" : ", held"));
+            bind({});
+            back_to_map();
+            ASSERT_FALSE(HasFatalFailure());
+            ASSERT_FALSE(v.minimap_open);
+            key(l.m);
+            EXPECT_TRUE(v.minimap_open) << "M opens the minimap";
+            key(l.m);
+            EXPECT_FALSE(v.minimap_open);
+            key(l.j);
+            EXPECT_EQ(app().screen.id(), ui::ScreenId::Hero) << "J opens the journal";
+            key(l.j);
+            EXPECT_EQ(app().screen.id(), ui::ScreenId::WorldMap);
+            bind({{Action::Journal, ';'}});
+            key(l.semicolon);
+            EXPECT_EQ(app().screen.id(), ui::ScreenId::Hero) << "the journal on ;";
+            key(l.semicolon);
+            EXPECT_EQ(app().screen.id(), ui::ScreenId::WorldMap);
+            bind({});
+            key(l.a);
+            ASSERT_EQ(app().screen.id(), ui::ScreenId::Army) << "A opens the hero and army";
+            key(l.m);
+            EXPECT_TRUE(drawn(l.m.text)) << "the letter typed into Search";
+            EXPECT_EQ(ui::items_view::FILTER.slot(), l.m.text);
+            EXPECT_EQ(app().screen.id(), ui::ScreenId::Army);
+            EXPECT_FALSE(v.minimap_open);
+            key({SDLK_ESCAPE});
+            key({SDLK_ESCAPE});
+            EXPECT_EQ(app().screen.id(), ui::ScreenId::WorldMap);
+        }
+        SCOPED_TRACE(tapped ? "AZERTY, tapped" : "AZERTY, held");
+        bind({});
+        back_to_map();
+        ASSERT_FALSE(HasFatalFailure());
+        key({SDLK_COMMA, ",", SDL_SCANCODE_M});
+        EXPECT_FALSE(v.minimap_open) << "the comma is no M";
+        key({SDLK_m, "m", SDL_SCANCODE_SEMICOLON});
+        EXPECT_TRUE(v.minimap_open) << "the M beside L is";
+        key({SDLK_m, "m", SDL_SCANCODE_SEMICOLON});
+        EXPECT_FALSE(v.minimap_open);
     }
 }
 

@@ -51,8 +51,10 @@ Strip strip_layout(float w, float h, float inset, float dp, float k) {
 
 Outcome step(State& st, const Input& in) {
     Outcome out;
-    // The press that opened photo mode is not read again in its first frame.
-    const bool back = !in.opened_now && (in.back || (in.photo_key && in.photo_key_is_back));
+    // The press that opened photo mode is not read again in its first frame;
+    // a back that a window over photo mode takes closes that window alone.
+    const bool back =
+        !in.opened_now && in.keys_free && (in.back || (in.photo_key && in.photo_key_is_back));
     // Leaving.
     if (in.clicked[EXIT] && st.strip) {
         out.leave = true;

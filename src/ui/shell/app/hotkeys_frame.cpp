@@ -5,6 +5,7 @@
 
 #include "runtime/i18n.h"
 #include "ui/dialogs/help_overlay.h"
+#include "ui/games/saves/save_list.h"
 #include "ui/games/summary.h"
 #include "ui/input/focus.h"
 #include "ui/input/hotkeys.h"
@@ -70,6 +71,15 @@ bool refused_for_window(HelpPlace place, const HotkeyContext& ctx) {
     return allowed(place, HotkeyKind::QuickSave, clear);
 }
 
+// A window the screen draws itself stands over it and takes its own keys, as
+// a dialog does: the village's small window, the Load screen's questions.
+bool own_window_up(const App& app) {
+    if (app.screen.is<screens::Building>())
+        return app.game && building_view::village_window_up(*app.game);
+    const auto* load = app.screen.get<screens::Load>();
+    return load && load->view && saves::question_up(*load->view);
+}
+
 }  // namespace
 
 HelpPlace place_of(const Screen& screen) {
@@ -118,12 +128,8 @@ HotkeyContext context_of(const App& app) {
     c.input_taken = id == ScreenId::ClassSelect || id == ScreenId::Save ||
                     widgets::FOCUS.slot().has_value() || widgets::POPUP.slot().has_value() ||
                     app.console.open || app.console_typed;
-    // The village's small window is a message over the map: it takes its
-    // own keys as a dialog does.
-    const bool village =
-        id == ScreenId::Building && app.game && building_view::village_window_up(*app.game);
     c.window_up = map_screen::building_pending(*app.world_map) || !app.dialogs.empty() ||
-                  app.update_window || village;
+                  app.update_window || own_window_up(app);
     c.game_loaded = app.game.has_value();
     c.foe_met = app.game && app.game->foe.has_value();
     c.endless_wait = app.game && app.game->endless_wait && app.game->wait_ticks > 0;
@@ -146,7 +152,7 @@ void music_key(App& app) {
                       id != ScreenId::Save && !widgets::FOCUS.slot() && !widgets::POPUP.slot() &&
                       !app.console.open && !app.console_typed &&
                       !map_screen::building_pending(*app.world_map) && app.dialogs.empty() &&
-                      !app.update_window && !cut_by_click;
+                      !app.update_window && !own_window_up(app) && !cut_by_click;
     if (free && pressed_at(place_of(app.screen), Action::Music))
         app.settings.music_muted = !app.settings.music_muted;
 }

@@ -47,6 +47,8 @@ TEST(PhotoStep, LeavingAndTheStrip) {
     photo_key_held.keys_free = false;
     Input back;
     back.back = true;
+    Input back_taken = back;
+    back_taken.keys_free = false;
     Input photo_on_back = photo_key;
     photo_on_back.photo_key_is_back = true;
     Input photo_on_back_first = photo_on_back;
@@ -62,6 +64,8 @@ TEST(PhotoStep, LeavingAndTheStrip) {
         {"nor while a widget holds the keys", true, photo_key_held, false, true},
         {"back with the strip hidden shows it", false, back, false, true},
         {"back with the strip shown leaves", true, back, true, true},
+        {"a back a window over photo mode takes stays there", true, back_taken, false, true},
+        {"and shows no hidden strip", false, back_taken, false, false},
         {"a Photo key on Back shows the strip", false, photo_on_back, false, true},
         {"a Photo key on Back then leaves", true, photo_on_back, true, true},
         {"but not in the opening frame", true, photo_on_back_first, false, true},

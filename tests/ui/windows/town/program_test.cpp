@@ -405,8 +405,9 @@ TEST_F(TownProgram, TheVillagesOfferIsAnsweredOnlyByItsOwnKeys) {
 
 // A message over the map closes on its own keys only. The village's window
 // and the daily report stay up under the quick save (refused, nothing
-// written), the key help, the quick load and a key bound to nothing; Enter,
-// Space and Escape close them and do nothing else: no game menu, no help.
+// written), the key help, the quick load, the music (left as it was) and a
+// key bound to nothing; Enter, Space and Escape close them and do nothing
+// else: no game menu, no help.
 TEST_F(TownProgram, AMessageClosesOnlyOnItsOwnKeys) {
     ui::GfxHost host;
     ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
@@ -446,12 +447,15 @@ TEST_F(TownProgram, AMessageClosesOnlyOnItsOwnKeys) {
         SCOPED_TRACE(m.name);
         m.open();
         ASSERT_TRUE(m.up());
-        for (gfx::Key key : {gfx::Key::F5, gfx::Key::F1, gfx::Key::F9, gfx::char_key('x')}) {
+        for (gfx::Key key :
+             {gfx::Key::F5, gfx::Key::F1, gfx::Key::F9, gfx::char_key('n'), gfx::char_key('x')}) {
             SCOPED_TRACE(int(key));
             app.notice.reset();
+            const bool muted = app.settings.music_muted;
             tap(task, key);
             EXPECT_TRUE(m.up()) << "the message stays";
             EXPECT_FALSE(app.help_open);
+            EXPECT_EQ(app.settings.music_muted, muted);
             if (key == gfx::Key::F5) {
                 // Said on the screen over the next half second.
                 const auto drawn = drawn_in(task, 30);
