@@ -27,6 +27,7 @@
 #include <variant>
 
 #include "../games/test_install.h"
+#include "../text/drawn_beside.h"
 #include "../windows/town/town_program.h"
 #include "editor/command.h"
 #include "editor_program.h"
@@ -375,15 +376,7 @@ class SavedUnderAWindow : public CastleKeep, public ::testing::WithParamInterfac
     // The text drawn right of a label on its row: a field's text, or the
     // number between its field's buttons.
     std::optional<ui::text_probe::Drawn> beside(std::string_view label) const {
-        const auto& log = ui::text_probe::LOG.slot();
-        for (const auto& l : log) {
-            if (l.text != label) continue;
-            for (const auto& d : log)
-                if (std::fabs(d.y - l.y) < 1.0f && d.x > l.x + l.width && d.text != "-" &&
-                    d.text != "+")
-                    return d;
-        }
-        return std::nullopt;
+        return ui_test::drawn_beside(label);
     }
 };
 

@@ -17,6 +17,7 @@
 #include <string>
 #include <variant>
 
+#include "../text/drawn_beside.h"
 #include "editor/defaults.h"
 #include "editor/events.h"
 #include "editor/fields.h"
@@ -224,16 +225,7 @@ class TypedNumber : public EditorProgram, public ::testing::WithParamInterface<T
     // The text drawn on the row of a label, right of it: a pick's choice or
     // the number between its field's buttons.
     std::optional<ui::text_probe::Drawn> beside_drawn(std::string_view label) const {
-        const auto& log = ui::text_probe::LOG.slot();
-        for (const auto& l : log) {
-            if (l.text != label) continue;
-            for (const auto& d : log) {
-                if (std::fabs(d.y - l.y) < 1.0f && d.x > l.x + l.width && d.text != "-" &&
-                    d.text != "+")
-                    return d;
-            }
-        }
-        return std::nullopt;
+        return ui_test::drawn_beside(label);
     }
     std::string beside(std::string_view label) const {
         const auto d = beside_drawn(label);

@@ -33,6 +33,7 @@
 #include "../games/install_task.h"
 #include "../shell/sdl_events.h"
 #include "../shell/task_fixture.h"
+#include "../text/drawn_beside.h"
 #include "../windows/town/town_program.h"
 #include "editor/command.h"
 #include "editor/doc.h"
@@ -1024,15 +1025,7 @@ class TypedAtTheClose : public ToolTestPlay, public ::testing::WithParamInterfac
     // The text drawn on the row of a label, right of it: the number between
     // its field's buttons.
     static std::optional<ui::text_probe::Drawn> beside_drawn(std::string_view label) {
-        const auto& log = ui::text_probe::LOG.slot();
-        for (const auto& l : log) {
-            if (l.text != label) continue;
-            for (const auto& d : log)
-                if (std::fabs(d.y - l.y) < 1.0f && d.x > l.x + l.width && d.text != "-" &&
-                    d.text != "+")
-                    return d;
-        }
-        return std::nullopt;
+        return ui_test::drawn_beside(label);
     }
     static std::string beside(std::string_view label) {
         const auto d = beside_drawn(label);
