@@ -198,7 +198,7 @@ Result<> Workspace::save(std::size_t index) {
     const std::string waits =
         "cannot save " + d.path + ": it changed on disk, and the change is not answered yet";
     const auto disk = before_write(d.path, true);
-    if (!disk) return base::err("cannot save " + d.path + ": " + disk.error());
+    if (!disk) return base::err(disk.error());
     if (std::find(unanswered.begin(), unanswered.end(), d.path) != unanswered.end())
         return base::err(waits);
     if (*disk && **disk != d.saved && **disk != d.text.str()) {
@@ -219,10 +219,14 @@ Result<std::optional<std::string>> Workspace::before_write(std::string_view rel,
     const auto path = safe_rel(rel);
     const auto canon = canon_root();
     if (!path || !canon) return std::nullopt;
-    const auto unreadable = [](const std::string& error) {
-        return i18n::fill(i18n::tr("it cannot be read on disk: {error}; your text is kept until "
-                                   "it can"),
-                          {{"error", error}});
+    const auto refused = [&](const std::string& reason) {
+        return base::err(i18n::fill(i18n::tr("cannot save {path}: {reason}"),
+                                    {{"path", std::string(rel)}, {"reason", reason}}));
+    };
+    const auto unreadable = [&](const std::string& error) {
+        return refused(i18n::fill(i18n::tr("it cannot be read on disk: {error}; your text is "
+                                           "kept until it can"),
+                                  {{"error", error}}));
     };
     std::error_code ec;
     const fs::path at = root / *path;
@@ -232,16 +236,16 @@ Result<std::optional<std::string>> Workspace::before_write(std::string_view rel,
         if (!ec && target.is_relative()) target = at.parent_path() / target;
         const fs::path resolved = ec ? fs::path() : fs::weakly_canonical(target, ec);
         if (ec || !inside(*canon, resolved))
-            return base::err(std::string(i18n::tr("it is a link out of the package")));
+            return refused(std::string(i18n::tr("it is a link out of the package")));
         return std::nullopt;
     }
     if (!fs::is_regular_file(st)) return std::nullopt;
     const fs::path file = fs::canonical(at, ec);
     if (ec || !inside(*canon, file)) return std::nullopt;
     auto disk = base::read_regular(file, pack::files::MAX_FILE);
-    if (!disk) return base::err(unreadable(disk.error().text()));
+    if (!disk) return unreadable(disk.error().text());
     if (text && !base::unicode::is_valid(*disk))
-        return base::err(unreadable("the text is not valid UTF-8"));
+        return unreadable(std::string(i18n::tr("the text is not valid UTF-8")));
     return std::optional<std::string>(std::move(*disk));
 }
 

@@ -341,11 +341,11 @@ class Workspace {
     // Starts or continues the stroke on the map's document; its index.
     Result<std::size_t> stroke_on(const std::string& map_id);
     void unlist(const std::string& path);
-    // What stands on disk at `rel` before it is written over: why it may
-    // not be (a link out of the package, a file that cannot be read, as
-    // text when `text`), else its bytes; none when there are none to look
-    // at (no file, a link inside the package or a file outside it, which
-    // the write makes or refuses).
+    // What stands on disk at `rel` before it is written over: the refusal
+    // of the save in the user's language when it may not be (a link out of
+    // the package, a file that cannot be read, as text when `text`), else
+    // its bytes; none when there are none to look at (no file, a link inside
+    // the package or a file outside it, which the write makes or refuses).
     Result<std::optional<std::string>> before_write(std::string_view rel, bool text) const;
     // The document replaced by the picture of `bytes`, as one undo step.
     Result<bool> reload_terrain(paint::TerrainDoc& doc, std::span<const std::uint8_t> bytes);

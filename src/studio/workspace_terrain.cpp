@@ -62,8 +62,7 @@ Result<> Workspace::save_terrain(std::size_t index) {
     if (index >= terrain.size()) return base::err("no open terrain " + std::to_string(index));
     paint::TerrainDoc& doc = terrain[index];
     if (!doc.is_dirty()) return {};
-    if (const auto disk = before_write(doc.path, false); !disk)
-        return base::err("cannot save " + doc.path + ": " + disk.error());
+    if (const auto disk = before_write(doc.path, false); !disk) return base::err(disk.error());
     if (std::find(unanswered.begin(), unanswered.end(), doc.path) != unanswered.end())
         return base::err("cannot save " + doc.path +
                          ": it changed on disk, and the change is not answered yet");

@@ -81,13 +81,13 @@ class OutsideChange : public studio_program::StudioProgram {
             std::this_thread::sleep_for(10ms);
         }
     }
-    // The example package copied, the studio open on it in English.
-    void open_studio(std::string_view before = {}) {
+    // The example package copied, the studio open on it in `lang`.
+    void open_studio(std::string_view before = {}, const std::string& lang = "en") {
         fs::copy(testing_support::source_dir() / "examples/packs/hello-story", copy,
                  fs::copy_options::recursive);
         file = testing_support::read_file(texts());
         testing_support::write_file(texts(), std::string(before) + file);
-        ASSERT_NO_FATAL_FAILURE(start(copy, "en"));
+        ASSERT_NO_FATAL_FAILURE(start(copy, lang));
         ASSERT_NO_FATAL_FAILURE(enter_studio());
     }
     // Frames until `done` holds, for at most `time`.
@@ -321,22 +321,25 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The open `texts/en.toml`, a character typed and its build in, made a link
 // out of the package or unreadable: Problems shows the link within about a
-// second with no edit, and Save all is refused for what is so, with no
-// question about a change, the typing kept and the file as it was.
+// second with no edit, and Save all is refused for what is so, in the
+// studio's language, with no question about a change, the typing kept and
+// the file as it was.
 struct RefusedRow {
     const char* name;
     bool link;  // else made unreadable (mode 000)
+    const char* lang;
+    const char* refused;  // the Output line, {error} the system's reason
 };
 
 class TrueReason : public OutsideChange, public ::testing::WithParamInterface<RefusedRow> {};
 
 TEST_P(TrueReason, ARefusedSaveGivesIt) {
     const RefusedRow& row = GetParam();
-    ASSERT_NO_FATAL_FAILURE(open_studio());
+    ASSERT_NO_FATAL_FAILURE(open_studio({}, row.lang));
     ASSERT_NO_FATAL_FAILURE(type_in_script());
     settle();
     const fs::path outside = window.dir / "outside.toml";
-    std::string refused = "cannot save texts/en.toml: ";
+    const std::string refused = i18n::fill(row.refused, {{"error", std::strerror(EACCES)}});
     std::optional<AsNobody> nobody;
     if (row.link) {
         testing_support::write_file(outside, file);
@@ -346,7 +349,6 @@ TEST_P(TrueReason, ARefusedSaveGivesIt) {
         ASSERT_NO_FATAL_FAILURE(drawer_on(false));
         frames_until([&] { return drawn_with(link); }, 1500ms);
         EXPECT_TRUE(drawn_with(link)) << "Problems shows the link";
-        refused += i18n::tr("it is a link out of the package");
     } else {
         // The package's folders open to nobody, the file to no one.
         fs::permissions(window.dir.path(), fs::perms::owner_all | fs::perms::group_read |
@@ -355,9 +357,6 @@ TEST_P(TrueReason, ARefusedSaveGivesIt) {
         fs::permissions(texts(), fs::perms::none);
         nobody.emplace();
         frames_for(700ms);
-        refused += i18n::fill(i18n::tr("it cannot be read on disk: {error}; your text is kept "
-                                       "until it can"),
-                              {{"error", std::strerror(EACCES)}});
     }
     chord(SDLK_s, {SDLK_LCTRL, SDLK_LSHIFT});
     frames(3);
@@ -376,10 +375,20 @@ TEST_P(TrueReason, ARefusedSaveGivesIt) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Saves, TrueReason,
-                         ::testing::Values(RefusedRow{"Link", true},
-                                           RefusedRow{"Unreadable", false}),
-                         [](const auto& run) { return std::string(run.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Saves, TrueReason,
+    ::testing::Values(
+        RefusedRow{"Link", true, "en",
+                   "cannot save texts/en.toml: it is a link out of the package"},
+        RefusedRow{"Unreadable", false, "en",
+                   "cannot save texts/en.toml: it cannot be read on disk: {error}; your text is "
+                   "kept until it can"},
+        RefusedRow{"LinkInRussian", true, "ru",
+                   "не удаётся сохранить texts/en.toml: это ссылка за пределы пакета"},
+        RefusedRow{"UnreadableInRussian", false, "ru",
+                   "не удаётся сохранить texts/en.toml: файл на диске не читается: {error}; ваш "
+                   "текст останется здесь, пока файл снова не станет читаемым"}),
+    [](const auto& run) { return std::string(run.param.name); });
 
 }  // namespace studio_outside_change_program_tests
 }  // namespace
