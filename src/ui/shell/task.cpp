@@ -335,7 +335,7 @@ void Task::take_picture(const std::string& path, std::string_view what, bool fin
 bool Task::exit(std::string_view reason, int code) {
     // A trailer recording the loop leaves before its last frame ends there,
     // its encoder waited for, and the run fails.
-    if (trailer::stop()) code = 2;
+    if (trailer::stop([this] { return host_.quit_pending(); })) code = 2;
     launch::stop();
     hooks_.exit(*app_, reason, code);
     return false;

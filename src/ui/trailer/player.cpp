@@ -539,6 +539,7 @@ bool after_frame(Port& app, Host& host) {
     Player& p = player();
     const std::uint64_t n = clock::FRAMES.load();
     const ::trailer::Shot& shot = *c->shot;
+    const std::function<bool()> quit_pending = [&host] { return host.quit_pending(); };
     // A battle shown without a pace is played to its end at once, once.
     auto* battle = app.screen().get<screens::Battle>();
     if (battle && battle->view && shot.battles_shown && !shot.speed_header &&
@@ -574,7 +575,12 @@ bool after_frame(Port& app, Host& host) {
                     fmt::format("frame {} was drawn {}x{}: it is cut or padded to the shot's {}x{}",
                                 n, w, h, c->width, c->height));
             }
-            if (p.sinks && !write_frame(*p.sinks, n, picture)) p.ended = p.failed = true;
+            if (p.sinks && !write_frame(*p.sinks, n, picture, quit_pending)) {
+                // The terminal's Ctrl+C ended the encoder before the loop
+                // saw the quit: the run is stopped at this frame.
+                if (quit_pending()) return stop(quit_pending, n);
+                p.ended = p.failed = true;
+            }
         }
     }
     if (total <= n + 1) {
@@ -586,25 +592,25 @@ bool after_frame(Port& app, Host& host) {
     if (p.sinks) {
         Sinks sinks = std::move(*p.sinks);
         p.sinks.reset();
-        const Outcome outcome = finish(std::move(sinks), *c, FFMPEG, End::Whole,
-                                       [&host] { return host.quit_pending(); });
+        const Outcome outcome = finish(std::move(sinks), *c, FFMPEG, End::Whole, quit_pending);
         if (outcome != Outcome::Finished) p.failed = true;
         if (outcome == Outcome::Stopped) say_stopped(n + 1, total);
     }
     return true;
 }
 
-bool stop() {
+bool stop(const std::function<bool()>& quit_pending, std::optional<std::uint64_t> frames) {
     const Config* c = config();
     if (!c || fly_run(*c)) return false;
     Player& p = player();
     if (!p.started || p.ended) return false;
     p.ended = p.failed = true;
-    say_stopped(clock::FRAMES.load(), total_frames(c->shot->fps, c->shot->duration));
+    say_stopped(frames.value_or(clock::FRAMES.load()),
+                total_frames(c->shot->fps, c->shot->duration));
     if (p.sinks) {
         Sinks sinks = std::move(*p.sinks);
         p.sinks.reset();
-        (void)finish(std::move(sinks), *c, FFMPEG, End::Stopped);
+        (void)finish(std::move(sinks), *c, FFMPEG, End::Stopped, quit_pending);
     }
     return true;
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -76,15 +77,19 @@ void reset_player();
 
 void before_frame(Port& app);
 // True when the run is over (the frame loop then exits). A quit request
-// that ended the sound's mux makes it a stopped run: "trailer: the render was
-// stopped at frame {n} of {total}" printed and the run failed.
+// that ended the encoder or the sound's mux makes it a stopped run:
+// "trailer: the render was stopped at frame {n} of {total}" printed and the
+// run failed.
 bool after_frame(Port& app, Host& host);
 // The frame loop leaves before the shot's last frame (a quit request): a shot
 // run under way ends there as failed, its encoder's input closed and the
 // encoder waited for, nothing put at the out path, and "trailer: the render
 // was stopped at frame {n} of {total}" printed. False when no such run was
-// under way (no trailer, a fly run, a run already ended).
-bool stop();
+// under way (no trailer, a fly run, a run already ended). `quit_pending` tells
+// whether a quit was requested, asked when the encoder fails; `frames` is
+// the count drawn, the frame clock's when none.
+bool stop(const std::function<bool()>& quit_pending = {},
+          std::optional<std::uint64_t> frames = std::nullopt);
 
 // A map encounter resolved at once in shot runs whose battles stay on the
 // map, and in fly runs: the screen to show next; none otherwise.

@@ -188,7 +188,8 @@ std::string digest_line(std::uint64_t n, const Picture& picture) {
     return std::to_string(n) + " " + update::sha256_hex(picture.pixels) + "\n";
 }
 
-bool write_frame(Sinks& sinks, std::uint64_t n, const Picture& picture) {
+bool write_frame(Sinks& sinks, std::uint64_t n, const Picture& picture,
+                 const std::function<bool()>& quit_pending) {
     if (sinks.frames && sinks.write_png) {
         const fs::path path = *sinks.frames / frame_name(n);
         if (auto error = sinks.write_png(picture, path)) {
@@ -202,7 +203,12 @@ bool write_frame(Sinks& sinks, std::uint64_t n, const Picture& picture) {
         const std::size_t rows = row ? picture.pixels.size() / row : 0;
         std::span<const std::uint8_t> bytes(picture.pixels.data(), rows * row);
         if (!sinks.encoder->write(bytes)) {
-            warn(fmt::format("the encoder stopped taking frames at frame {}; the render ends", n));
+            const std::string line =
+                fmt::format("the encoder stopped taking frames at frame {}; the render ends", n);
+            if (quit_pending && quit_pending())
+                diag::log("trailer: " + line + ", a quit requested");
+            else
+                warn(line);
             return false;
         }
     }
@@ -464,6 +470,7 @@ bool put_in_place(const fs::path& video, const fs::path& target, const fs::path&
 Outcome finish(Sinks sinks, const Config& config, std::string_view program, End end,
                const std::function<bool()>& quit_pending) {
     bool encoded = true;
+    bool stopped = false;
     if (sinks.encoder) {
         auto status = sinks.encoder->finish();
         sinks.encoder.reset();
@@ -471,8 +478,15 @@ Outcome finish(Sinks sinks, const Config& config, std::string_view program, End 
             warn("ffmpeg: " + status.error());
             encoded = false;
         } else if (!succeeded(*status)) {
-            warn("ffmpeg ended with " + status_text(*status));
             encoded = false;
+            // The terminal's Ctrl+C reaches the whole process group.
+            if (quit_pending && quit_pending()) {
+                diag::log("trailer: ffmpeg ended with " + status_text(*status) +
+                          ", a quit requested");
+                stopped = true;
+            } else {
+                warn("ffmpeg ended with " + status_text(*status));
+            }
         }
     }
     if (sinks.hashes) {
@@ -489,7 +503,6 @@ Outcome finish(Sinks sinks, const Config& config, std::string_view program, End 
     const bool whole =
         end == End::Whole && encoded && !sinks.hashes_failed && sinks.frames_failed == 0;
     bool placed = true;
-    bool stopped = false;
     if (whole && config.shot && sinks.out) {
         const Muxed muxed = mux_sound(config, sinks, program, quit_pending);
         stopped = muxed.stopped;
@@ -512,7 +525,7 @@ Outcome finish(Sinks sinks, const Config& config, std::string_view program, End 
     if (sinks.frames_failed > 0)
         warn(fmt::format("{} frames were not written to {}", sinks.frames_failed,
                          sinks.frames->string()));
-    if (stopped) return Outcome::Stopped;
+    if (stopped && end == End::Whole) return Outcome::Stopped;
     return whole && placed ? Outcome::Finished : Outcome::Failed;
 }
 

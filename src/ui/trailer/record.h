@@ -76,8 +76,10 @@ std::string frame_name(std::uint64_t n);
 // The digest line of a picture buffer: "{n} {sha256 hex}\n".
 std::string digest_line(std::uint64_t n, const Picture& picture);
 
-// Hands frame `n` to the outputs; false when the encoder stopped taking frames.
-bool write_frame(Sinks& sinks, std::uint64_t n, const Picture& picture);
+// Hands frame `n` to the outputs; false when the encoder stopped taking frames
+// (warned, unless `quit_pending` tells that a quit request ended it).
+bool write_frame(Sinks& sinks, std::uint64_t n, const Picture& picture,
+                 const std::function<bool()>& quit_pending = {});
 
 // Cuts or pads (opaque black) a top-row-first picture to width x height,
 // keeping its top-left corner; false when it had that size already.
@@ -91,7 +93,7 @@ enum class End : std::uint8_t { Whole, Stopped };
 enum class Outcome : std::uint8_t {
     Finished,  // went well: the finished video is at the out path (or none was asked)
     Failed,
-    Stopped,  // a quit request ended the sound's mux: nothing was put in place
+    Stopped,  // a quit request ended the encoder or the sound's mux: nothing was put in place
 };
 
 // The end sequence over the recording's sinks: the encoder's exit, the digest
@@ -102,10 +104,12 @@ enum class Outcome : std::uint8_t {
 // renamed over the file it is written into the file, else moved beside it
 // under a free name. A stopped or failed run leaves the out path as it was.
 // `program` is the encoder's program name; `quit_pending` tells whether a
-// quit was requested, asked when the mux fails. Failed when the run was
-// stopped mid-shot, when the encoder could not be waited for or ended with a
-// failure, when a digest line or a PNG frame could not be written, or when
-// the video could not be put at the out path.
+// quit was requested, asked when the encoder or the mux fails: a failure a
+// quit brought (the terminal's Ctrl+C reaches them too) is logged, not
+// warned, and makes a whole run Stopped. Failed when the run was stopped
+// mid-shot, when the encoder could not be waited for or ended with a failure,
+// when a digest line or a PNG frame could not be written, or when the video
+// could not be put at the out path.
 Outcome finish(Sinks sinks, const Config& config, std::string_view program, End end = End::Whole,
                const std::function<bool()>& quit_pending = {});
 

@@ -665,16 +665,35 @@ std::vector<pid_t> ffmpeg_left(const std::vector<pid_t>& pids) {
     return left;
 }
 
+// A quit signal to the program, or to its process group as a terminal's
+// Ctrl+C sends it (the encoder then ends with it), over frames of a size.
+// A frame larger than the pipe holds is cut by the encoder's end before the
+// frame loop sees the quit; a small one goes in and the loop sees it first.
+struct StopBy {
+    const char* name;
+    int signal;
+    bool group;
+    const char* size = "64x48";
+};
+
+std::ostream& operator<<(std::ostream& out, const StopBy& c) {
+    return out << c.name;
+}
+
 // A shot far longer than a test, with a sound table, over the user's own
 // video, sent a quit signal once its hundredth frame's digest line is
-// written: the run ends at once as stopped, its encoder ended and waited
-// for, the user's file as it was and no folder of the run's left.
-class TrailerStopped : public TrailerProgram, public ::testing::WithParamInterface<int> {};
+// written: the run ends at once as stopped, with no warning, its encoder
+// ended and waited for, the user's file as it was and no folder of the
+// run's left.
+class TrailerStopped : public TrailerProgram, public ::testing::WithParamInterface<StopBy> {};
 
 TEST_P(TrailerStopped, SaysSoAndLeavesTheVideo) {
     if (!have_ffmpeg()) GTEST_SKIP() << "no ffmpeg";
-    write_file(dir / "shot.txt", "map Highlands\nsize 64x48\nfps 10\nduration 36000\n");
+    const StopBy& by = GetParam();
+    write_file(dir / "shot.txt",
+               std::string("map Highlands\nsize ") + by.size + "\nfps 10\nduration 36000\n");
     write_file(dir / "v.mp4", MINE);
+    own_group = by.group;
     std::vector<pid_t> encoders;
     bool drawn = false;
     std::chrono::steady_clock::time_point sent;
@@ -684,7 +703,7 @@ TEST_P(TrailerStopped, SaysSoAndLeavesTheVideo) {
             drawn = comes_true([&] { return holds(dir / "h.txt", "\n100 "); });
             encoders = children_of(pid);
             sent = std::chrono::steady_clock::now();
-            ::kill(pid, GetParam());
+            ::kill(by.group ? -pid : pid, by.signal);
         });
     const auto took = std::chrono::steady_clock::now() - sent;
     const std::vector<pid_t> left = ffmpeg_left(encoders);
@@ -695,16 +714,19 @@ TEST_P(TrailerStopped, SaysSoAndLeavesTheVideo) {
     EXPECT_LT(took, std::chrono::seconds(20));
     EXPECT_TRUE(has(done.err, "trailer: the render was stopped at frame ")) << done.err;
     EXPECT_TRUE(has(done.err, " of 360000\n")) << done.err;
+    EXPECT_FALSE(has(done.err, "trailer warning:")) << done.err;
     EXPECT_TRUE(left.empty()) << "an encoder was left running";
     EXPECT_EQ(read_file(dir / "v.mp4"), MINE);
     EXPECT_FALSE(private_folder_in(dir.path()));
     EXPECT_FALSE(fs::exists(dir / "v.mix.wav"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Trailer, TrailerStopped, ::testing::Values(SIGTERM, SIGINT),
-                         [](const ::testing::TestParamInfo<int>& row) {
-                             return std::string(row.param == SIGTERM ? "Term" : "Int");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Trailer, TrailerStopped,
+    ::testing::Values(StopBy{"Term", SIGTERM, false}, StopBy{"Int", SIGINT, false},
+                      StopBy{"GroupTerm", SIGTERM, true}, StopBy{"GroupInt", SIGINT, true},
+                      StopBy{"GroupIntLargeFrames", SIGINT, true, "320x180"}),
+    [](const ::testing::TestParamInfo<StopBy>& row) { return std::string(row.param.name); });
 
 // A long sound track over the user's video in a folder of its own, the real
 // ffmpeg muxing it at the video's own pace, and the terminal's Ctrl+C (or a
