@@ -122,6 +122,21 @@ int sync_fd(int fd) noexcept {
     return 0;
 }
 
+int write_all(int fd, const void* data, std::size_t size) noexcept {
+    const auto* at = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::write(fd, at, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        if (n == 0) return EIO;
+        at += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
 WriteResult<AtomicFile> AtomicFile::create(const fs::path& file, const WriteOptions& options) {
     AtomicFile out;
     out.name_ = file.filename().native();
@@ -238,19 +253,8 @@ WriteError AtomicFile::failed(const char* step, int code) {
 
 WriteResult<> AtomicFile::write(std::string_view bytes) {
     if (fd_ < 0) return err(WriteError{EBADF, "writing " + temp_path().string() + ": not open"});
-    const char* at = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd_, at, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return err(failed("writing the temporary", errno));
-        }
-        // A regular file takes at least one byte or says why not.
-        if (n == 0) return err(failed("writing the temporary", EIO));
-        at += n;
-        left -= static_cast<std::size_t>(n);
-    }
+    if (const int code = write_all(fd_, bytes.data(), bytes.size()); code != 0)
+        return err(failed("writing the temporary", code));
     return {};
 }
 

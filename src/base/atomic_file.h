@@ -21,6 +21,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -97,6 +98,9 @@ int give_kept_mode(int fd, const KeptMode& kept);
 // Flushes the open file or folder `fd` to disk, again when interrupted: 0,
 // or the errno (EINVAL from a file system that cannot flush a folder).
 int sync_fd(int fd) noexcept;
+// Writes all `size` bytes at `data` to `fd`, again when interrupted: 0, or
+// the errno (EIO where a write takes nothing and says no more).
+int write_all(int fd, const void* data, std::size_t size) noexcept;
 
 // The two-step form, for a writer that streams its content: `create` makes
 // the temporary, the caller writes through `write` (or the descriptor), and

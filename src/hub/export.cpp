@@ -27,19 +27,7 @@ namespace {
 int write_in_place(const std::string& path, std::span<const std::uint8_t> bytes) {
     const int fd = base::open_output(path.c_str());
     if (fd < 0) return errno;
-    int code = 0;
-    const std::uint8_t* at = bytes.data();
-    std::size_t left = bytes.size();
-    while (code == 0 && left > 0) {
-        const ssize_t n = ::write(fd, at, left);
-        if (n < 0) {
-            if (errno != EINTR) code = errno;
-            continue;
-        }
-        if (n == 0) code = EIO;
-        at += n;
-        left -= static_cast<std::size_t>(n);
-    }
+    int code = base::write_all(fd, bytes.data(), bytes.size());
     // Linux closes the descriptor even when close reports EINTR.
     if (::close(fd) != 0 && code == 0 && errno != EINTR) code = errno;
     return code;

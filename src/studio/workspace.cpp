@@ -196,7 +196,7 @@ Result<> Workspace::save(std::size_t index) {
     if (index >= docs.size()) return base::err("no open document " + std::to_string(index));
     Doc& d = docs[index];
     const std::string waits =
-        "cannot save " + d.path + ": it changed on disk, and the change is not answered yet";
+        save_refusal(d.path, i18n::tr("it changed on disk, and the change is not answered yet"));
     const auto disk = before_write(d.path, true);
     if (!disk) return base::err(disk.error());
     if (std::find(unanswered.begin(), unanswered.end(), d.path) != unanswered.end())
@@ -215,13 +215,17 @@ Result<> Workspace::save(std::size_t index) {
     return {};
 }
 
+std::string Workspace::save_refusal(std::string_view rel, std::string_view reason) {
+    return i18n::fill(i18n::tr("cannot save {path}: {reason}"),
+                      {{"path", std::string(rel)}, {"reason", std::string(reason)}});
+}
+
 Result<std::optional<std::string>> Workspace::before_write(std::string_view rel, bool text) const {
     const auto path = safe_rel(rel);
     const auto canon = canon_root();
     if (!path || !canon) return std::nullopt;
     const auto refused = [&](const std::string& reason) {
-        return base::err(i18n::fill(i18n::tr("cannot save {path}: {reason}"),
-                                    {{"path", std::string(rel)}, {"reason", reason}}));
+        return base::err(save_refusal(rel, reason));
     };
     const auto unreadable = [&](const std::string& error) {
         return refused(i18n::fill(i18n::tr("it cannot be read on disk: {error}; your text is "

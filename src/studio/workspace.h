@@ -347,6 +347,8 @@ class Workspace {
     // its bytes; none when there are none to look at (no file, a link inside
     // the package or a file outside it, which the write makes or refuses).
     Result<std::optional<std::string>> before_write(std::string_view rel, bool text) const;
+    // "cannot save {rel}: {reason}", in the user's language.
+    static std::string save_refusal(std::string_view rel, std::string_view reason);
     // The document replaced by the picture of `bytes`, as one undo step.
     Result<bool> reload_terrain(paint::TerrainDoc& doc, std::span<const std::uint8_t> bytes);
     Result<> set_doc_text(std::string_view path, const std::string& text);

@@ -3,6 +3,7 @@
 // pictures changed on disk.
 #include <algorithm>
 
+#include "runtime/i18n.h"
 #include "studio/toml/toml.h"
 #include "studio/workspace.h"
 
@@ -64,8 +65,8 @@ Result<> Workspace::save_terrain(std::size_t index) {
     if (!doc.is_dirty()) return {};
     if (const auto disk = before_write(doc.path, false); !disk) return base::err(disk.error());
     if (std::find(unanswered.begin(), unanswered.end(), doc.path) != unanswered.end())
-        return base::err("cannot save " + doc.path +
-                         ": it changed on disk, and the change is not answered yet");
+        return base::err(save_refusal(
+            doc.path, i18n::tr("it changed on disk, and the change is not answered yet")));
     auto bytes = doc.bytes();
     if (!bytes) return base::err("cannot save " + doc.path + ": " + bytes.error());
     if (auto r = write_package_file(doc.path, *bytes); !r) return r;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/i18n.h"
 #include "support/support.h"
 
 namespace {
@@ -223,6 +224,22 @@ TEST(StudioWorkspace, ASaveLooksAtTheDiskFirst) {
         ASSERT_TRUE(ws.keep_mine("a.toml", *c.disk));
         EXPECT_TRUE(ws.save(0));
         EXPECT_EQ(testing_support::read_file(p.root / "a.toml"), "a = 2\n");
+    }
+    {
+        SCOPED_TRACE("in Russian, the refusal whole");
+        Package p;
+        put(p.root / "a.toml", "a = 1\n");
+        Workspace ws = p.open();
+        ASSERT_TRUE(ws.open_doc("a.toml"));
+        ws.docs[0].text = "a = 2\n";
+        testing_support::write_file(p.root / "a.toml", "a = 3\n");
+        i18n::set_lang(i18n::Lang::Ru);
+        const auto saved = ws.save(0);
+        i18n::set_lang(i18n::Lang::En);
+        ASSERT_FALSE(saved);
+        EXPECT_EQ(saved.error(),
+                  "не удаётся сохранить a.toml: файл изменён на диске, а на это изменение ещё "
+                  "нет ответа");
     }
     {
         SCOPED_TRACE("a new file where the studio makes one");

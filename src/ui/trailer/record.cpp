@@ -362,17 +362,7 @@ int write_into(int from, const fs::path& to) {
             if (got < 0) code = errno;
             break;
         }
-        std::size_t done = 0;
-        while (code == 0 && done < static_cast<std::size_t>(got)) {
-            const ssize_t n =
-                ::write(fd, buffer.data() + done, static_cast<std::size_t>(got) - done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0)
-                code = n < 0 ? errno : EIO;
-            else
-                done += static_cast<std::size_t>(n);
-        }
-        if (code != 0) break;
+        if ((code = base::write_all(fd, buffer.data(), static_cast<std::size_t>(got))) != 0) break;
     }
     // EINVAL: a file system that cannot flush.
     if (code == 0 && (code = base::sync_fd(fd)) == EINVAL) code = 0;
