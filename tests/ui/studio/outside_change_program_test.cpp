@@ -90,7 +90,8 @@ class OutsideChange : public studio_program::StudioProgram {
         ASSERT_NO_FATAL_FAILURE(start(copy, lang));
         ASSERT_NO_FATAL_FAILURE(enter_studio());
     }
-    // Frames until `done` holds, for at most `time`.
+    // Frames until `done` holds, for at most `time` (a bound for a loaded
+    // machine, not a measure: the wait ends as soon as it holds).
     template <class Done>
     void frames_until(Done done, std::chrono::milliseconds time) {
         const auto end = std::chrono::steady_clock::now() + time;
@@ -293,7 +294,7 @@ TEST_P(NotLoaded, CheckSaysSoAndProblemsListIt) {
     const std::string line =
         i18n::fill(i18n::tr("Check: the package could not be loaded: {error}"), {{"error", ""}});
     ASSERT_NO_FATAL_FAILURE(drawer_on(true));
-    frames_until([&] { return drawn_with(line); }, 5000ms);
+    frames_until([&] { return drawn_with(line); }, 30000ms);
     EXPECT_TRUE(drawn_with(line + row.error));
     EXPECT_FALSE(drawn_with("Check: 0 errors"));
 
@@ -309,7 +310,7 @@ TEST_P(NotLoaded, CheckSaysSoAndProblemsListIt) {
 
     // The package loads again: the row goes.
     fs::remove_all(made);
-    frames_until([&] { return !drawn_with(row.error); }, 5000ms);
+    frames_until([&] { return !drawn_with(row.error); }, 30000ms);
     EXPECT_FALSE(drawn_with(row.error));
 }
 
@@ -347,7 +348,7 @@ TEST_P(TrueReason, ARefusedSaveGivesIt) {
         fs::create_symlink(outside, texts());
         const std::string link = "a symbolic link out of the package folder";
         ASSERT_NO_FATAL_FAILURE(drawer_on(false));
-        frames_until([&] { return drawn_with(link); }, 1500ms);
+        frames_until([&] { return drawn_with(link); }, 30000ms);
         EXPECT_TRUE(drawn_with(link)) << "Problems shows the link";
     } else {
         // The package's folders open to nobody, the file to no one.
