@@ -1187,7 +1187,8 @@ TEST_F(TrailerProgram, TheVideoIsTheFileNamed) {
 }
 
 // The sound goes into the container the video's name gives, whatever codec
-// the encoder writes into it.
+// the encoder writes into it; a container that cannot hold the sound's codec
+// keeps the silent video, with the mux's warning.
 TEST_F(TrailerProgram, TheSoundIsMuxedIntoTheContainerNamed) {
     if (!have_ffmpeg()) GTEST_SKIP() << "no ffmpeg";
     struct Case {
@@ -1195,11 +1196,13 @@ TEST_F(TrailerProgram, TheSoundIsMuxedIntoTheContainerNamed) {
         const char* encoder;
         const char* format;  // ffprobe's name of the container
         const char* streams;
+        bool muxed;
     };
     const Case cases[] = {
-        {"v.mkv", "libx264", "matroska,webm", "h264,video\naac,audio\n"},
-        {"v.mkv", "ffv1", "matroska,webm", "ffv1,video\naac,audio\n"},
-        {"v.avi", "rawvideo", "avi", "rawvideo,video\naac,audio\n"},
+        {"v.mkv", "libx264", "matroska,webm", "h264,video\naac,audio\n", true},
+        {"v.mkv", "ffv1", "matroska,webm", "ffv1,video\naac,audio\n", true},
+        {"v.avi", "rawvideo", "avi", "rawvideo,video\naac,audio\n", true},
+        {"v.webm", "libvpx-vp9", "matroska,webm", "vp9,video\n", false},
     };
     write_file(dir / "shot.txt", SHORT_SHOT);
     const fs::path e = dir / "E";
@@ -1212,11 +1215,13 @@ TEST_F(TrailerProgram, TheSoundIsMuxedIntoTheContainerNamed) {
                 {}, std::chrono::seconds(60));
         ASSERT_TRUE(done.ended) << done.err;
         EXPECT_EQ(done.code, 0) << done.err;
-        EXPECT_FALSE(has(done.err, "trailer warning:")) << done.err;
+        EXPECT_EQ(has(done.err, "trailer warning: ffmpeg muxing the sound ended with exit code: "),
+                  !c.muxed)
+            << done.err;
+        EXPECT_EQ(has(done.err, "trailer: sound: "), c.muxed) << done.err;
         EXPECT_EQ(streams_of(e / c.out, dir / "probe.txt"), c.streams);
         const std::string probe =
-            "ffprobe -v error -show_entries format=format_name -of "
-            "default=nw=1:nk=1 '" +
+            "ffprobe -v error -show_entries format=format_name -of default=nw=1:nk=1 '" +
             (e / c.out).string() + "' > " + (dir / "format.txt").string();
         ASSERT_EQ(std::system(probe.c_str()), 0);
         EXPECT_EQ(read_file(dir / "format.txt"), std::string(c.format) + "\n");
