@@ -1,10 +1,13 @@
 #include "gfx/window.h"
 
+#include <signal.h>
+
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -1161,7 +1164,16 @@ bool ends_fresh_press(const Input& in, const SDL_Event& e) {
     }
 }
 
+// A hang-up or SIGQUIT taken as a quit request: set by the signal, and read
+// as SDL reads its own quit signals, when the events are gathered.
+volatile std::sig_atomic_t QUIT_SIGNALLED = 0;
+
+void on_quit_signal(int) {
+    QUIT_SIGNALLED = 1;
+}
+
 void pump(Context& c) {
+    if (QUIT_SIGNALLED) c.close_requested = true;
     Input& in = c.input;
     int w = 0;
     int h = 0;
@@ -1529,6 +1541,7 @@ void request_close() {
 bool quit_pending() {
     Context* c = CONTEXT;
     if (!c) return false;
+    if (QUIT_SIGNALLED) c->close_requested = true;
     if (!c->close_requested) {
         // Gathering adds no end-of-poll mark; the quit event stays queued for
         // the next frame's pump.
@@ -1536,6 +1549,21 @@ bool quit_pending() {
         if (SDL_HasEvent(SDL_QUIT)) c->close_requested = true;
     }
     return c->close_requested;
+}
+
+void quit_on_hangup() {
+    for (const int sig : {SIGHUP, SIGQUIT}) {
+        struct sigaction now {};
+        // One the program was started to ignore (nohup) stays ignored.
+        if (::sigaction(sig, nullptr, &now) != 0 || (now.sa_flags & SA_SIGINFO) != 0 ||
+            now.sa_handler != SIG_DFL)
+            continue;
+        struct sigaction taken {};
+        taken.sa_handler = on_quit_signal;
+        sigemptyset(&taken.sa_mask);
+        taken.sa_flags = SA_RESTART;
+        (void)::sigaction(sig, &taken, nullptr);
+    }
 }
 
 bool take_window_close() {

@@ -142,6 +142,10 @@ void request_close();
 // (a signal that came while the program waited on something) taken in; the
 // other events wait for the next frame as they are.
 bool quit_pending();
+// From now on a hang-up (SIGHUP: a closed terminal) and SIGQUIT (the
+// terminal's Ctrl+Backslash) are a quit request, as SDL makes one of SIGTERM
+// and SIGINT, each where it is at its default action.
+void quit_on_hangup();
 // Whether the window's close was asked for since the last call.
 bool take_window_close();
 

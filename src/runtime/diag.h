@@ -85,6 +85,9 @@ decltype(auto) quiet(F&& f) {
 // The fatal message box, shown only when someone can answer it (an
 // interactive desktop session, not CI or an unattended run).
 void fatal(std::string_view error);
+// Marks this run unattended whatever its environment says (a trailer shot
+// given on the command line): a fatal error shows no box.
+void set_unattended();
 
 namespace platform {
 // A modal error box with an OK button (zenity or xmessage where present and

@@ -315,7 +315,9 @@ TEST(DiagCrashText, BoxOnlyForAnInteractiveDesktop) {
         auto is_set = [&](const char* name) {
             return std::find(c.set.begin(), c.set.end(), name) != c.set.end();
         };
-        EXPECT_EQ(fmtd::box_allowed(is_set), c.want) << fmt::format("{}", fmt::join(c.set, ","));
+        EXPECT_EQ(fmtd::box_allowed(false, is_set), c.want)
+            << fmt::format("{}", fmt::join(c.set, ","));
+        EXPECT_FALSE(fmtd::box_allowed(true, is_set)) << fmt::format("{}", fmt::join(c.set, ","));
     }
 }
 

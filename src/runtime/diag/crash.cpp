@@ -212,6 +212,9 @@ void access_violation() {
     ::raise(SIGSEGV);  // not reached
 }
 
+// The run was marked unattended from within.
+std::atomic<bool> UNATTENDED{false};
+
 bool env_set(const char* name) {
     const char* v = std::getenv(name);
     return v && *v;
@@ -260,7 +263,12 @@ void crash_test(std::string_view what) {
 
 void fatal(std::string_view error) {
     std::string text = format::box_text(error, log_path());
-    if (format::box_allowed(&env_set)) platform::message_box(format::BOX_TITLE, text);
+    if (format::box_allowed(UNATTENDED.load(), &env_set))
+        platform::message_box(format::BOX_TITLE, text);
+}
+
+void set_unattended() {
+    UNATTENDED.store(true);
 }
 
 namespace platform {

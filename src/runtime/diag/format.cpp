@@ -174,11 +174,11 @@ std::string box_text(std::string_view error, const std::optional<std::filesystem
     return out;
 }
 
-bool box_allowed(const std::function<bool(const char*)>& is_set) {
-    for (const char* unattended :
-         {"CI", "MORVEK_SNAPSHOT", "MORVEK_QUIT_AFTER", "MORVEK_TRAILER_SHOT", "MORVEK_TRAILER_FLY",
-          "MORVEK_TRAILER_RECORD"})
-        if (is_set(unattended)) return false;
+bool box_allowed(bool unattended, const std::function<bool(const char*)>& is_set) {
+    if (unattended) return false;
+    for (const char* name : {"CI", "MORVEK_SNAPSHOT", "MORVEK_QUIT_AFTER", "MORVEK_TRAILER_SHOT",
+                             "MORVEK_TRAILER_FLY", "MORVEK_TRAILER_RECORD"})
+        if (is_set(name)) return false;
     return is_set("DISPLAY") || is_set("WAYLAND_DISPLAY");
 }
 

@@ -60,9 +60,10 @@ inline constexpr std::string_view BOX_TITLE = "Morvek has failed";
 std::string box_text(std::string_view error, const std::optional<std::filesystem::path>& log_path);
 
 // Whether a box may be shown: a display is there and nothing says the run is
-// unattended. `is_set` tells whether an environment variable is set (and not
-// empty, for the display variables).
-bool box_allowed(const std::function<bool(const char*)>& is_set);
+// unattended, neither `unattended` nor the environment. `is_set` tells
+// whether an environment variable is set (and not empty, for the display
+// variables).
+bool box_allowed(bool unattended, const std::function<bool(const char*)>& is_set);
 
 // Native fault codes, in the numbering the crash reports use everywhere.
 inline constexpr std::uint32_t ACCESS_VIOLATION = 0xC0000005;

@@ -136,6 +136,9 @@ base::Result<std::filesystem::path, std::string> make_shot_save_dir(
 base::Result<void, std::string> prepare_shot_run(const trailer::Config& config,
                                                  const std::filesystem::path& tmp, pid_t pid) {
     diag::log(trailer_line(config));
+    // A shot runs unattended, given by --trailer or by its variable: a panic
+    // ends it with its report, never waiting on a box.
+    diag::set_unattended();
     const char* saves = std::getenv("MORVEK_SAVE_DIR");
     if (!saves || !*saves) {
         auto dir = make_shot_save_dir(tmp, pid);

@@ -70,6 +70,10 @@ bool succeeded(int status) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+bool ended_by_signal(int status) {
+    return WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 255);
+}
+
 std::vector<std::string> child_environment(char** parent) {
     std::vector<std::string> env;
     bool cuda = false;

@@ -47,6 +47,9 @@ std::vector<std::string> mux_args(const std::string& out, const std::string& wav
 std::string status_text(int status);
 // Whether a wait status is a clean exit.
 bool succeeded(int status);
+// Whether a wait status tells of a signal: killed by one, or ffmpeg's exit
+// code 255, which it gives after a signal it handled.
+bool ended_by_signal(int status);
 
 // The child's environment: the parent's, plus CUDA_DEVICE_ORDER=PCI_BUS_ID
 // when CUDA_VISIBLE_DEVICES is set.

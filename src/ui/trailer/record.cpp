@@ -18,6 +18,7 @@
 
 #include "base/atomic_file.h"
 #include "base/utf8.h"
+#include "gfx/window.h"
 #include "ka/sound.h"
 #include "net/http/sha256.h"
 #include "runtime/diag.h"
@@ -107,6 +108,25 @@ std::optional<std::string> make_folder(const fs::path& folder) {
     return std::nullopt;
 }
 
+// Whether the two outputs a user named are one file: the same file where
+// either is there (links followed), else the same path.
+bool same_file(const fs::path& a, const fs::path& b) {
+    auto at = base::link_target(a);
+    auto bt = base::link_target(b);
+    if (!at || !bt) return false;
+    struct stat as {};
+    struct stat bs {};
+    const bool a_there = ::stat(at->c_str(), &as) == 0;
+    const bool b_there = ::stat(bt->c_str(), &bs) == 0;
+    if (a_there || b_there)
+        return a_there && b_there && as.st_dev == bs.st_dev && as.st_ino == bs.st_ino;
+    std::error_code a_ec;
+    std::error_code b_ec;
+    const fs::path a_full = fs::weakly_canonical(fs::absolute(*at), a_ec);
+    const fs::path b_full = fs::weakly_canonical(fs::absolute(*bt), b_ec);
+    return !a_ec && !b_ec && a_full == b_full;
+}
+
 // The digest file created or truncated, never waited on.
 std::FILE* open_hashes(const std::string& path) {
     const int fd = base::open_output(path.c_str());
@@ -125,11 +145,17 @@ std::FILE* open_hashes(const std::string& path) {
 base::Result<Sinks, std::string> open_sinks(const Config& config, std::string_view program) {
     if (!config.shot) return base::err(std::string("no shot"));
     const ::trailer::Shot& shot = *config.shot;
+    // The video would write over the digests, or they into the video.
+    if (config.out && config.hashes && same_file(*config.out, *config.hashes))
+        return base::err(std::string("--hashes and --out name the same file"));
     Sinks sinks;
     sinks.write_png = [](const Picture& p, const fs::path& path) { return ui::write_png(p, path); };
     // A reader that leaves a pipe (the encoder, a digest file's reader) makes
     // the write fail, never ends the program.
     ::signal(SIGPIPE, SIG_IGN);
+    // A closed terminal stops a run that writes files as a SIGTERM does: its
+    // children ended and waited for, its digests whole, nothing of its own left.
+    if (config.out || config.frames || config.hashes) gfx::quit_on_hangup();
     if (config.out) {
         const fs::path out = *config.out;
         auto target = base::link_target(out);
@@ -252,6 +278,13 @@ std::optional<std::string> write_new(const fs::path& path, std::span<const std::
     return std::nullopt;
 }
 
+// Whether a quit ended a child that failed with `status`: a quit is pending
+// and a signal ended the child (the terminal's Ctrl+C or hang-up reaches the
+// whole process group). A failure of its own is no stop, quit or not.
+bool quit_ended(int status, const std::function<bool()>& quit_pending) {
+    return ended_by_signal(status) && quit_pending && quit_pending();
+}
+
 // What the sound step gave: the muxed video and the line logged once it is
 // in place; none when it failed (warned), and the silent video is the
 // finished one. `stopped`: a quit request ended the mux.
@@ -262,8 +295,9 @@ struct Muxed {
 };
 
 // The recorded sounds mixed into a WAV and muxed with the silent video, both
-// in the private folder; each failure is warned and stops the sound work
-// there. A mux that fails while a quit is pending was ended by that quit.
+// in the private folder, into the container the out path's extension names;
+// each failure is warned and stops the sound work there, except a mux that a
+// quit ended.
 Muxed mux_sound(const Config& config, const Sinks& sinks, std::string_view program,
                 const std::function<bool()>& quit_pending) {
     auto& slot = audio::inputs::TRAILER.slot();
@@ -318,7 +352,7 @@ Muxed mux_sound(const Config& config, const Sinks& sinks, std::string_view progr
         warn("the sound track: " + *e);
         return {};
     }
-    const fs::path muxed = sinks.folder->path / "muxed.mp4";
+    const fs::path muxed = sinks.folder->path / ("muxed" + out.extension().string());
     auto child = Child::spawn(
         program, mux_args(sinks.video->string(), wav_path.string(), muxed.string()), false);
     if (!child) {
@@ -331,8 +365,7 @@ Muxed mux_sound(const Config& config, const Sinks& sinks, std::string_view progr
         return {};
     }
     if (!succeeded(*status)) {
-        // The terminal's Ctrl+C reaches the whole process group.
-        if (quit_pending && quit_pending()) {
+        if (quit_ended(*status, quit_pending)) {
             diag::log("trailer: ffmpeg muxing the sound ended with " + status_text(*status) +
                       ", a quit requested");
             return {.stopped = true};
@@ -469,8 +502,7 @@ Outcome finish(Sinks sinks, const Config& config, std::string_view program, End 
             encoded = false;
         } else if (!succeeded(*status)) {
             encoded = false;
-            // The terminal's Ctrl+C reaches the whole process group.
-            if (quit_pending && quit_pending()) {
+            if (quit_ended(*status, quit_pending)) {
                 diag::log("trailer: ffmpeg ended with " + status_text(*status) +
                           ", a quit requested");
                 stopped = true;

@@ -68,6 +68,8 @@ struct Sinks {
 };
 
 // Opens the outputs of `config` (a shot run, not plan or fly); the error text.
+// A digest file that is the video's file is refused before anything is
+// opened. Once a run writes outputs, a hang-up or SIGQUIT is a quit request.
 // `program` is the encoder's program name ("ffmpeg").
 base::Result<Sinks, std::string> open_sinks(const Config& config, std::string_view program);
 
@@ -99,14 +101,17 @@ enum class Outcome : std::uint8_t {
 // The end sequence over the recording's sinks: the encoder's exit, the digest
 // file's close, then for a run that went well the sound track (with a shot,
 // its recorded sounds and an out path), mixed and muxed in the private
-// folder, and the finished video put in the out path's place, keeping the
+// folder into the out path's container (its extension), and the finished
+// video put in the out path's place, keeping the
 // replaced file's mode and owner; and the summary. When the video cannot be
 // renamed over the file it is written into the file, else moved beside it
 // under a free name. A stopped or failed run leaves the out path as it was.
 // `program` is the encoder's program name; `quit_pending` tells whether a
-// quit was requested, asked when the encoder or the mux fails: a failure a
-// quit brought (the terminal's Ctrl+C reaches them too) is logged, not
-// warned, and makes a whole run Stopped. Failed when the run was stopped
+// quit was requested, asked when the encoder or the mux fails: one a signal
+// ended with a quit pending (the terminal's Ctrl+C or hang-up reaches them
+// too) is logged, not warned, and makes a whole run Stopped; a failure of
+// its own is warned, quit or not, and a failed mux leaves the silent video
+// as the finished one. Failed when the run was stopped
 // mid-shot, when the encoder could not be waited for or ended with a failure,
 // when a digest line or a PNG frame could not be written, or when the video
 // could not be put at the out path.

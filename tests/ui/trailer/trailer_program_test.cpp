@@ -23,6 +23,7 @@
 #include <map>
 #include <optional>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -168,8 +169,14 @@ class TrailerProgram : public ::testing::Test {
             const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             ::dup2(out, 1);
             ::dup2(err, 2);
-            // As a shell starts it: a closed pipe's signal at its default.
-            ::signal(SIGPIPE, SIG_DFL);
+            // As a terminal's shell starts it: the quit signals and a closed
+            // pipe's at their default action and none blocked, whatever this
+            // test's runner ignores.
+            for (const int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE})
+                ::signal(sig, SIG_DFL);
+            sigset_t none;
+            sigemptyset(&none);
+            ::sigprocmask(SIG_SETMASK, &none, nullptr);
             // A job of its own, as a terminal's shell starts it.
             if (own_group) ::setpgid(0, 0);
             if (as_user && (::setgroups(0, nullptr) != 0 || ::setgid(*as_user) != 0 ||
@@ -674,17 +681,56 @@ struct StopBy {
     int signal;
     bool group;
     const char* size = "64x48";
+    // This test's runner ignores SIGINT and SIGQUIT, as a script's job
+    // without job control does; the program is started as a shell would.
+    bool runner_ignores = false;
 };
+
+// SIGINT and SIGQUIT ignored while it lives.
+struct RunnerIgnores {
+    struct sigaction was_int {};
+    struct sigaction was_quit {};
+    RunnerIgnores() {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        ::sigaction(SIGINT, &ignore, &was_int);
+        ::sigaction(SIGQUIT, &ignore, &was_quit);
+    }
+    ~RunnerIgnores() {
+        ::sigaction(SIGINT, &was_int, nullptr);
+        ::sigaction(SIGQUIT, &was_quit, nullptr);
+    }
+    RunnerIgnores(const RunnerIgnores&) = delete;
+    RunnerIgnores& operator=(const RunnerIgnores&) = delete;
+};
+
+// Whether a digest file holds whole lines only, "{n} {64 hex digits}" each.
+bool whole_digest_lines(const std::string& digests) {
+    if (digests.empty() || digests.back() != '\n') return false;
+    std::size_t at = 0;
+    while (at < digests.size()) {
+        const std::size_t end = digests.find('\n', at);
+        const std::string line = digests.substr(at, end - at);
+        const std::size_t space = line.find(' ');
+        if (space == 0 || space == std::string::npos || line.size() != space + 65 ||
+            line.find_first_not_of("0123456789") != space ||
+            line.find_first_not_of("0123456789abcdef", space + 1) != std::string::npos)
+            return false;
+        at = end + 1;
+    }
+    return true;
+}
 
 std::ostream& operator<<(std::ostream& out, const StopBy& c) {
     return out << c.name;
 }
 
 // A shot far longer than a test, with a sound table, over the user's own
-// video, sent a quit signal once its hundredth frame's digest line is
-// written: the run ends at once as stopped, with no warning, its encoder
-// ended and waited for, the user's file as it was and no folder of the
-// run's left.
+// video, sent a quit signal (a closed terminal's hang-up among them) once its
+// hundredth frame's digest line is written: the run ends at once as stopped,
+// with no warning, its encoder ended and waited for, its digests whole lines,
+// the user's file as it was and no folder of the run's left.
 class TrailerStopped : public TrailerProgram, public ::testing::WithParamInterface<StopBy> {};
 
 TEST_P(TrailerStopped, SaysSoAndLeavesTheVideo) {
@@ -694,6 +740,8 @@ TEST_P(TrailerStopped, SaysSoAndLeavesTheVideo) {
                std::string("map Highlands\nsize ") + by.size + "\nfps 10\nduration 36000\n");
     write_file(dir / "v.mp4", MINE);
     own_group = by.group;
+    std::optional<RunnerIgnores> ignores;
+    if (by.runner_ignores) ignores.emplace();
     std::vector<pid_t> encoders;
     bool drawn = false;
     std::chrono::steady_clock::time_point sent;
@@ -719,20 +767,26 @@ TEST_P(TrailerStopped, SaysSoAndLeavesTheVideo) {
     EXPECT_EQ(read_file(dir / "v.mp4"), MINE);
     EXPECT_FALSE(private_folder_in(dir.path()));
     EXPECT_FALSE(fs::exists(dir / "v.mix.wav"));
+    const std::string digests = read_file(dir / "h.txt");
+    EXPECT_TRUE(whole_digest_lines(digests))
+        << digests.size() << " bytes, ending \"" << digests.substr(digests.size() - 20) << "\"";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Trailer, TrailerStopped,
     ::testing::Values(StopBy{"Term", SIGTERM, false}, StopBy{"Int", SIGINT, false},
+                      StopBy{"Hup", SIGHUP, false}, StopBy{"Quit", SIGQUIT, false},
                       StopBy{"GroupTerm", SIGTERM, true}, StopBy{"GroupInt", SIGINT, true},
-                      StopBy{"GroupIntLargeFrames", SIGINT, true, "320x180"}),
+                      StopBy{"GroupHup", SIGHUP, true},
+                      StopBy{"GroupIntLargeFrames", SIGINT, true, "320x180"},
+                      StopBy{"IntIgnoredByTheRunner", SIGINT, false, "64x48", true}),
     [](const ::testing::TestParamInfo<StopBy>& row) { return std::string(row.param.name); });
 
 // A long sound track over the user's video in a folder of its own, the real
 // ffmpeg muxing it at the video's own pace, and the terminal's Ctrl+C (or a
-// SIGTERM) to the run's process group once that mux has started: the quit
-// that ends the mux stops the run. Nothing is put in place or left beside
-// the video, and no ffmpeg is left.
+// SIGTERM, or a closed terminal's hang-up) to the run's process group once
+// that mux has started: the quit that ends the mux stops the run. Nothing is
+// put in place or left beside the video, and no ffmpeg is left.
 class TrailerMuxStopped : public TrailerProgram, public ::testing::WithParamInterface<int> {};
 
 TEST_P(TrailerMuxStopped, LeavesTheUsersVideo) {
@@ -775,10 +829,65 @@ TEST_P(TrailerMuxStopped, LeavesTheUsersVideo) {
     EXPECT_EQ(names_in(d), std::vector<std::string>{"v.mp4"});
 }
 
-INSTANTIATE_TEST_SUITE_P(Trailer, TrailerMuxStopped, ::testing::Values(SIGINT, SIGTERM),
+INSTANTIATE_TEST_SUITE_P(Trailer, TrailerMuxStopped, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
                          [](const ::testing::TestParamInfo<int>& row) {
-                             return std::string(row.param == SIGTERM ? "Term" : "Int");
+                             return std::string(row.param == SIGTERM  ? "Term"
+                                                : row.param == SIGHUP ? "Hup"
+                                                                      : "Int");
                          });
+
+// A quit to the program alone while the sound is muxed, the mux going on or
+// failing by itself: the run finishes as it would without the quit, its
+// finished video at the out path (with its sound, or silent after the mux's
+// warning), nothing beside it, no ffmpeg left, and no stop.
+TEST_F(TrailerProgram, AQuitDuringTheMuxThatDoesNotEndItLetsTheRunFinish) {
+    if (!have_ffmpeg()) GTEST_SKIP() << "no ffmpeg";
+    struct Case {
+        const char* name;
+        const char* mux;  // the stand-in's mux, run by sh
+        const char* streams;
+        const char* warning;  // none: no warning
+    };
+    const Case cases[] = {
+        {"a hang-up, the mux goes on", "kill -HUP $PPID\nexec /usr/bin/ffmpeg \"$@\"",
+         "h264,video\naac,audio\n", nullptr},
+        {"a SIGTERM, the mux fails by itself", "kill -TERM $PPID\nexit 1", "h264,video\n",
+         "trailer warning: ffmpeg muxing the sound ended with exit code: 1\n"},
+    };
+    write_file(dir / "shot.txt", SHORT_SHOT);
+    const fs::path d = dir / "D";
+    const fs::path bin = dir / "bin";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(d);
+        write_file(d / "v.mp4", MINE);
+        fs::remove(dir / "pids");
+        // The quit comes once the mux has started, from the mux itself.
+        write_file(bin / "ffmpeg", "#!/bin/sh\necho $$ >> '" + (dir / "pids").string() +
+                                       "'\ncase \"$*\" in *\" -map \"*)\n" + c.mux +
+                                       "\n;;\nesac\nexec /usr/bin/ffmpeg \"$@\"\n");
+        fs::permissions(bin / "ffmpeg", fs::perms::owner_all);
+        const Exit done =
+            run({"--trailer", "shot.txt", "--out", "D/v.mp4", "--encoder", "libx264"},
+                {{"PATH", bin.string() + ":/usr/bin:/bin"}}, std::chrono::seconds(60));
+        std::vector<pid_t> pids;
+        std::istringstream started(read_file(dir / "pids"));
+        for (pid_t pid = 0; started >> pid;) pids.push_back(pid);
+        ASSERT_TRUE(done.ended) << done.err;
+        EXPECT_EQ(done.code, 0) << done.err;
+        EXPECT_EQ(pids.size(), 2u);
+        EXPECT_TRUE(ffmpeg_left(pids).empty()) << "an ffmpeg was left running";
+        EXPECT_EQ(streams_of(d / "v.mp4", dir / "probe.txt"), c.streams);
+        EXPECT_EQ(names_in(d), std::vector<std::string>{"v.mp4"});
+        EXPECT_FALSE(has(done.err, "the render was stopped")) << done.err;
+        if (c.warning) {
+            EXPECT_TRUE(has(done.err, c.warning)) << done.err;
+        } else {
+            EXPECT_FALSE(has(done.err, "trailer warning:")) << done.err;
+            EXPECT_TRUE(has(done.err, "trailer: sound: ")) << done.err;
+        }
+    }
+}
 
 // A mux that fails on a full disk, with no quit: the silent video is the
 // finished one, with the mux's warning, and its sound track goes with the
@@ -1077,6 +1186,120 @@ TEST_F(TrailerProgram, TheVideoIsTheFileNamed) {
     }
 }
 
+// The sound goes into the container the video's name gives, whatever codec
+// the encoder writes into it; a container that cannot hold the sound's codec
+// keeps the silent video, with the mux's warning.
+TEST_F(TrailerProgram, TheSoundIsMuxedIntoTheContainerNamed) {
+    if (!have_ffmpeg()) GTEST_SKIP() << "no ffmpeg";
+    struct Case {
+        const char* out;
+        const char* encoder;
+        const char* format;  // ffprobe's name of the container
+        const char* streams;
+        bool muxed;
+    };
+    const Case cases[] = {
+        {"v.mkv", "libx264", "matroska,webm", "h264,video\naac,audio\n", true},
+        {"v.mkv", "ffv1", "matroska,webm", "ffv1,video\naac,audio\n", true},
+        {"v.avi", "rawvideo", "avi", "rawvideo,video\naac,audio\n", true},
+        {"v.webm", "libvpx-vp9", "matroska,webm", "vp9,video\n", false},
+    };
+    write_file(dir / "shot.txt", SHORT_SHOT);
+    const fs::path e = dir / "E";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.out) + " " + c.encoder);
+        fs::remove_all(e);
+        fs::create_directories(e);
+        const Exit done =
+            run({"--trailer", "shot.txt", "--out", (e / c.out).string(), "--encoder", c.encoder},
+                {}, std::chrono::seconds(60));
+        ASSERT_TRUE(done.ended) << done.err;
+        EXPECT_EQ(done.code, 0) << done.err;
+        EXPECT_EQ(has(done.err, "trailer warning: ffmpeg muxing the sound ended with exit code: "),
+                  !c.muxed)
+            << done.err;
+        EXPECT_EQ(has(done.err, "trailer: sound: "), c.muxed) << done.err;
+        EXPECT_EQ(streams_of(e / c.out, dir / "probe.txt"), c.streams);
+        const std::string probe =
+            "ffprobe -v error -show_entries format=format_name -of default=nw=1:nk=1 '" +
+            (e / c.out).string() + "' > " + (dir / "format.txt").string();
+        ASSERT_EQ(std::system(probe.c_str()), 0);
+        EXPECT_EQ(read_file(dir / "format.txt"), std::string(c.format) + "\n");
+        EXPECT_EQ(names_in(e), std::vector<std::string>{c.out});
+    }
+}
+
+// A digest file naming the video's file, by its name, another spelling of
+// it, a link to it, or a path where neither is yet: refused before anything
+// is opened or started, the file as it was.
+TEST_F(TrailerProgram, DigestsIntoTheVideosFileAreRefused) {
+    write_file(dir / "shot.txt", SHORT_SHOT);
+    const fs::path bin = dir / "bin";
+    // A stand-in encoder that leaves a mark when started.
+    write_file(bin / "ffmpeg",
+               "#!/bin/sh\n: > '" + (dir / "started").string() + "'\n/bin/cat >/dev/null\n");
+    fs::permissions(bin / "ffmpeg", fs::perms::owner_all);
+    write_file(dir / "v.mp4", MINE);
+    fs::create_symlink("v.mp4", dir / "link.mp4");
+    fs::create_directories(dir / "sub");
+    struct Case {
+        std::string out;
+        std::string hashes;
+    };
+    const Case cases[] = {
+        {"v.mp4", "v.mp4"},
+        {"v.mp4", "./sub/../v.mp4"},
+        {"link.mp4", "v.mp4"},
+        {"v.mp4", (dir / "link.mp4").string()},
+        {"sub/new.mp4", "./sub/new.mp4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.out + " " + c.hashes);
+        const Kept video = kept_at(dir / "v.mp4");
+        const Kept link = kept_at(dir / "link.mp4");
+        const Exit done =
+            run({"--trailer", "shot.txt", "--out", c.out, "--hashes", c.hashes},
+                {{"PATH", bin.string() + ":/usr/bin:/bin"}}, std::chrono::seconds(60));
+        ASSERT_TRUE(done.ended) << done.err;
+        EXPECT_EQ(done.code, 2) << done.err;
+        EXPECT_TRUE(has(done.err, "trailer: --hashes and --out name the same file\n")) << done.err;
+        EXPECT_EQ(kept_at(dir / "v.mp4"), video);
+        EXPECT_EQ(kept_at(dir / "link.mp4"), link);
+        EXPECT_FALSE(fs::exists(dir / "started")) << "an encoder was started";
+        EXPECT_EQ(names_in(dir / "sub"), std::vector<std::string>{});
+        EXPECT_FALSE(private_folder_in(dir.path()));
+    }
+}
+
+// A panic in a trailer run given on the command line, on a desktop with
+// every box program there: the report goes to the log and the standard
+// error, no box is started, and the process ends at once.
+TEST_F(TrailerProgram, APanicShowsNoBox) {
+    const fs::path bin = dir / "bin";
+    const fs::path boxes = dir / "boxes";
+    // Stand-ins that note being started and wait to be answered.
+    for (const char* box : {"zenity", "kdialog", "xmessage"}) {
+        write_file(bin / box, "#!/bin/sh\necho $$ >> '" + boxes.string() + "'\nexec sleep 600\n");
+        fs::permissions(bin / box, fs::perms::owner_all);
+    }
+    const fs::path log = dir / "morvek.log";
+    const Exit done = run({"--trailer", "shot.txt", "--out", "v.mp4"},
+                          {{"PATH", bin.string() + ":/usr/bin:/bin"},
+                           {"DISPLAY", ":77"},
+                           {"WAYLAND_DISPLAY", "wayland-77"},
+                           {"MORVEK_LOG", log.string()},
+                           {"MORVEK_CRASH_TEST", "panic"}},
+                          std::chrono::seconds(30));
+    std::istringstream started(fs::exists(boxes) ? read_file(boxes) : "");
+    for (pid_t pid = 0; started >> pid;) ::kill(pid, SIGKILL);
+    ASSERT_TRUE(done.ended) << "the run waited on a box: " << done.err;
+    EXPECT_EQ(done.code, 101) << done.err;
+    EXPECT_FALSE(fs::exists(boxes)) << read_file(boxes);
+    EXPECT_TRUE(has(done.err, "PANIC in thread 'main' at ")) << done.err;
+    EXPECT_TRUE(has(read_file(log), "PANIC in thread 'main' at ")) << read_file(log);
+    EXPECT_FALSE(fs::exists(dir / "v.mp4"));
+}
+
 TEST_F(TrailerProgram, EncodedVideoHasTheShotsFramesAndASoundTrack) {
     if (!have_ffmpeg()) GTEST_SKIP() << "no ffmpeg";
     const Exit rec = run({"--trailer", "shot.txt", "--out", "clip.mp4", "--encoder", "libx264"});
@@ -1096,7 +1319,9 @@ TEST_F(TrailerProgram, EncodedVideoHasTheShotsFramesAndASoundTrack) {
 }
 
 // An encoder that refuses frames or fails leaves no video: the run ends as
-// failed after its warnings. A failed sound track leaves the silent video.
+// failed after its warnings, the user's file as it was. A failed sound track
+// leaves the silent video. A failure of its own is one with a quit pending
+// too (a SIGTERM the stand-in sends the program as it ends).
 TEST_F(TrailerProgram, AFailingEncoderFailsTheRunAndAFailedSoundTrackDoesNot) {
     struct Case {
         const char* name;
@@ -1133,6 +1358,19 @@ TEST_F(TrailerProgram, AFailingEncoderFailsTheRunAndAFailedSoundTrackDoesNot) {
          0,
          {"trailer warning: ffmpeg muxing the sound ended with exit code: 1"},
          "trailer warning: ffmpeg ended with"},
+        {"takes every frame and fails, a quit pending",
+         "/bin/cat >/dev/null\nkill -TERM $PPID\nexit 1\n",
+         "libx264",
+         2,
+         {"trailer warning: ffmpeg ended with exit code: 1"},
+         "the render was stopped"},
+        {"the sound's mux fails, a quit pending",
+         "case \"$*\" in *\" -map \"*) kill -TERM $PPID; exit 1 ;; esac\n"
+         "for a; do out=$a; done\n/bin/cat > \"${out#file:}\"\n",
+         "libx264",
+         0,
+         {"trailer warning: ffmpeg muxing the sound ended with exit code: 1"},
+         "the render was stopped"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1145,9 +1383,12 @@ TEST_F(TrailerProgram, AFailingEncoderFailsTheRunAndAFailedSoundTrackDoesNot) {
         } else if (!have_ffmpeg()) {
             continue;
         }
+        write_file(dir / "clip.mp4", MINE);
         const Exit done =
             run({"--trailer", "shot.txt", "--out", "clip.mp4", "--encoder", c.encoder}, vars);
         EXPECT_EQ(done.code, c.code) << done.err;
+        // The silent video in place, or the user's file as it was.
+        EXPECT_EQ(read_file(dir / "clip.mp4") == MINE, c.code != 0);
         for (const std::string& line : c.said) EXPECT_TRUE(has(done.err, line)) << done.err;
         EXPECT_FALSE(has(done.err, c.unsaid)) << done.err;
         EXPECT_TRUE(has(done.err, "trailer: last frame written")) << done.err;
