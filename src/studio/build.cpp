@@ -72,12 +72,13 @@ MapSpans spans_of(const pack::load::Package& package, const std::string& map,
 
 }  // namespace
 
-base::Result<Fast, std::string> run_fast(Job job) {
+base::Result<Fast, pack::files::LoadError> run_fast(Job job) {
     auto [stale, parsed] = parse_overlays(job.overlays);
     auto files = pack::files::Files::load(job.root);
     if (!files) return base::err(files.error());
     for (auto& [path, bytes] : job.overlays)
-        if (auto r = files->overlay(path, std::move(bytes)); !r) return base::err(r.error());
+        if (auto r = files->overlay(path, std::move(bytes)); !r)
+            return base::err(pack::files::LoadError{std::move(r.error()), path});
     auto package = std::make_shared<const pack::load::Package>(
         pack::load::Package::parse(std::move(*files)).first);
     Fast fast;
@@ -116,7 +117,7 @@ std::optional<std::vector<Site>> unreached_stage(const pack::load::Package& pack
     return pack::reach::unreached(*walkable, story->start, story->sites);
 }
 
-base::Result<Fast, std::string> Real::fast(Job job) {
+base::Result<Fast, pack::files::LoadError> Real::fast(Job job) {
     return run_fast(std::move(job));
 }
 
@@ -193,28 +194,13 @@ void Workspace::install_slow(std::vector<pack::diag::Diagnostic> report) {
     if (load_error) diagnostics.insert(diagnostics.begin(), *load_error);
 }
 
-void Workspace::load_failed(const std::string& error) {
+void Workspace::load_failed(const pack::files::LoadError& error) {
     if (load_error)
         diagnostics.erase(std::remove(diagnostics.begin(), diagnostics.end(), *load_error),
                           diagnostics.end());
-    // The longest listed path the text holds whole names its file.
-    const auto before = [](char c) { return c == ' ' || c == '/' || c == '('; };
-    const auto after = [](char c) { return c == ' ' || c == ':' || c == ')' || c == ','; };
-    std::string file;
-    for (const std::string& entry : entries) {
-        if (entry.size() <= file.size()) continue;
-        for (std::size_t at = error.find(entry); at != std::string::npos;
-             at = error.find(entry, at + 1)) {
-            const std::size_t end = at + entry.size();
-            if ((at == 0 || before(error[at - 1])) && (end == error.size() || after(error[end]))) {
-                file = entry;
-                break;
-            }
-        }
-    }
     pack::diag::Diagnostic row;
-    row.file = std::move(file);
-    row.message = error;
+    row.file = error.file;
+    row.message = error.message;
     row.severity = pack::diag::Severity::Error;
     diagnostics.insert(diagnostics.begin(), row);
     load_error = std::move(row);

@@ -17,6 +17,7 @@
 #include "base/result.h"
 #include "pack/compile/compile.h"
 #include "pack/diag/diag.h"
+#include "pack/files/files.h"
 #include "pack/reach/reach.h"
 #include "studio/edit.h"
 #include "studio/reconcile.h"
@@ -84,7 +85,7 @@ struct Slow {
 class Stages {
   public:
     virtual ~Stages() = default;
-    virtual base::Result<Fast, std::string> fast(Job job) = 0;
+    virtual base::Result<Fast, pack::files::LoadError> fast(Job job) = 0;
     // `install`, the job's, when the package is checked against one.
     virtual std::vector<pack::diag::Diagnostic> check(const pack::load::Package& package,
                                                       const ka::install::KaInstall* install) = 0;
@@ -97,7 +98,7 @@ class Real : public Stages {
     // `glyphs`, the program's own faces, must outlive the stages; without
     // them the check leaves out its glyph step.
     explicit Real(const pack::check::Glyphs* glyphs = nullptr) : glyphs_(glyphs) {}
-    base::Result<Fast, std::string> fast(Job job) override;
+    base::Result<Fast, pack::files::LoadError> fast(Job job) override;
     std::vector<pack::diag::Diagnostic> check(const pack::load::Package& package,
                                               const ka::install::KaInstall* install) override;
     std::optional<std::vector<Site>> unreached(const pack::load::Package& package,
@@ -113,8 +114,9 @@ std::pair<std::vector<Stale>, std::map<std::string, std::optional<toml::Document
     const std::vector<std::pair<std::string, Bytes>>& overlays);
 
 // The package loaded with the overlays, the map compiled fast and its spans;
-// the error text when the package cannot be loaded or an overlay is refused.
-base::Result<Fast, std::string> run_fast(Job job);
+// why, and the file refused, when the package cannot be loaded or an overlay
+// is refused.
+base::Result<Fast, pack::files::LoadError> run_fast(Job job);
 
 // The sites the hero cannot reach on the map's terrain; none when any step
 // fails.

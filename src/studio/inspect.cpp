@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "pack/map/map.h"
+#include "runtime/i18n.h"
 
 namespace studio::inspect {
 
@@ -99,9 +100,21 @@ base::Result<edit::Edit, std::string> set(const edit::Locator& loc, std::string_
         case Ty::Text:
             return edit::Edit(edit::Set{loc, k, toml::Value::of_string(std::string(typed))});
         case Ty::Int: {
-            const auto v = whole(trimmed(typed), std::numeric_limits<std::int64_t>::min(),
-                                 std::numeric_limits<std::int64_t>::max());
-            if (!v) return base::err(refused(key, "a whole number", typed));
+            // The range the map's reader takes: a number it refuses would
+            // stop the package from loading.
+            const auto range = pack::map::entry_whole(edit::table_name(loc.kind), key);
+            if (!range) {
+                const auto v = whole(trimmed(typed), std::numeric_limits<std::int64_t>::min(),
+                                     std::numeric_limits<std::int64_t>::max());
+                if (!v) return base::err(refused(key, "a whole number", typed));
+                return edit::Edit(edit::Set{loc, k, toml::Value::of_integer(*v)});
+            }
+            const auto v = whole(trimmed(typed), range->min, range->max);
+            if (!v)
+                return base::err(i18n::fill(
+                    i18n::tr("`{key}` takes a whole number from {min} to {max}, not "
+                             "\"{typed}\""),
+                    {{"key", key}, {"min", range->min}, {"max", range->max}, {"typed", typed}}));
             return edit::Edit(edit::Set{loc, k, toml::Value::of_integer(*v)});
         }
         case Ty::Bool: {

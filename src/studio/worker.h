@@ -16,11 +16,11 @@
 
 namespace studio::worker {
 
-// A fast result: the package did not load (the error text) or the boxed
-// `Fast`.
+// A fast result: the package did not load (why, and the file refused) or
+// the boxed `Fast`.
 struct FastDone {
     std::uint64_t generation = 0;
-    std::variant<std::unique_ptr<build::Fast>, std::string> result;
+    std::variant<std::unique_ptr<build::Fast>, pack::files::LoadError> result;
 };
 
 struct SlowDone {

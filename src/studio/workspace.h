@@ -28,6 +28,9 @@
 #include "studio/splice.h"
 #include "studio/stale.h"
 
+namespace pack::files {
+struct LoadError;
+}
 namespace pack::load {
 struct Package;
 }
@@ -332,10 +335,10 @@ class Workspace {
     std::optional<build::Installed> install_fast(build::Fast fast);
     void install_slow(std::vector<pack::diag::Diagnostic> report);
     // A build that could not load the package: its error becomes the first
-    // of the diagnostics, an error of the listed file it names (of the
-    // package when it names none); the last good build and the other
+    // of the diagnostics, an error of the file the load refused (of the
+    // package when it refused none); the last good build and the other
     // diagnostics stay.
-    void load_failed(const std::string& error);
+    void load_failed(const pack::files::LoadError& error);
 
   private:
     // Starts or continues the stroke on the map's document; its index.

@@ -69,7 +69,7 @@ void BM_FromZip(benchmark::State& state) {
     for (auto _ : state) {
         auto f = pack::files::Files::from_zip(a.bytes);
         if (!f) {
-            state.SkipWithError(f.error().c_str());
+            state.SkipWithError(f.error().message.c_str());
             return;
         }
         files = f->entries.size();

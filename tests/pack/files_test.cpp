@@ -15,6 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 using pack::files::Bytes;
 using pack::files::Files;
+using pack::files::LoadError;
 using pack_test::write_tree;
 using testing_support::TempDir;
 
@@ -137,7 +138,7 @@ TEST(PackFolder, ReadsFilesInByteOrderAndSkipsToolFoldersAtTheTop) {
     write_tree(dir.path(), {{".git2/keep", "kept"}});
     testing_support::write_file(dir / ".gitx", "top file");
     const auto f = Files::from_dir(dir.path());
-    ASSERT_TRUE(f) << f.error();
+    ASSERT_TRUE(f) << f.error().message;
     EXPECT_EQ(paths_of(*f), (std::vector<std::string>{".git2/keep", ".gitx", "a.toml",
                                                       "maps/.git/config", "package.toml",
                                                       "units/k.toml", "z.toml", "\xc3\xa9.toml"}));
@@ -171,10 +172,11 @@ TEST(PackFolder, AFileOfExactlyTheLimitLoadsOneByteMoreFails) {
     TempDir dir;
     write_sized(dir / "maps/big.bin", 32 * MIB);
     const auto f = Files::from_dir(dir.path());
-    ASSERT_TRUE(f) << f.error();
+    ASSERT_TRUE(f) << f.error().message;
     EXPECT_EQ(f->entries.at("maps/big.bin").size(), 32 * MIB);
     write_sized(dir / "maps/big.bin", 32 * MIB + 1);
-    EXPECT_EQ(Files::from_dir(dir.path()).error(), "maps/big.bin is larger than 32 MiB");
+    EXPECT_EQ(Files::from_dir(dir.path()).error(),
+              (LoadError{"maps/big.bin is larger than 32 MiB", "maps/big.bin"}));
 }
 
 TEST(PackFolder, TheFileAfterTheLastFailsNamingIt) {
@@ -185,10 +187,10 @@ TEST(PackFolder, TheFileAfterTheLastFailsNamingIt) {
         testing_support::write_file(dir / "units" / name, "");
     }
     EXPECT_EQ(Files::from_dir(dir.path()).error(),
-              "the package has more than 4096 files (at units/f4096)");
+              (LoadError{"the package has more than 4096 files (at units/f4096)", "units/f4096"}));
     fs::remove(dir / "units/f4096");
     const auto f = Files::from_dir(dir.path());
-    ASSERT_TRUE(f) << f.error();
+    ASSERT_TRUE(f) << f.error().message;
     EXPECT_EQ(f->entries.size(), 4096u);
 }
 
@@ -198,11 +200,13 @@ TEST(PackFolder, ThirtyTwoLevelsAreReadTheNextFails) {
     for (int i = 0; i < 32; ++i) rel += "d/";
     write_tree(dir.path(), {{rel + "deep.toml", "x"}});
     const auto f = Files::from_dir(dir.path());
-    ASSERT_TRUE(f) << f.error();
+    ASSERT_TRUE(f) << f.error().message;
     EXPECT_EQ(paths_of(*f), std::vector<std::string>{rel + "deep.toml"});
     write_tree(dir.path(), {{rel + "d/deeper.toml", "x"}});
-    EXPECT_EQ(Files::from_dir(dir.path()).error(),
-              "the package's folders nest deeper than 32 levels (at " + rel + "d/)");
+    EXPECT_EQ(
+        Files::from_dir(dir.path()).error(),
+        (LoadError{"the package's folders nest deeper than 32 levels (at " + rel + "d/)", ""}))
+        << "a folder, no file";
 }
 
 TEST(PackFolder, LinksInsideAreReadOutsideAndToFoldersRefused) {
@@ -222,7 +226,7 @@ TEST(PackFolder, LinksInsideAreReadOutsideAndToFoldersRefused) {
     fs::create_symlink(pkg / "units", pkg / "folder");
     fs::create_symlink(pkg / "missing.toml", pkg / "dangling.toml");
     const auto f = Files::from_dir(pkg);
-    ASSERT_TRUE(f) << f.error();
+    ASSERT_TRUE(f) << f.error().message;
     EXPECT_EQ(paths_of(*f),
               (std::vector<std::string>{"link.toml", "relative.toml", "units/a.toml"}));
     EXPECT_EQ(f->entries.at("link.toml"), bytes_of("A"));
@@ -240,7 +244,7 @@ TEST(PackFolder, AFifoIsRefusedWithoutWaiting) {
     ASSERT_EQ(::mkfifo((dir / "units/pipe.toml").c_str(), 0600), 0);
     fs::create_symlink(dir / "units/pipe.toml", dir / "pipe-link.toml");
     const auto f = Files::from_dir(dir.path());
-    ASSERT_TRUE(f) << f.error();
+    ASSERT_TRUE(f) << f.error().message;
     EXPECT_EQ(paths_of(*f), std::vector<std::string>{"units/a.toml"});
     EXPECT_EQ(refusals_of(*f),
               (std::vector<std::string>{"pipe-link.toml: not a regular file is not read",
@@ -255,20 +259,22 @@ TEST(PackLoad, ChoosesFolderOrArchiveAndNamesWhatCannotBeRead) {
     fs::create_symlink(dir / "pkg.anything", dir / "link.mvpack");
     for (const fs::path& p : {dir / "src", dir / "pkg.anything", dir / "link.mvpack"}) {
         const auto f = Files::load(p);
-        ASSERT_TRUE(f) << p << ": " << f.error();
+        ASSERT_TRUE(f) << p << ": " << f.error().message;
         EXPECT_EQ(paths_of(*f), (std::vector<std::string>{"package.toml", "units/a.toml"})) << p;
     }
     const fs::path missing = dir / "missing";
-    EXPECT_EQ(Files::load(missing).error(), "no such package folder or file: " + missing.string());
+    EXPECT_EQ(Files::load(missing).error(),
+              (LoadError{"no such package folder or file: " + missing.string(), ""}));
     ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
-    EXPECT_EQ(Files::load(dir / "pipe").error(),
+    EXPECT_EQ(Files::load(dir / "pipe").error().message,
               (dir / "pipe").string() + " is not a package folder or a .mvpack file");
     testing_support::write_file(dir / "notes.txt", "just text");
-    EXPECT_EQ(Files::load(dir / "notes.txt").error().rfind("not a zip archive: ", 0), 0u);
+    EXPECT_EQ(Files::load(dir / "notes.txt").error().message.rfind("not a zip archive: ", 0), 0u);
     write_sized(dir / "huge.mvpack", 64 * MIB + 1);
     EXPECT_EQ(Files::load(dir / "huge.mvpack").error(),
-              (dir / "huge.mvpack").string() + " is larger than 64 MiB");
-    EXPECT_EQ(Files::load("\\\\server\\share\\pkg").error(),
+              (LoadError{(dir / "huge.mvpack").string() + " is larger than 64 MiB", ""}))
+        << "the package itself";
+    EXPECT_EQ(Files::load("\\\\server\\share\\pkg").error().message,
               "\\\\server\\share\\pkg is a network share: a package is read from this computer "
               "only");
 }
@@ -281,7 +287,7 @@ TEST(PackZip, ReadsAnArchiveMadeByZip) {
                              {".git/config", "skipped"},
                              {".git2", "top file"}});
     const auto f = Files::from_zip(pack_test::zip_folder(dir / "src", dir / "p.zip"));
-    ASSERT_TRUE(f) << f.error();
+    ASSERT_TRUE(f) << f.error().message;
     EXPECT_EQ(paths_of(*f), (std::vector<std::string>{".git2", "maps/.git/config", "package.toml",
                                                       "units/a.toml"}));
     EXPECT_EQ(f->entries.at("units/a.toml"), bytes_of("A"));
@@ -296,7 +302,7 @@ TEST(PackZip, UnsafeNamesAreRefusedOneByOne) {
                                              {"./units//a.toml", "5"},
                                              {".git", "6"}});
     const auto f = Files::from_zip(zip);
-    ASSERT_TRUE(f) << f.error();
+    ASSERT_TRUE(f) << f.error().message;
     EXPECT_EQ(paths_of(*f), (std::vector<std::string>{".git", "units/a.toml"}));
     EXPECT_EQ(f->entries.at("units/a.toml"), bytes_of("5"));
     std::vector<std::string> files;
@@ -315,20 +321,20 @@ TEST(PackZip, UnsafeNamesAreRefusedOneByOne) {
 TEST(PackZip, TwoNamesOfOnePathKeepTheLaterAndCountBoth) {
     const auto f = Files::from_zip(
         pack_test::stored_zip({{"units/a.toml", "first"}, {"./units/a.toml", "second"}}));
-    ASSERT_TRUE(f) << f.error();
+    ASSERT_TRUE(f) << f.error().message;
     EXPECT_EQ(f->entries.at("units/a.toml"), bytes_of("second"));
     const std::string third(22 * MIB, 'x');
     EXPECT_EQ(Files::from_zip(pack_test::stored_zip(
                                   {{"a.toml", third}, {"./a.toml", third}, {"b.toml", third}}))
                   .error(),
-              "the package is larger than 64 MiB (at b.toml)");
+              (LoadError{"the package is larger than 64 MiB (at b.toml)", "b.toml"}));
 }
 
 TEST(PackZip, TooManyEntriesCountFolders) {
     std::vector<std::pair<std::string, std::string>> entries;
     for (int i = 0; i < 4097; ++i) entries.emplace_back("d" + std::to_string(i) + "/", "");
     EXPECT_EQ(Files::from_zip(pack_test::stored_zip(entries)).error(),
-              "the package has more than 4096 entries");
+              (LoadError{"the package has more than 4096 entries", ""}));
 }
 
 TEST(PackZip, DeclaredSizesAreJudgedBeforeAnythingIsInflated) {
@@ -339,7 +345,8 @@ TEST(PackZip, DeclaredSizesAreJudgedBeforeAnythingIsInflated) {
         pack_test::declare_size(zip, name, 24 * MIB);
     // Inflating a.toml would fail first.
     pack_test::break_crc(zip, "a.toml");
-    EXPECT_EQ(Files::from_zip(zip).error(), "the package is larger than 64 MiB (at c.toml)");
+    EXPECT_EQ(Files::from_zip(zip).error(),
+              (LoadError{"the package is larger than 64 MiB (at c.toml)", "c.toml"}));
 }
 
 TEST(PackZip, AnEntryLargerThanDeclaredIsRefusedByTheArchiveReader) {
@@ -348,7 +355,8 @@ TEST(PackZip, AnEntryLargerThanDeclaredIsRefusedByTheArchiveReader) {
     write_tree(dir / "src", {{"units/a.toml", std::string(100000, 'q')}});
     Bytes zip = pack_test::zip_folder(dir / "src", dir / "p.zip");
     pack_test::declare_size(zip, "units/a.toml", 10);
-    EXPECT_EQ(Files::from_zip(zip).error().rfind("cannot read units/a.toml: ", 0), 0u);
+    EXPECT_EQ(Files::from_zip(zip).error().message.rfind("cannot read units/a.toml: ", 0), 0u);
+    EXPECT_EQ(Files::from_zip(zip).error().file, "units/a.toml");
 }
 
 TEST(PackZip, AnEntryInflatingPastTheLimitFails) {
@@ -357,7 +365,8 @@ TEST(PackZip, AnEntryInflatingPastTheLimitFails) {
     Bytes zip = pack_test::zip_folder(dir / "src", dir / "p.zip");
     pack_test::declare_size(zip, "maps/big.bin", 10);
     EXPECT_EQ(Files::from_zip(zip).error(),
-              "maps/big.bin is larger than 32 MiB (more than its declared size)");
+              (LoadError{"maps/big.bin is larger than 32 MiB (more than its declared size)",
+                         "maps/big.bin"}));
 }
 
 TEST(PackZip, ADamagedEntryEndsTheLoad) {
@@ -365,7 +374,8 @@ TEST(PackZip, ADamagedEntryEndsTheLoad) {
     write_tree(dir / "src", {{"units/a.toml", std::string(5000, 'z')}});
     Bytes zip = pack_test::zip_folder(dir / "src", dir / "p.zip");
     pack_test::break_crc(zip, "units/a.toml");
-    EXPECT_EQ(Files::from_zip(zip).error().rfind("cannot read units/a.toml: ", 0), 0u);
+    EXPECT_EQ(Files::from_zip(zip).error().message.rfind("cannot read units/a.toml: ", 0), 0u);
+    EXPECT_EQ(Files::from_zip(zip).error().file, "units/a.toml");
 }
 
 }  // namespace

@@ -242,7 +242,7 @@ TEST(PackOpen, AGameOfThePackageSavesAndLoads) {
 TEST(PackOpen, TheExamplePackagePassesAndOpens) {
     const fs::path path = testing_support::source_dir() / "examples/packs/hello-story";
     const auto files = pack::files::Files::load(path);
-    ASSERT_TRUE(files) << files.error();
+    ASSERT_TRUE(files) << files.error().message;
     const auto package = pack::load::Package::parse(*files).first;
     EXPECT_EQ(pack::check::check(package).to_text(), "0 errors, 0 warnings\n");
     for (const char* lang : {"en", "ru"}) {
@@ -263,7 +263,7 @@ TEST(PackOpen, TheExamplePackagePassesAndOpens) {
 TEST(PackOpen, TheStartPagesExamplePassesAndOpens) {
     const fs::path path = testing_support::source_dir() / "examples/packs/seraya-gavan";
     const auto files = pack::files::Files::load(path);
-    ASSERT_TRUE(files) << files.error();
+    ASSERT_TRUE(files) << files.error().message;
     const auto package = pack::load::Package::parse(*files).first;
     EXPECT_EQ(pack::check::check(package).to_text(), "0 errors, 0 warnings\n");
     for (const char* lang : {"en", "ru"}) {

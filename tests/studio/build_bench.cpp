@@ -26,7 +26,7 @@ std::filesystem::path example() {
 void BM_ReadTheFiles(benchmark::State& state) {
     for (auto _ : state) {
         auto files = pack::files::Files::load(example());
-        if (!files) return state.SkipWithError(files.error().c_str());
+        if (!files) return state.SkipWithError(files.error().message.c_str());
         benchmark::DoNotOptimize(files);
     }
 }

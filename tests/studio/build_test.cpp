@@ -32,7 +32,7 @@ struct Fixture {
     build::Fast fast(std::optional<std::string> map = "main",
                      std::shared_ptr<const ka::install::KaInstall> install = nullptr) {
         auto r = build::run_fast(ws.job(std::move(map), "en", std::move(install)));
-        EXPECT_TRUE(r) << (r ? "" : r.error());
+        EXPECT_TRUE(r) << (r ? "" : r.error().message);
         return r ? std::move(*r) : build::Fast{};
     }
     std::string& text(const std::string& path) { return ws.docs[*ws.open_doc(path)].text; }

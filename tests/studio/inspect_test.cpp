@@ -18,6 +18,7 @@ using studio::edit::Locator;
 const Locator GUARDS{"maps/m1/map.toml", Kind::Army, "guards", 0};
 const Locator HERO{"maps/m1/map.toml", Kind::Hero, std::nullopt, 0};
 const Locator POINT{"maps/m1/map.toml", Kind::Point, std::nullopt, 0};
+const Locator VILLAGE{"maps/m1/map.toml", Kind::Building, "village", 0};
 
 TEST(StudioInspect, KnownKeysAndTypes) {
     EXPECT_TRUE(known(Kind::Army, "gold"));
@@ -43,18 +44,30 @@ TEST(StudioInspect, TypedInputs) {
         std::string typed;
         std::string result;  // the new value's text, "move x y", "list n", or the error
     };
+    // An army's gold refused: the range the map's reader takes, then the
+    // text as typed.
+    const std::string U32 = "`gold` takes a whole number from 0 to 4294967295, not ";
     const std::vector<Case> cases = {
         {&GUARDS, "gold", " 42 ", "42"},
         {&GUARDS, "gold", "+7", "7"},
-        {&GUARDS, "gold", "-9223372036854775808", "-9223372036854775808"},
-        {&GUARDS, "gold", "", "`gold` takes a whole number, not \"\""},
-        {&GUARDS, "gold", "-", "`gold` takes a whole number, not \"-\""},
-        {&GUARDS, "gold", " 1_000 ", "`gold` takes a whole number, not \" 1_000 \""},
-        {&GUARDS, "gold", "4.5", "`gold` takes a whole number, not \"4.5\""},
-        {&GUARDS, "gold", "0x10", "`gold` takes a whole number, not \"0x10\""},
-        {&GUARDS, "gold", "9223372036854775808",
-         "`gold` takes a whole number, not \"9223372036854775808\""},
-        {&GUARDS, "gold", "+-1", "`gold` takes a whole number, not \"+-1\""},
+        {&GUARDS, "gold", "4294967295", "4294967295"},
+        {&GUARDS, "gold", "4294967296", U32 + "\"4294967296\""},
+        {&GUARDS, "gold", "-1", U32 + "\"-1\""},
+        {&GUARDS, "gold", "-9223372036854775808", U32 + "\"-9223372036854775808\""},
+        {&GUARDS, "gold", "", U32 + "\"\""},
+        {&GUARDS, "gold", "-", U32 + "\"-\""},
+        {&GUARDS, "gold", " 1_000 ", U32 + "\" 1_000 \""},
+        {&GUARDS, "gold", "4.5", U32 + "\"4.5\""},
+        {&GUARDS, "gold", "0x10", U32 + "\"0x10\""},
+        {&GUARDS, "gold", "99999999999999999999999", U32 + "\"99999999999999999999999\""},
+        {&GUARDS, "gold", "+-1", U32 + "\"+-1\""},
+        {&HERO, "mana", "4294967295", "4294967295"},
+        {&HERO, "mana", "-5", "`mana` takes a whole number from 0 to 4294967295, not \"-5\""},
+        {&VILLAGE, "gold_max", "65535", "65535"},
+        {&VILLAGE, "income", "65536",
+         "`income` takes a whole number from 0 to 65535, not \"65536\""},
+        {&POINT, "radius", "255", "255"},
+        {&POINT, "radius", "256", "`radius` takes a whole number from 0 to 255, not \"256\""},
         {&POINT, "active", "True", "`active` takes true or false, not \"True\""},
         {&POINT, "active", " false ", "false"},
         {&GUARDS, "cell", "[3, 4]", "move 3 4"},

@@ -30,9 +30,9 @@ class Gated : public build::Stages {
   public:
     enum Stage { Fast = 0, Check = 1, Unreached = 2 };
 
-    base::Result<build::Fast, std::string> fast(build::Job job) override {
+    base::Result<build::Fast, pack::files::LoadError> fast(build::Job job) override {
         arrive(Fast, "fast " + job.lang);
-        if (job.lang == "fail") return base::err(std::string("cannot load"));
+        if (job.lang == "fail") return base::err(pack::files::LoadError{"cannot load", ""});
         build::Fast f;
         f.map = job.map;
         f.package = std::make_shared<const pack::load::Package>();
@@ -97,7 +97,7 @@ build::Job job(std::string tag, std::optional<std::string> map = "main") {
 std::string shown(const Done& d) {
     if (const auto* f = std::get_if<FastDone>(&d))
         return "fast " + std::to_string(f->generation) +
-               (std::holds_alternative<std::string>(f->result) ? ": error" : "");
+               (std::holds_alternative<pack::files::LoadError>(f->result) ? ": error" : "");
     return "slow " + std::to_string(std::get<SlowDone>(d).generation);
 }
 
@@ -115,7 +115,7 @@ std::vector<std::string> results(worker::Worker& w, std::size_t n) {
 class Ref : public build::Stages {
   public:
     explicit Ref(build::Stages& to) : to_(to) {}
-    base::Result<build::Fast, std::string> fast(build::Job job) override {
+    base::Result<build::Fast, pack::files::LoadError> fast(build::Job job) override {
         return to_.fast(std::move(job));
     }
     std::vector<pack::diag::Diagnostic> check(const pack::load::Package& p,
@@ -175,7 +175,8 @@ TEST(StudioWorker, WhatTheResultsCarry) {
     w.send(1, job("fail"));
     auto failed = w.recv_timeout(10s);
     ASSERT_TRUE(failed);
-    EXPECT_EQ(std::get<std::string>(std::get<FastDone>(*failed).result), "cannot load");
+    EXPECT_EQ(std::get<pack::files::LoadError>(std::get<FastDone>(*failed).result).message,
+              "cannot load");
     w.send(2, job("b", std::nullopt));
     auto fast = w.recv_timeout(10s);
     ASSERT_TRUE(fast);

@@ -52,6 +52,11 @@ std::string larger_than_declared(std::string_view path) {
     return larger_file(path) + " (more than its declared size)";
 }
 
+// The load ended over the file at package path `file` ("" for none).
+auto ended(std::string message, std::string file = {}) {
+    return base::err(LoadError{std::move(message), std::move(file)});
+}
+
 bool ascii_iequal(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return base::ascii::lower(x) == base::ascii::lower(y);
@@ -74,9 +79,8 @@ bool lies_under(const std::filesystem::path& root, const std::filesystem::path& 
 
 // Reads one file of a folder package under `rel`. `link` is the resolved
 // target's identity when the entry is a symbolic link.
-base::Result<void, std::string> read_entry(const std::filesystem::path& path,
-                                           const std::string& rel, const struct stat* link,
-                                           Files& files, Budget& budget) {
+base::Result<void, LoadError> read_entry(const std::filesystem::path& path, const std::string& rel,
+                                         const struct stat* link, Files& files, Budget& budget) {
     struct stat st {};
     auto fd = base::open_regular(path, st, O_NOFOLLOW);
     if (!fd && fd.error().kind == base::ReadError::Kind::NotRegular) {
@@ -84,20 +88,20 @@ base::Result<void, std::string> read_entry(const std::filesystem::path& path,
         return {};
     }
     if (!fd)
-        return base::err("cannot read " + path.string() + ": " + system_error(fd.error().code));
+        return ended("cannot read " + path.string() + ": " + system_error(fd.error().code), rel);
     if (link && (link->st_dev != st.st_dev || link->st_ino != st.st_ino)) {
         // The target changed between resolving the link and opening it.
         refuse(files.report, rel, LINK_OUT);
         return {};
     }
     const auto declared = static_cast<std::uint64_t>(st.st_size);
-    if (auto r = budget.admit(rel, declared); !r) return r;
+    if (auto r = budget.admit(rel, declared); !r) return ended(std::move(r.error()), rel);
     auto bytes = base::read_capped<Bytes>(fd->fd, declared, MAX_FILE);
     if (!bytes && bytes.error().kind == base::ReadError::Kind::TooLong)
-        return base::err(larger_than_declared(rel));
-    if (!bytes) return base::err("cannot read " + rel + ": " + system_error(bytes.error().code));
+        return ended(larger_than_declared(rel), rel);
+    if (!bytes) return ended("cannot read " + rel + ": " + system_error(bytes.error().code), rel);
     budget.total = (budget.total > declared ? budget.total - declared : 0) + bytes->size();
-    if (budget.total > MAX_TOTAL) return base::err(larger_package(rel));
+    if (budget.total > MAX_TOTAL) return ended(larger_package(rel), rel);
     files.insert(rel, std::move(*bytes));
     return {};
 }
@@ -215,16 +219,16 @@ base::Result<void, std::string> Files::overlay(std::string_view path, Bytes byte
     return {};
 }
 
-base::Result<void, std::string> collect(const std::filesystem::path& root,
-                                        const std::filesystem::path& dir, std::string_view prefix,
-                                        std::uint32_t depth, Files& files, Budget& budget) {
+base::Result<void, LoadError> collect(const std::filesystem::path& root,
+                                      const std::filesystem::path& dir, std::string_view prefix,
+                                      std::uint32_t depth, Files& files, Budget& budget) {
     if (depth > MAX_DEPTH)
-        return base::err("the package's folders nest deeper than " + std::to_string(MAX_DEPTH) +
-                         " levels (at " + std::string(prefix) + ")");
+        return ended("the package's folders nest deeper than " + std::to_string(MAX_DEPTH) +
+                     " levels (at " + std::string(prefix) + ")");
     std::vector<std::string> names;
     {
         DIR* d = ::opendir(dir.c_str());
-        if (!d) return base::err("cannot read " + dir.string() + ": " + system_error(errno));
+        if (!d) return ended("cannot read " + dir.string() + ": " + system_error(errno));
         while (const dirent* e = ::readdir(d)) {
             const std::string_view name = e->d_name;
             if (name != "." && name != "..") names.emplace_back(name);
@@ -273,10 +277,10 @@ base::Result<void, std::string> collect(const std::filesystem::path& root,
     return {};
 }
 
-base::Result<Files, std::string> Files::from_dir(const std::filesystem::path& root) {
+base::Result<Files, LoadError> Files::from_dir(const std::filesystem::path& root) {
     std::error_code ec;
     const std::filesystem::path canonical = std::filesystem::canonical(root, ec);
-    if (ec) return base::err("cannot read " + root.string() + ": " + ec.message());
+    if (ec) return ended("cannot read " + root.string() + ": " + ec.message());
     Files files;
     Budget budget;
     if (auto r = collect(canonical, canonical, "", 0, files, budget); !r)
@@ -284,7 +288,7 @@ base::Result<Files, std::string> Files::from_dir(const std::filesystem::path& ro
     return files;
 }
 
-base::Result<Files, std::string> Files::from_zip(std::span<const std::uint8_t> bytes) {
+base::Result<Files, LoadError> Files::from_zip(std::span<const std::uint8_t> bytes) {
     namespace ar = ka::archive;
     struct Head {
         std::string name;
@@ -303,14 +307,14 @@ base::Result<Files, std::string> Files::from_zip(std::span<const std::uint8_t> b
     std::vector<Head> heads;
     {
         auto reader = ar::Reader::open_memory(bytes, ar::Format::Zip);
-        if (!reader) return base::err("not a zip archive: " + reader.error());
+        if (!reader) return ended("not a zip archive: " + reader.error());
         for (std::size_t i = 0;; ++i) {
             auto m = reader->next();
-            if (!m) return base::err(entry_error(i, m.error()));
+            if (!m) return ended(entry_error(i, m.error()));
             if (!*m) break;
             if (heads.size() >= MAX_ENTRIES)
-                return base::err("the package has more than " + std::to_string(MAX_ENTRIES) +
-                                 " entries");
+                return ended("the package has more than " + std::to_string(MAX_ENTRIES) +
+                             " entries");
             std::string name = (*m)->name.value_or("");
             const bool is_folder = folder(**m, name);
             heads.push_back(Head{std::move(name), (*m)->size, is_folder});
@@ -337,18 +341,19 @@ base::Result<Files, std::string> Files::from_zip(std::span<const std::uint8_t> b
             if (h.folder) continue;
             const auto path = safe_path(base::unicode::replace_invalid(h.name));
             if (path && is_skipped_top(*path)) continue;
-            if (auto r = declared.admit(h.name, h.size); !r) return base::err(std::move(r.error()));
+            if (auto r = declared.admit(h.name, h.size); !r)
+                return ended(std::move(r.error()), path.value_or(""));
         }
     }
 
     Files files;
     Budget budget;
     auto reader = ar::Reader::open_memory(bytes, ar::Format::Zip);
-    if (!reader) return base::err("not a zip archive: " + reader.error());
+    if (!reader) return ended("not a zip archive: " + reader.error());
     for (std::size_t i = 0; i < heads.size(); ++i) {
         auto m = reader->next();
-        if (!m) return base::err(entry_error(i, m.error()));
-        if (!*m) return base::err(entry_error(i, "the archive ended early"));
+        if (!m) return ended(entry_error(i, m.error()));
+        if (!*m) return ended(entry_error(i, "the archive ended early"));
         const std::string& name = heads[i].name;
         if (heads[i].folder) continue;
         const auto path = safe_path(name);
@@ -359,7 +364,7 @@ base::Result<Files, std::string> Files::from_zip(std::span<const std::uint8_t> b
         }
         if (is_skipped_top(*path)) continue;
         const std::uint64_t size = (*m)->size;
-        if (auto r = budget.admit(*path, size); !r) return base::err(std::move(r.error()));
+        if (auto r = budget.admit(*path, size); !r) return ended(std::move(r.error()), *path);
         Bytes data(static_cast<std::size_t>(std::min(size, MAX_FILE) + 1));
         std::size_t got = 0;
         for (;;) {
@@ -369,42 +374,41 @@ base::Result<Files, std::string> Files::from_zip(std::span<const std::uint8_t> b
                     std::min<std::uint64_t>(data.size() * 2, MAX_FILE + 1)));
             }
             auto n = reader->read(data.data() + got, data.size() - got);
-            if (!n) return base::err("cannot read " + *path + ": " + n.error());
+            if (!n) return ended("cannot read " + *path + ": " + n.error(), *path);
             if (*n == 0) break;
             got += *n;
         }
-        if (got > MAX_FILE) return base::err(larger_than_declared(*path));
+        if (got > MAX_FILE) return ended(larger_than_declared(*path), *path);
         data.resize(got);
         budget.total = (budget.total > size ? budget.total - size : 0) + got;
-        if (budget.total > MAX_TOTAL) return base::err(larger_package(*path));
+        if (budget.total > MAX_TOTAL) return ended(larger_package(*path), *path);
         files.insert(*path, std::move(data));
     }
     return files;
 }
 
-base::Result<Files, std::string> Files::load(const std::filesystem::path& path) {
+base::Result<Files, LoadError> Files::load(const std::filesystem::path& path) {
     const std::string shown = path.string();
     if (const auto reason = refused_path(base::unicode::replace_invalid(shown)))
-        return base::err(shown + " is " + std::string(*reason) +
-                         ": a package is read from this computer only");
+        return ended(shown + " is " + std::string(*reason) +
+                     ": a package is read from this computer only");
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0)
-        return base::err("no such package folder or file: " + shown);
+    if (::stat(path.c_str(), &st) != 0) return ended("no such package folder or file: " + shown);
     if (S_ISDIR(st.st_mode)) return from_dir(path);
     const std::string not_package = shown + " is not a package folder or a .mvpack file";
-    if (!S_ISREG(st.st_mode)) return base::err(not_package);
+    if (!S_ISREG(st.st_mode)) return ended(not_package);
     const std::string too_large =
         shown + " is larger than " + std::to_string(MAX_ARCHIVE / MIB) + " MiB";
-    if (static_cast<std::uint64_t>(st.st_size) > MAX_ARCHIVE) return base::err(too_large);
+    if (static_cast<std::uint64_t>(st.st_size) > MAX_ARCHIVE) return ended(too_large);
     // Links are followed here: a link to a package archive is read.
     struct stat open {};
     auto fd = base::open_regular(path, open);
-    if (!fd && fd.error().kind == base::ReadError::Kind::NotRegular) return base::err(not_package);
-    if (!fd) return base::err("cannot read " + shown + ": " + system_error(fd.error().code));
+    if (!fd && fd.error().kind == base::ReadError::Kind::NotRegular) return ended(not_package);
+    if (!fd) return ended("cannot read " + shown + ": " + system_error(fd.error().code));
     auto bytes =
         base::read_capped<Bytes>(fd->fd, static_cast<std::uint64_t>(open.st_size), MAX_ARCHIVE);
-    if (!bytes && bytes.error().kind == base::ReadError::Kind::TooLong) return base::err(too_large);
-    if (!bytes) return base::err("cannot read " + shown + ": " + system_error(bytes.error().code));
+    if (!bytes && bytes.error().kind == base::ReadError::Kind::TooLong) return ended(too_large);
+    if (!bytes) return ended("cannot read " + shown + ": " + system_error(bytes.error().code));
     return from_zip(*bytes);
 }
 

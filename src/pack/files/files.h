@@ -3,7 +3,8 @@
 // fixed limits. Paths that could reach outside the package, links out of
 // it, files that are not regular and names that are not UTF-8 are refused
 // one by one as diagnostics; a limit that is passed, or a read that fails,
-// ends the load with one English text and nothing partial.
+// ends the load with one English text, and the file it refused, and nothing
+// partial.
 #pragma once
 
 #include <cstdint>
@@ -29,15 +30,24 @@ inline constexpr std::uint32_t MAX_DEPTH = 32;
 
 using Bytes = std::vector<std::uint8_t>;
 
+// Why a load ended: the English text, and the package path of the file it
+// refused; empty when it refused no one file (a folder, the package itself,
+// an archive's unnamed entry).
+struct LoadError {
+    std::string message;
+    std::string file;
+    bool operator==(const LoadError&) const = default;
+};
+
 struct Files {
     diag::Report report;  // the entries refused while loading
     // package path -> the file's bytes, in byte order of the path
     std::map<std::string, Bytes> entries;
 
     // A package folder or archive at `path`.
-    static base::Result<Files, std::string> load(const std::filesystem::path& path);
-    static base::Result<Files, std::string> from_dir(const std::filesystem::path& root);
-    static base::Result<Files, std::string> from_zip(std::span<const std::uint8_t> bytes);
+    static base::Result<Files, LoadError> load(const std::filesystem::path& path);
+    static base::Result<Files, LoadError> from_dir(const std::filesystem::path& root);
+    static base::Result<Files, LoadError> from_zip(std::span<const std::uint8_t> bytes);
 
     // Puts or replaces one file, within the package's limits.
     base::Result<void, std::string> overlay(std::string_view path, Bytes bytes);
@@ -70,8 +80,8 @@ void refuse(diag::Report& report, std::string_view file, std::string_view messag
 
 // The folder walk below `root`: lists `dir`, whose package path is
 // `prefix`, at `depth` levels below the package folder.
-base::Result<void, std::string> collect(const std::filesystem::path& root,
-                                        const std::filesystem::path& dir, std::string_view prefix,
-                                        std::uint32_t depth, Files& files, Budget& budget);
+base::Result<void, LoadError> collect(const std::filesystem::path& root,
+                                      const std::filesystem::path& dir, std::string_view prefix,
+                                      std::uint32_t depth, Files& files, Budget& budget);
 
 }  // namespace pack::files

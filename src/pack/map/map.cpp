@@ -37,14 +37,16 @@ constexpr std::array<Key, 11> ARMY_KEYS = {{
     {"faction", true},
     {"model", true},
     {"ship"},
-    {"gold"},
+    {"gold", false, toml::U32},
     {"troops"},
     {"leader"},
     {"battle"},
     {"ext"},
 }};
-constexpr std::array<Key, 3> TROOP_KEYS = {{{"unit", true}, {"level"}, {"count", true}}};
-constexpr std::array<Key, 3> LEADER_KEYS = {{{"unit", true}, {"level"}, {"name", true}}};
+constexpr std::array<Key, 3> TROOP_KEYS = {
+    {{"unit", true}, {"level", false, toml::U8}, {"count", true, toml::U8}}};
+constexpr std::array<Key, 3> LEADER_KEYS = {
+    {{"unit", true}, {"level", false, toml::U8}, {"name", true}}};
 constexpr std::array<Key, 12> BUILDING_KEYS = {{
     {"id", true},
     {"type", true},
@@ -53,24 +55,26 @@ constexpr std::array<Key, 12> BUILDING_KEYS = {{
     {"cell", true},
     {"size"},
     {"faction", true},
-    {"income"},
-    {"gold_max"},
+    {"income", false, toml::U16},
+    {"gold_max", false, toml::U16},
     {"garrison"},
     {"recruit"},
     {"ext"},
 }};
-constexpr std::array<Key, 3> RECRUIT_KEYS = {{{"unit", true}, {"start", true}, {"max", true}}};
+constexpr std::array<Key, 3> RECRUIT_KEYS = {
+    {{"unit", true}, {"start", true, toml::U8}, {"max", true, toml::U8}}};
 constexpr std::array<Key, 6> HERO_KEYS = {{
     {"cell", true},
     {"classes", true},
-    {"gold", true},
-    {"mana"},
+    {"gold", true, toml::U32},
+    {"mana", false, toml::U32},
     {"troops"},
     {"ext"},
 }};
 constexpr std::array<Key, 5> POINT_KEYS = {
-    {{"id"}, {"cell", true}, {"radius"}, {"active"}, {"ext"}}};
-constexpr std::array<Key, 4> OBJECT_KEYS = {{{"kind"}, {"cell", true}, {"sprite"}, {"ext"}}};
+    {{"id"}, {"cell", true}, {"radius", false, toml::U8}, {"active"}, {"ext"}}};
+constexpr std::array<Key, 4> OBJECT_KEYS = {
+    {{"kind"}, {"cell", true}, {"sprite", false, toml::U8}, {"ext"}}};
 constexpr std::array<Key, 5> VICTORY_KEYS = {
     {{"kind", true}, {"army"}, {"building"}, {"cell"}, {"message"}}};
 
@@ -87,12 +91,10 @@ Read<T> narrow(Read<std::int64_t> read) {
     return static_cast<T>(*read);
 }
 
-Read<std::uint8_t> u8(const Doc& doc, const Node& v) {
-    return narrow<std::uint8_t>(doc.integer(v, 0, 255, "u8"));
-}
-
-Read<std::uint16_t> u16(const Doc& doc, const Node& v) {
-    return narrow<std::uint16_t>(doc.integer(v, 0, 65535, "u16"));
+// A whole number within the range its key declares.
+template <class T>
+Read<T> whole(const Doc& doc, const Node& v, const Key& key) {
+    return narrow<T>(doc.integer(v, *key.whole));
 }
 
 Read<bool> boolean(const Doc& doc, const Node& v) {
@@ -199,9 +201,9 @@ Read<TroopSpec> troop(const Doc& doc, const Node& node) {
                                 case 0:
                                     return set(t.unit, doc.string(v));
                                 case 1:
-                                    return set(t.level, u8(doc, v));
+                                    return set(t.level, whole<std::uint8_t>(doc, v, TROOP_KEYS[i]));
                                 default:
-                                    return set(t.count, u8(doc, v));
+                                    return set(t.count, whole<std::uint8_t>(doc, v, TROOP_KEYS[i]));
                             }
                         });
     if (!r) return base::err(std::move(r.error()));
@@ -210,17 +212,17 @@ Read<TroopSpec> troop(const Doc& doc, const Node& node) {
 
 Read<LeaderSpec> leader(const Doc& doc, const Node& node) {
     LeaderSpec l;
-    auto r = doc.record(node, "struct LeaderSpec", LEADER_KEYS,
-                        [&](std::size_t i, const Node& v) -> Read<void> {
-                            switch (i) {
-                                case 0:
-                                    return set(l.unit, doc.string(v));
-                                case 1:
-                                    return set(l.level, u8(doc, v));
-                                default:
-                                    return set(l.name, doc.string(v));
-                            }
-                        });
+    auto r = doc.record(
+        node, "struct LeaderSpec", LEADER_KEYS, [&](std::size_t i, const Node& v) -> Read<void> {
+            switch (i) {
+                case 0:
+                    return set(l.unit, doc.string(v));
+                case 1:
+                    return set(l.level, whole<std::uint8_t>(doc, v, LEADER_KEYS[i]));
+                default:
+                    return set(l.name, doc.string(v));
+            }
+        });
     if (!r) return base::err(std::move(r.error()));
     return l;
 }
@@ -243,7 +245,7 @@ Read<ArmySpec> army(const Doc& doc, const Node& node) {
                                 case 5:
                                     return set(a.ship, doc.string(v));
                                 case 6:
-                                    return set(a.gold, doc.u32(v));
+                                    return set(a.gold, whole<std::uint32_t>(doc, v, ARMY_KEYS[i]));
                                 case 7:
                                     return set(a.troops, list<TroopSpec>(doc, v, troop));
                                 case 8:
@@ -260,53 +262,53 @@ Read<ArmySpec> army(const Doc& doc, const Node& node) {
 
 Read<RecruitSpec> recruit(const Doc& doc, const Node& node) {
     RecruitSpec s;
-    auto r = doc.record(node, "struct RecruitSpec", RECRUIT_KEYS,
-                        [&](std::size_t i, const Node& v) -> Read<void> {
-                            switch (i) {
-                                case 0:
-                                    return set(s.unit, doc.string(v));
-                                case 1:
-                                    return set(s.start, u8(doc, v));
-                                default:
-                                    return set(s.max, u8(doc, v));
-                            }
-                        });
+    auto r = doc.record(
+        node, "struct RecruitSpec", RECRUIT_KEYS, [&](std::size_t i, const Node& v) -> Read<void> {
+            switch (i) {
+                case 0:
+                    return set(s.unit, doc.string(v));
+                case 1:
+                    return set(s.start, whole<std::uint8_t>(doc, v, RECRUIT_KEYS[i]));
+                default:
+                    return set(s.max, whole<std::uint8_t>(doc, v, RECRUIT_KEYS[i]));
+            }
+        });
     if (!r) return base::err(std::move(r.error()));
     return s;
 }
 
 Read<BuildingSpec> building(const Doc& doc, const Node& node) {
     BuildingSpec b;
-    auto r =
-        doc.record(node, "struct BuildingSpec", BUILDING_KEYS,
-                   [&](std::size_t i, const Node& v) -> Read<void> {
-                       switch (i) {
-                           case 0:
-                               return set(b.id, doc.string(v));
-                           case 1:
-                               return set(b.type, doc.string(v));
-                           case 2:
-                               return set(b.name, doc.string(v));
-                           case 3:
-                               return set(b.description, doc.string(v));
-                           case 4:
-                               return set(b.cell, cell(doc, v));
-                           case 5:
-                               return set(b.size, two_numbers(doc, v, "a size [width, height]"));
-                           case 6:
-                               return set(b.faction, doc.string(v));
-                           case 7:
-                               return set(b.income, u16(doc, v));
-                           case 8:
-                               return set(b.gold_max, u16(doc, v));
-                           case 9:
-                               return set(b.garrison, list<TroopSpec>(doc, v, troop));
-                           case 10:
-                               return set(b.recruit, list<RecruitSpec>(doc, v, recruit));
-                           default:
-                               return set(b.ext, ext(doc, v));
-                       }
-                   });
+    auto r = doc.record(
+        node, "struct BuildingSpec", BUILDING_KEYS,
+        [&](std::size_t i, const Node& v) -> Read<void> {
+            switch (i) {
+                case 0:
+                    return set(b.id, doc.string(v));
+                case 1:
+                    return set(b.type, doc.string(v));
+                case 2:
+                    return set(b.name, doc.string(v));
+                case 3:
+                    return set(b.description, doc.string(v));
+                case 4:
+                    return set(b.cell, cell(doc, v));
+                case 5:
+                    return set(b.size, two_numbers(doc, v, "a size [width, height]"));
+                case 6:
+                    return set(b.faction, doc.string(v));
+                case 7:
+                    return set(b.income, whole<std::uint16_t>(doc, v, BUILDING_KEYS[i]));
+                case 8:
+                    return set(b.gold_max, whole<std::uint16_t>(doc, v, BUILDING_KEYS[i]));
+                case 9:
+                    return set(b.garrison, list<TroopSpec>(doc, v, troop));
+                case 10:
+                    return set(b.recruit, list<RecruitSpec>(doc, v, recruit));
+                default:
+                    return set(b.ext, ext(doc, v));
+            }
+        });
     if (!r) return base::err(std::move(r.error()));
     return b;
 }
@@ -321,9 +323,9 @@ Read<HeroSpec> hero(const Doc& doc, const Node& node) {
                                 case 1:
                                     return set(h.classes, doc.strings(v));
                                 case 2:
-                                    return set(h.gold, doc.u32(v));
+                                    return set(h.gold, whole<std::uint32_t>(doc, v, HERO_KEYS[i]));
                                 case 3:
-                                    return set(h.mana, doc.u32(v));
+                                    return set(h.mana, whole<std::uint32_t>(doc, v, HERO_KEYS[i]));
                                 case 4:
                                     return set(h.troops, list<TroopSpec>(doc, v, troop));
                                 default:
@@ -336,40 +338,40 @@ Read<HeroSpec> hero(const Doc& doc, const Node& node) {
 
 Read<PointSpec> point(const Doc& doc, const Node& node) {
     PointSpec p;
-    auto r = doc.record(node, "struct PointSpec", POINT_KEYS,
-                        [&](std::size_t i, const Node& v) -> Read<void> {
-                            switch (i) {
-                                case 0:
-                                    return set(p.id, doc.string(v));
-                                case 1:
-                                    return set(p.cell, cell(doc, v));
-                                case 2:
-                                    return set(p.radius, u8(doc, v));
-                                case 3:
-                                    return set(p.active, boolean(doc, v));
-                                default:
-                                    return set(p.ext, ext(doc, v));
-                            }
-                        });
+    auto r = doc.record(
+        node, "struct PointSpec", POINT_KEYS, [&](std::size_t i, const Node& v) -> Read<void> {
+            switch (i) {
+                case 0:
+                    return set(p.id, doc.string(v));
+                case 1:
+                    return set(p.cell, cell(doc, v));
+                case 2:
+                    return set(p.radius, whole<std::uint8_t>(doc, v, POINT_KEYS[i]));
+                case 3:
+                    return set(p.active, boolean(doc, v));
+                default:
+                    return set(p.ext, ext(doc, v));
+            }
+        });
     if (!r) return base::err(std::move(r.error()));
     return p;
 }
 
 Read<ObjectSpec> object(const Doc& doc, const Node& node) {
     ObjectSpec o;
-    auto r = doc.record(node, "struct ObjectSpec", OBJECT_KEYS,
-                        [&](std::size_t i, const Node& v) -> Read<void> {
-                            switch (i) {
-                                case 0:
-                                    return set(o.kind, doc.string(v));
-                                case 1:
-                                    return set(o.cell, cell(doc, v));
-                                case 2:
-                                    return set(o.sprite, u8(doc, v));
-                                default:
-                                    return set(o.ext, ext(doc, v));
-                            }
-                        });
+    auto r = doc.record(
+        node, "struct ObjectSpec", OBJECT_KEYS, [&](std::size_t i, const Node& v) -> Read<void> {
+            switch (i) {
+                case 0:
+                    return set(o.kind, doc.string(v));
+                case 1:
+                    return set(o.cell, cell(doc, v));
+                case 2:
+                    return set(o.sprite, whole<std::uint8_t>(doc, v, OBJECT_KEYS[i]));
+                default:
+                    return set(o.ext, ext(doc, v));
+            }
+        });
     if (!r) return base::err(std::move(r.error()));
     return o;
 }
@@ -476,6 +478,12 @@ bool entry_requires(std::string_view table, std::string_view key) {
     const std::span<const Key> keys = entry_table(table);
     return std::any_of(keys.begin(), keys.end(),
                        [&](const Key& k) { return k.name == key && k.required; });
+}
+
+std::optional<toml::Whole> entry_whole(std::string_view table, std::string_view key) {
+    for (const Key& k : entry_table(table))
+        if (k.name == key) return k.whole;
+    return std::nullopt;
 }
 
 base::Result<Victory, std::string> victory_of(const VictoryRepr& repr) {

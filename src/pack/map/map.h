@@ -178,6 +178,9 @@ toml::Read<MapFile> read(std::string_view text);
 std::vector<std::string_view> entry_keys(std::string_view table);
 // Whether the reader refuses an entry table of that name without `key`.
 bool entry_requires(std::string_view table, std::string_view key);
+// The range the reader takes a whole-number key of an entry table within;
+// none for a key that is not one.
+std::optional<toml::Whole> entry_whole(std::string_view table, std::string_view key);
 
 // Reads a fragment whose one key is `object`, an array of `[[object]]`
 // tables; no key gives no objects.

@@ -61,7 +61,7 @@ Opening<Opened> open(const std::filesystem::path& path, const std::optional<std:
                      std::string_view lang, const ka::install::KaInstall& install,
                      const check::Glyphs* glyphs) {
     auto files = files::Files::load(path);
-    if (!files) return base::err(path.string() + ": " + files.error());
+    if (!files) return base::err(path.string() + ": " + files.error().message);
     const std::uint64_t hash = package_hash(*files);
     const load::Package package = load::Package::parse(std::move(*files)).first;
     if (const diag::Report report = check::check(package, glyphs); has_error(report))

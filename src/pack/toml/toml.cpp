@@ -402,9 +402,7 @@ Read<std::int32_t> Doc::i32(const ::toml::node& node) const {
 }
 
 Read<std::uint32_t> Doc::u32(const ::toml::node& node) const {
-    return integer(node, 0, UINT32_MAX, "u32").map([](std::int64_t v) {
-        return static_cast<std::uint32_t>(v);
-    });
+    return integer(node, U32).map([](std::int64_t v) { return static_cast<std::uint32_t>(v); });
 }
 
 Read<std::vector<std::string>> Doc::strings(const ::toml::node& node) const {

@@ -83,10 +83,23 @@ std::string invalid_type(const ::toml::node& node, std::string_view expected);
 // unknown field of that record.
 inline constexpr std::string_view DATETIME_MARKER = "$__toml_private_datetime";
 
-// One declared key of a record.
+// The range a whole number is read within, and its name in the
+// out-of-range message ("u32").
+struct Whole {
+    std::int64_t min = 0;
+    std::int64_t max = 0;
+    std::string_view name;
+};
+inline constexpr Whole U8{0, 255, "u8"};
+inline constexpr Whole U16{0, 65535, "u16"};
+inline constexpr Whole U32{0, 4294967295, "u32"};
+
+// One declared key of a record; a whole-number key with the range its
+// value is read within.
 struct Key {
     std::string_view name;
     bool required = false;
+    std::optional<Whole> whole;
 };
 
 // Parses `text` as a bare table under Doc::parse's nesting bound, with the
@@ -139,6 +152,9 @@ class Doc {
     Read<std::string> string(const ::toml::node& node) const;
     Read<std::int64_t> integer(const ::toml::node& node, std::int64_t min, std::int64_t max,
                                std::string_view expected) const;
+    Read<std::int64_t> integer(const ::toml::node& node, const Whole& range) const {
+        return integer(node, range.min, range.max, range.name);
+    }
     Read<std::int32_t> i32(const ::toml::node& node) const;
     Read<std::uint32_t> u32(const ::toml::node& node) const;
     Read<std::vector<std::string>> strings(const ::toml::node& node) const;

@@ -130,8 +130,23 @@ void ask(std::optional<Modal>& modal, std::string question, Then then) {
 
 // --- Layout -----------------------------------------------------------------
 
+namespace {
+
+constexpr std::string_view MARK = "* ";
+constexpr std::string_view ELLIPSIS = "\u2026";
+
+// The least room the buttons leave the title: its mark and an ellipsis.
+float mark_room() {
+    return widgets::measure(MARK, 18.0f).width + widgets::measure(ELLIPSIS, 18.0f).width;
+}
+
+}  // namespace
+
 ToolbarLayout toolbar_layout(std::span<const std::string_view> labels, float width, float k) {
     ToolbarLayout out;
+    // A title drawn after a row's end keeps 12 pixels and its own width
+    // inside the window; the last row leaves at least a marked one room.
+    const float least = mark_room() + 2.0f;
     const std::size_t count = labels.size();
     std::vector<float> widths;
     widths.reserve(count);
@@ -140,7 +155,8 @@ ToolbarLayout toolbar_layout(std::span<const std::string_view> labels, float wid
         widths.push_back((widgets::measure(label, 17.0f).width + 16.0f) * k);
         total += widths.back();
     }
-    const float room = width - 12.0f - 4.0f * static_cast<float>(count > 0 ? count - 1 : 0);
+    const float room =
+        width - 12.0f - 4.0f * static_cast<float>(count > 0 ? count - 1 : 0) - (least + 6.0f);
     if (total <= room || k <= 1.0f) {
         const float s = total > 0.0f ? std::min(room / total, 1.0f) : 1.0f;
         float x = 6.0f;
@@ -160,6 +176,18 @@ ToolbarLayout toolbar_layout(std::span<const std::string_view> labels, float wid
         }
         out.slots.push_back({i, row, x, widths[i]});
         x += widths[i] + 4.0f;
+    }
+    // The last row's last button goes down a row when it takes the title's
+    // least room, and a lone one too wide for that is shrunk.
+    const float end_at = width - 12.0f - least;
+    if (!out.slots.empty() && out.slots.back().x + out.slots.back().width > end_at) {
+        Slot& last = out.slots.back();
+        if (last.x > 6.0f) {
+            ++row;
+            last.row = row;
+            last.x = 6.0f;
+        }
+        last.width = std::max(0.0f, std::min(last.width, end_at - 6.0f));
     }
     out.rows = row + 1;
     return out;
@@ -660,24 +688,41 @@ void EditorScreen::toolbar(EditorAction& out) {
                 break;
         }
     }
-    // The title on the lowest row with room.
-    const std::string title = window_title(doc);
-    const float tw = widgets::measure(title, 18.0f).width;
+    // The title on the lowest row with room; with none, cut short on the
+    // last row, a changed map's mark kept.
+    std::string title = window_title(doc);
+    float tw = widgets::measure(title, 18.0f).width;
     std::optional<std::size_t> row;
     if (layout.slots.empty()) {
         if (tw + 18.0f < sw) row = 0;
     } else {
-        for (std::size_t r = layout.rows; r-- > 0;) {
+        const auto end_of = [&](std::size_t r) {
             float end = 6.0f;
             for (const Slot& s : layout.slots)
                 if (s.row == r) end = std::max(end, s.x + s.width);
-            if (end + tw + 12.0f < sw) {
+            return end;
+        };
+        for (std::size_t r = layout.rows; r-- > 0;) {
+            if (end_of(r) + tw + 12.0f < sw) {
                 row = r;
                 break;
             }
         }
+        if (!row) {
+            row = layout.rows - 1;
+            const float room = sw - end_of(*row) - 13.0f;
+            if (doc.dirty() && title.starts_with(MARK)) {
+                const std::string rest =
+                    widgets::ellipsize(std::string_view(title).substr(MARK.size()),
+                                       room - widgets::measure(MARK, 18.0f).width, 18.0f);
+                title = rest.empty() ? std::string() : std::string(MARK) + rest;
+            } else {
+                title = widgets::ellipsize(title, room, 18.0f);
+            }
+            tw = widgets::measure(title, 18.0f).width;
+        }
     }
-    if (row) {
+    if (row && !title.empty()) {
         widgets::text(title, sw - tw - 10.0f,
                       8.0f + static_cast<float>(*row) * (28.0f * k + 4.0f) + 20.0f * k, 18.0f,
                       LIGHT);

@@ -168,9 +168,9 @@ bool StudioScreen::apply_done(::studio::worker::FastDone done) {
     if (done.generation < discard_before) return false;
     fast_answered = true;
     const bool newest = done.generation >= requested_gen;
-    if (auto* error = std::get_if<std::string>(&done.result)) {
+    if (auto* error = std::get_if<pack::files::LoadError>(&done.result)) {
         ws.load_failed(*error);
-        log.push_back(std::move(*error));
+        log.push_back(std::move(error->message));
         finish_check();
         return newest;
     }

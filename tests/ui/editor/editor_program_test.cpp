@@ -18,6 +18,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -33,6 +34,7 @@
 #include "editor_program.h"
 #include "gfx/gfx.h"
 #include "gfx/gl_fixture.h"
+#include "gfx/image.h"
 #include "gfx/input.h"
 #include "runtime/i18n.h"
 #include "support/hostile_maps.h"
@@ -356,6 +358,94 @@ TEST_F(CastleKeep, CtrlCommandsActOnWhatIsTypedAndLeaveTheCaret) {
     chars(U"7");
     EXPECT_TRUE(drawn("207")) << "the caret is still in the X";
 }
+
+// A map saved among the user's maps, then a castle's Name typed and Enter:
+// the toolbar draws a title beginning "* " at the right of the lowest row,
+// and after Ctrl+S a title without it; in Russian, whose buttons leave the
+// title no room for its whole, too.
+struct TitleCase {
+    const char* name;
+    const char* language;
+    int w, h;
+    bool whole;  // the whole title drawn
+};
+
+class EditorTitle : public EditorProgram, public ::testing::WithParamInterface<TitleCase> {
+  protected:
+    // The toolbar's title as drawn: the text that ends 10 pixels short of
+    // the window's right edge above the toolbar's rule.
+    std::optional<std::string> title() const {
+        std::optional<std::string> out;
+        for (const auto& d : ui::text_probe::LOG.slot())
+            if (d.y < ed::top() && std::abs(d.x + d.width - (float(GetParam().w) - 10.0f)) < 1.5f)
+                out = d.text;
+        return out;
+    }
+    void ctrl_s() {
+        gfx::Input& in = gfx::input_mut();
+        in.held = {gfx::Key::LeftControl, gfx::char_key('S')};
+        in.pressed = {gfx::char_key('S')};
+        ASSERT_TRUE(task->frame());
+        in.held.clear();
+        ASSERT_TRUE(task->frame());
+        ASSERT_TRUE(task->frame());
+    }
+};
+
+TEST_P(EditorTitle, AChangedMapIsMarked) {
+    const TitleCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(open(c.w, c.h, c.language));
+    ASSERT_NO_FATAL_FAILURE(close_notice());
+    screen->apply(c::PlaceBuilding{33, 20, 2, 2,
+                                   static_cast<std::uint8_t>(ka::kam::BuildingType::Castle), 0, 0},
+                  std::nullopt);
+    screen->doc.scenario.buildings[0].name = "Grey Keep";
+    const auto file = window.dir / "maps" / "Keep.KAm";
+    screen->doc.save_path = file;
+    ASSERT_NO_FATAL_FAILURE(ctrl_s());
+    ASSERT_TRUE(std::filesystem::is_regular_file(file));
+    ASSERT_FALSE(screen->doc.dirty());
+    screen->tools.selection = placed::Building{1};
+    ASSERT_TRUE(task->frame());
+
+    const auto name = drawn(i18n::tr("Name"));
+    ASSERT_TRUE(name);
+    click(*task, {280, name->y});
+    key(gfx::Key::End);
+    gfx::input_mut().chars = U"Z";
+    ASSERT_TRUE(task->frame());
+    gfx::input_mut().chars.clear();
+    key(gfx::Key::Enter);
+    ASSERT_TRUE(task->frame());
+    ASSERT_TRUE(screen->doc.dirty());
+    ASSERT_EQ(screen->doc.scenario.buildings[0].name, "Grey KeepZ");
+    if (const char* shots = std::getenv("MORVEK_TEST_SHOTS"))
+        (void)gfx::write_png(
+            std::filesystem::path(shots) / ("editor_title_" + std::string(c.name) + ".png"),
+            gfx_test::screen_top_left(c.w, c.h));
+    const auto changed = title();
+    ASSERT_TRUE(changed) << "a title in the toolbar";
+    EXPECT_TRUE(changed->starts_with("* ")) << *changed;
+    if (c.whole) {
+        EXPECT_EQ(*changed, ed::window_title(screen->doc));
+    }
+
+    ASSERT_NO_FATAL_FAILURE(ctrl_s());
+    ASSERT_FALSE(screen->doc.dirty());
+    const auto saved = title();
+    ASSERT_TRUE(saved) << "a title in the toolbar";
+    EXPECT_FALSE(saved->starts_with("* ")) << *saved;
+    EXPECT_FALSE(drawn_starting("* "));
+    if (c.whole) {
+        EXPECT_EQ(*saved, ed::window_title(screen->doc));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Toolbar, EditorTitle,
+                         ::testing::Values(TitleCase{"Russian1280x800", "ru", 1280, 800, false},
+                                           TitleCase{"Russian1024x768", "ru", 1024, 768, false},
+                                           TitleCase{"English1280x800", "en", 1280, 800, true}),
+                         [](const auto& run) { return std::string(run.param.name); });
 
 // With the scenario settings or the events window open, Ctrl+S commits
 // the window's field and saves the map: a letter typed at the Title's end,

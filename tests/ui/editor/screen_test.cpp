@@ -251,13 +251,16 @@ TEST_F(Screen, ToolbarRows) {
     const float r = static_cast<float>(wrapped.rows);
     EXPECT_FLOAT_EQ(ed::top(), 56.0f * r + 16.0f + 4.0f * (r - 1.0f));
     EXPECT_FLOAT_EQ(screen->canvas_rect().y, ed::top());
-    // The title moves up a row and vanishes when none has room.
+    // The title moves up a row, and with no row to hold it whole it is cut
+    // on the last, its mark kept.
     run();
     EXPECT_TRUE(drew("* New scenario  (50 x 50)"));
     ui::frame_state::SCREEN.slot() = {300, 600, 1};
     ui::display::TEXT_SIZE.store(1.0f);
     run();
     EXPECT_FALSE(drew("* New scenario  (50 x 50)"));
+    const std::string cut = texts_starting("* ");
+    EXPECT_TRUE(cut.ends_with("\u2026")) << cut;
 }
 
 TEST_F(Screen, UndoHoveredShowsTheStepItWouldUndo) {

@@ -24,7 +24,8 @@ struct Gate {
 class GatedStages : public ::studio::build::Stages {
   public:
     explicit GatedStages(std::shared_ptr<Gate> g) : gate_(std::move(g)) {}
-    base::Result<::studio::build::Fast, std::string> fast(::studio::build::Job job) override {
+    base::Result<::studio::build::Fast, pack::files::LoadError> fast(
+        ::studio::build::Job job) override {
         {
             std::unique_lock hold(gate_->lock);
             ++gate_->entered;

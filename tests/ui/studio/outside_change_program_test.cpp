@@ -10,6 +10,7 @@
 #include <sys/fsuid.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -268,6 +269,9 @@ struct LoadRow {
     const char* name;
     const char* error;  // what the load says
     const char* file;   // the Problems row's file; "" the package's
+    // A small file written at the package's root and listed first; its name
+    // may stand in the error's words.
+    const char* beside = "";
 };
 
 class NotLoaded : public OutsideChange, public ::testing::WithParamInterface<LoadRow> {};
@@ -275,11 +279,18 @@ class NotLoaded : public OutsideChange, public ::testing::WithParamInterface<Loa
 TEST_P(NotLoaded, CheckSaysSoAndProblemsListIt) {
     const LoadRow& row = GetParam();
     ASSERT_NO_FATAL_FAILURE(open_studio());
-    const bool big = std::string_view(row.name) == "FileOver32MiB";
+    if (*row.beside) {
+        testing_support::write_file(copy / row.beside, "");
+        const auto& listed = screen().ws.entries;
+        frames_until(
+            [&] { return std::find(listed.begin(), listed.end(), row.beside) != listed.end(); },
+            30000ms);
+    }
+    const bool big = std::string_view(row.name) != "FoldersTooDeep";
     fs::path made;
     if (big) {
         // Sparse: its size alone is over the bound.
-        made = copy / "theme.ogg";
+        made = copy / row.file;
         testing_support::write_file(made, "");
         fs::resize_file(made, 34u << 20);
     } else {
@@ -317,7 +328,9 @@ TEST_P(NotLoaded, CheckSaysSoAndProblemsListIt) {
 INSTANTIATE_TEST_SUITE_P(
     Check, NotLoaded,
     ::testing::Values(LoadRow{"FileOver32MiB", "theme.ogg is larger than 32 MiB", "theme.ogg"},
-                      LoadRow{"FoldersTooDeep", "the package's folders nest deeper than", ""}),
+                      LoadRow{"FoldersTooDeep", "the package's folders nest deeper than", ""},
+                      LoadRow{"BesideAFileNamedLarger", "x.ogg is larger than 32 MiB", "x.ogg",
+                              "larger"}),
     [](const auto& run) { return std::string(run.param.name); });
 
 // The open `texts/en.toml`, a character typed and its build in, made a link

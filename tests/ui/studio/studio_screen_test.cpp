@@ -293,7 +293,8 @@ TEST_F(StudioScreenModel, ResultsOfJobsBeforeAnEditAreDropped) {
     s->user_edit();
     EXPECT_EQ(s->discard_before, g + 1);
     const auto logged = s->log.size();
-    EXPECT_FALSE(s->apply_done(::studio::worker::FastDone{g, std::string("old job")}));
+    EXPECT_FALSE(
+        s->apply_done(::studio::worker::FastDone{g, pack::files::LoadError{"old job", ""}}));
     EXPECT_EQ(s->log.size(), logged);
     // The next frame sends at once.
     frame();

@@ -50,7 +50,7 @@ TEST(OwnGlyphs, CjkIsReportedAndTheFacesAreParsedOnce) {
 TEST(OwnGlyphs, TheExamplePackageChecksCleanWithTheFaces) {
     const auto files =
         pack::files::Files::load(testing_support::source_dir() / "examples/packs/hello-story");
-    ASSERT_TRUE(files) << files.error();
+    ASSERT_TRUE(files) << files.error().message;
     const auto package = pack::load::Package::parse(*files).first;
     EXPECT_EQ(pack::check::check(package, &ui::text::own_glyphs()).to_text(),
               "0 errors, 0 warnings\n");

@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "../../games/install_task.h"
 #include "../../shell/sdl_events.h"
@@ -65,11 +66,13 @@ class MapSession : public install_task::InstallTask {
         return *task->app().studio_state.screen;
     }
     // The studio from the main menu's Editor entry on a copy of the example
-    // package, its build in.
-    void open_studio() {
+    // package, `more` appended to its map file, its build in.
+    void open_studio(std::string_view more = {}) {
         copy = dir / "hello";
         fs::copy(testing_support::source_dir() / "examples/packs/hello-story", copy,
                  fs::copy_options::recursive);
+        const fs::path map = copy / "maps/meadow/map.toml";
+        testing_support::write_file(map, testing_support::read_file(map) + std::string(more));
         testing_support::write_file(dir / "saves" / "audio.json",
                                     R"({"studio_package":")" + copy.string() + "\"}");
         task.emplace(host, std::vector<std::string>{"morvek"}, ui_test::quiet_hooks());
@@ -475,6 +478,100 @@ TEST_F(MapSession, ARefusedInspectorValueIsShownRefused) {
     ASSERT_TRUE(row("Cell"));
     EXPECT_EQ(row("Cell")->value, "[30, 30]");
     EXPECT_EQ(all_drawn().find(refusal.substr(0, 20)), std::string::npos) << all_drawn();
+}
+
+// The example with a village and a lantern added; each whole-number key of
+// the Inspector typed one past the range the map stores, Enter, Ctrl+S:
+// "Not written" names the range under the field, the map file stays byte
+// for byte and the package still loads; the key's bound itself is written.
+TEST_F(MapSession, AWholeNumberPastItsKeysRangeIsNotWritten) {
+    ASSERT_NO_FATAL_FAILURE(open_studio(R"(
+[[building]]
+id = "village_1"
+type = "village"
+name = "meadow.title"
+cell = [17, 11]
+faction = "neighbour"
+
+[[point]]
+id = "lantern"
+cell = [12, 20]
+)"));
+    ui::studio::StudioScreen& s = screen();
+    const fs::path file = copy / "maps/meadow/map.toml";
+    struct Key {
+        int x, y;  // the entry's cell
+        const char* label;
+        const char* key;
+        std::vector<const char*> past;
+        const char* bound;
+    };
+    const std::vector<Key> keys = {
+        {5, 5, "Gold", "gold", {"4294967296", "-5"}, "4294967295"},
+        {5, 5, "Mana", "mana", {"4294967296", "-5"}, "4294967295"},
+        {30, 30, "Gold", "gold", {"4294967296"}, "4294967295"},
+        {17, 11, "Income", "income", {"65536"}, "65535"},
+        {17, 11, "Max gold", "gold_max", {"65536"}, "65535"},
+        {12, 20, "Radius", "radius", {"256"}, "255"},
+    };
+    const std::string no_build(i18n::tr("The map has no build yet: wait for it"));
+    std::optional<gfx::Vec2> search;
+    for (const Key& k : keys) {
+        SCOPED_TRACE(std::string(k.key) + " at " + std::to_string(k.x) + ", " +
+                     std::to_string(k.y));
+        click(*task, at(k.x, k.y));
+        settle();
+        ASSERT_NO_FATAL_FAILURE(open_inspector());
+        // The key searched for, so that its row and refusal are drawn whole
+        // however far down the fields it stands.
+        if (!search) search = drawn(i18n::tr("Search fields"));
+        ASSERT_TRUE(search);
+        click(*task, *search);
+        chord(SDLK_a, {SDLK_LCTRL});
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        std::strncpy(e.text.text, k.key, sizeof e.text.text - 1);
+        sdl_events::push(e);
+        frames(3);
+        ASSERT_TRUE(row(k.label)) << all_drawn();
+        const std::string max = k.bound;
+        for (const char* past : k.past) {
+            SCOPED_TRACE(past);
+            const std::string before = testing_support::read_file(file);
+            ASSERT_NO_FATAL_FAILURE(retype(k.label, past));
+            chord(SDLK_s, {SDLK_LCTRL});
+            settle();
+            frames(2);
+            const std::string reason = "`" + std::string(k.key) +
+                                       "` takes a whole number from 0 to " + max + ", not \"" +
+                                       past + "\"";
+            const std::string refusal =
+                i18n::fill(i18n::tr("Not written: {reason}"), {{"reason", reason}});
+            const auto& log = ui::text_probe::LOG.slot();
+            const auto label = std::find_if(log.begin(), log.end(),
+                                            [&](const auto& d) { return d.text == k.label; });
+            ASSERT_NE(label, log.end()) << all_drawn();
+            const auto under = std::find_if(log.begin(), log.end(), [&](const auto& d) {
+                return d.text.starts_with(refusal.substr(0, 20));
+            });
+            ASSERT_NE(under, log.end()) << all_drawn();
+            EXPECT_GT(under->y, label->y) << "under the field";
+            EXPECT_LT(under->y, label->y + 3 * label->ascent) << "right under the field";
+            EXPECT_NE(all_drawn().find(refusal), std::string::npos) << all_drawn();
+            EXPECT_EQ(testing_support::read_file(file), before);
+            EXPECT_FALSE(s.ws.load_error) << s.ws.load_error->message;
+            EXPECT_EQ(all_drawn().find(no_build), std::string::npos) << "the package still loads";
+        }
+        ASSERT_NO_FATAL_FAILURE(retype(k.label, max));
+        chord(SDLK_s, {SDLK_LCTRL});
+        settle();
+        frames(2);
+        EXPECT_NE(testing_support::read_file(file).find(std::string(k.key) + " = " + max),
+                  std::string::npos)
+            << testing_support::read_file(file);
+        EXPECT_EQ(all_drawn().find("Not written: "), std::string::npos) << all_drawn();
+        EXPECT_FALSE(s.ws.load_error) << s.ws.load_error->message;
+    }
 }
 
 // An army placed, then picked on the map while the Script tab shows the
