@@ -54,10 +54,10 @@ std::string refused(std::string_view key, std::string_view takes, std::string_vi
 
 }  // namespace
 
-Ty ty_of(std::string_view key) {
+Ty ty_of(edit::Kind kind, std::string_view key) {
     if (key == "cell") return Ty::Cell;
-    if (key == "gold" || key == "mana" || key == "income" || key == "radius" || key == "gold_max")
-        return Ty::Int;
+    // Every key the map's reader reads as a whole number within a range.
+    if (pack::map::entry_whole(edit::table_name(kind), key)) return Ty::Int;
     if (key == "active") return Ty::Bool;
     if (key == "size" || key == "classes" || key == "recruit" || key == "troops" ||
         key == "leader" || key == "garrison")
@@ -75,7 +75,7 @@ base::Result<void, std::string> known(edit::Kind kind, std::string_view key) {
 std::vector<Field> fields_of(std::string_view text, const edit::Locator& loc) {
     std::vector<Field> fields;
     for (const std::string_view key : edit::known_keys(loc.kind))
-        fields.push_back({std::nullopt, key, ty_of(key)});
+        fields.push_back({std::nullopt, key, ty_of(loc.kind, key)});
     const auto doc = toml::Document::parse(text);
     if (!doc) return fields;
     const auto table = edit::table_ref(doc->root(), loc);
@@ -96,19 +96,13 @@ base::Result<edit::Edit, std::string> set(const edit::Locator& loc, std::string_
                                           std::string_view typed) {
     if (auto ok = known(loc.kind, key); !ok) return base::err(ok.error());
     const std::string k(key);
-    switch (ty_of(key)) {
+    switch (ty_of(loc.kind, key)) {
         case Ty::Text:
             return edit::Edit(edit::Set{loc, k, toml::Value::of_string(std::string(typed))});
         case Ty::Int: {
             // The range the map's reader takes: a number it refuses would
             // stop the package from loading.
             const auto range = pack::map::entry_whole(edit::table_name(loc.kind), key);
-            if (!range) {
-                const auto v = whole(trimmed(typed), std::numeric_limits<std::int64_t>::min(),
-                                     std::numeric_limits<std::int64_t>::max());
-                if (!v) return base::err(refused(key, "a whole number", typed));
-                return edit::Edit(edit::Set{loc, k, toml::Value::of_integer(*v)});
-            }
             const auto v = whole(trimmed(typed), range->min, range->max);
             if (!v)
                 return base::err(i18n::fill(

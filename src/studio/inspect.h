@@ -27,7 +27,9 @@ struct Field {
     Ty ty = Ty::Text;
 };
 
-Ty ty_of(std::string_view key);
+// A key's type; a whole number for every key the map's reader reads within a
+// range, so a field takes only what the file can hold.
+Ty ty_of(edit::Kind kind, std::string_view key);
 // Whether `key` is one of the kind's known keys; else
 // "[[{kind}]] has no key `{key}`".
 base::Result<void, std::string> known(edit::Kind kind, std::string_view key);

@@ -19,6 +19,7 @@ const Locator GUARDS{"maps/m1/map.toml", Kind::Army, "guards", 0};
 const Locator HERO{"maps/m1/map.toml", Kind::Hero, std::nullopt, 0};
 const Locator POINT{"maps/m1/map.toml", Kind::Point, std::nullopt, 0};
 const Locator VILLAGE{"maps/m1/map.toml", Kind::Building, "village", 0};
+const Locator STONE{"maps/m1/map.toml", Kind::Object, std::nullopt, 0};
 
 TEST(StudioInspect, KnownKeysAndTypes) {
     EXPECT_TRUE(known(Kind::Army, "gold"));
@@ -26,12 +27,12 @@ TEST(StudioInspect, KnownKeysAndTypes) {
     EXPECT_EQ(known(Kind::Army, "Gold").error(), "[[army]] has no key `Gold`");
     EXPECT_EQ(reset(HERO, "id").error(), "[[hero]] has no key `id`");
     EXPECT_EQ(set(HERO, "id", "x").error(), "[[hero]] has no key `id`");
-    EXPECT_EQ(ty_of("cell"), Ty::Cell);
-    EXPECT_EQ(ty_of("gold_max"), Ty::Int);
-    EXPECT_EQ(ty_of("active"), Ty::Bool);
-    EXPECT_EQ(ty_of("garrison"), Ty::Raw);
-    EXPECT_EQ(ty_of("sprite"), Ty::Text);
-    EXPECT_EQ(ty_of("anything"), Ty::Text);
+    EXPECT_EQ(ty_of(Kind::Hero, "cell"), Ty::Cell);
+    EXPECT_EQ(ty_of(Kind::Building, "gold_max"), Ty::Int);
+    EXPECT_EQ(ty_of(Kind::Point, "active"), Ty::Bool);
+    EXPECT_EQ(ty_of(Kind::Building, "garrison"), Ty::Raw);
+    EXPECT_EQ(ty_of(Kind::Object, "sprite"), Ty::Int);
+    EXPECT_EQ(ty_of(Kind::Object, "kind"), Ty::Text);
     const auto r = reset(GUARDS, "gold");
     ASSERT_TRUE(r);
     EXPECT_EQ(r->label(), "remove gold from army guards");
@@ -68,6 +69,9 @@ TEST(StudioInspect, TypedInputs) {
          "`income` takes a whole number from 0 to 65535, not \"65536\""},
         {&POINT, "radius", "255", "255"},
         {&POINT, "radius", "256", "`radius` takes a whole number from 0 to 255, not \"256\""},
+        {&STONE, "sprite", "255", "255"},
+        {&STONE, "sprite", "rock", "`sprite` takes a whole number from 0 to 255, not \"rock\""},
+        {&STONE, "kind", "7", "\"7\""},
         {&POINT, "active", "True", "`active` takes true or false, not \"True\""},
         {&POINT, "active", " false ", "false"},
         {&GUARDS, "cell", "[3, 4]", "move 3 4"},
