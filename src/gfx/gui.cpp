@@ -36,6 +36,9 @@ constexpr std::array<Key, 16> NAMED_KEYS{Key::Tab,   Key::Left,   Key::Right,   
                                          Key::End,   Key::Insert, Key::Delete,   Key::Backspace,
                                          Key::Space, Key::Enter,  Key::Escape,   Key::KeypadEnter};
 
+constexpr std::size_t KEY_SLOTS = 128 + NAMED_KEYS.size();
+constexpr std::size_t BUTTON_SLOTS = 5;
+
 int key_slot(Key key) {
     const auto k = static_cast<std::int32_t>(key);
     if (k > 0 && k < 128) return k;
@@ -52,6 +55,11 @@ struct Binding {
     std::uint64_t font_generation = 0;
     std::unordered_map<std::uintptr_t, Texture> textures;  // this frame's, by id
     std::vector<Key> masked;                               // hidden keys still down
+    // Presses not yet given to the toolkit, by key slot and by mouse button,
+    // and the last input frame the toolkit was given.
+    std::array<std::uint8_t, KEY_SLOTS> owed_keys{};
+    std::array<std::uint8_t, BUTTON_SLOTS> owed_buttons{};
+    std::uint64_t input_frame = 0;
     std::string clipboard;
     // The text of the field being drawn when the fold could not hold it
     // whole (the field is read-only and holds U+FFFD for what it lost).
@@ -157,6 +165,26 @@ void build_fonts(Binding& b) {
     b.fonts_dirty = false;
 }
 
+// Whether the toolkit is given a key or button down this frame. It reads
+// them as down or not once a frame, so a press while it still has the key
+// down from the last frame would be no press: it is owed, the key goes up
+// for a frame, and each owed press then takes a frame down of its own. A
+// key pressed and let go within one frame still counts as a press; a key
+// held on stays down, so the toolkit's own repeat runs on. `late` is set
+// while a press is owed or given a frame after its own.
+bool toolkit_down(bool was_down, bool pressed, bool held, std::uint8_t& owed, bool& late) {
+    const bool owed_before = owed > 0;
+    if (pressed && owed < UINT8_MAX) ++owed;
+    if (owed == 0) return held;
+    if (was_down) {
+        late = true;
+        return false;
+    }
+    --owed;
+    late = late || owed_before || owed > 0;
+    return true;
+}
+
 void fill_input(Binding& b, std::span<const std::uint16_t> hidden) {
     ImGuiIO& io = ImGui::GetIO();
     const Input& in = input();
@@ -184,16 +212,30 @@ void fill_input(Binding& b, std::span<const std::uint16_t> hidden) {
     const auto masked = [&](Key k) {
         return std::find(b.masked.begin(), b.masked.end(), k) != b.masked.end();
     };
-    std::fill(std::begin(io.KeysDown), std::end(io.KeysDown), false);
+    // Presses owed from frames the toolkit did not see are dropped.
+    if (in.frame > b.input_frame + 1) {
+        b.owed_keys.fill(0);
+        b.owed_buttons.fill(0);
+    }
+    b.input_frame = in.frame;
+    std::array<bool, KEY_SLOTS> held{};
+    std::array<bool, KEY_SLOTS> pressed{};
     for (Key k : in.held) {
         const int slot = key_slot(k);
-        if (slot >= 0 && !masked(k)) io.KeysDown[slot] = true;
+        if (slot >= 0 && !masked(k)) held[static_cast<std::size_t>(slot)] = true;
     }
-    // A key pressed and let go within one frame still counts as a press.
     for (Key k : in.pressed) {
         const int slot = key_slot(k);
-        if (slot >= 0 && !masked(k)) io.KeysDown[slot] = true;
+        if (slot >= 0 && !masked(k)) pressed[static_cast<std::size_t>(slot)] = true;
     }
+    for (Key k : b.masked) {
+        const int slot = key_slot(k);
+        if (slot >= 0) b.owed_keys[static_cast<std::size_t>(slot)] = 0;
+    }
+    bool late = false;
+    for (std::size_t slot = 0; slot < KEY_SLOTS; ++slot)
+        io.KeysDown[slot] =
+            toolkit_down(io.KeysDown[slot], pressed[slot], held[slot], b.owed_keys[slot], late);
     io.KeyCtrl = in.control();
     io.KeyShift = in.shift();
     io.KeyAlt = in.alt();
@@ -208,6 +250,8 @@ void fill_input(Binding& b, std::span<const std::uint16_t> hidden) {
     b.typed_in = 0;
     for (char32_t c : in.chars)
         if (c >= 0x80 || !masked(char_key(static_cast<char>(c)))) typed.push_back(c);
+    // Characters wait behind a key's press given late, as they came after it.
+    if (late) b.typed_later = std::exchange(typed, {});
     for (std::size_t i = 0; i < typed.size(); ++i) {
         if (typed[i] <= 0xFFFF && !(typed[i] >= 0xE000 && typed[i] <= 0xF8FF)) {
             io.AddInputCharacter(static_cast<unsigned>(typed[i]));
@@ -225,8 +269,10 @@ void fill_input(Binding& b, std::span<const std::uint16_t> hidden) {
     constexpr std::array<MouseButton, 5> BUTTONS{MouseButton::Left, MouseButton::Right,
                                                  MouseButton::Middle, MouseButton::X1,
                                                  MouseButton::X2};
+    bool clicks_late = false;
     for (std::size_t i = 0; i < BUTTONS.size(); ++i)
-        io.MouseDown[i] = in.button_down(BUTTONS[i]) || in.button_pressed(BUTTONS[i]);
+        io.MouseDown[i] = toolkit_down(io.MouseDown[i], in.button_pressed(BUTTONS[i]),
+                                       in.button_down(BUTTONS[i]), b.owed_buttons[i], clicks_late);
     io.MouseWheel = in.wheel.y;
     io.MouseWheelH = in.wheel.x;
 }

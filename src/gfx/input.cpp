@@ -175,6 +175,11 @@ bool Input::key_pressed(Key key) const {
 bool Input::key_released(Key key) const {
     return has(released, key);
 }
+Key Input::layout_key(Key key) const {
+    for (const auto& [name, gives] : placed)
+        if (name == key) return gives;
+    return key;
+}
 bool Input::button_down(MouseButton button) const {
     return (buttons_held & bit(button)) != 0;
 }
@@ -195,9 +200,11 @@ bool Input::alt() const {
 }
 
 void Input::begin_frame() {
+    ++frame;
     pressed.clear();
     repeated.clear();
     released.clear();
+    placed.clear();
     chars.clear();
     buttons_pressed = 0;
     buttons_released = 0;

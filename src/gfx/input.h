@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gfx/types.h"
@@ -81,6 +82,10 @@ struct Input {
     std::vector<Key> pressed;   // went down during the last frame (repeats excluded)
     std::vector<Key> repeated;  // auto-repeats during the last frame
     std::vector<Key> released;
+    // The presses of the last frame that came named by their place (a key
+    // the bindings cannot name, the German "+" at the US "]"), each with the
+    // key the player's layout gives there.
+    std::vector<std::pair<Key, Key>> placed;
     std::u32string chars;           // characters typed during the last frame
     Vec2 mouse;                     // logical pixels
     std::uint8_t buttons_held = 0;  // bit per MouseButton
@@ -88,11 +93,15 @@ struct Input {
     std::uint8_t buttons_released = 0;
     Vec2 wheel;  // summed over the last frame
     std::vector<Touch> touches;
-    bool resized = false;  // the window changed size during the last frame
+    bool resized = false;     // the window changed size during the last frame
+    std::uint64_t frame = 0;  // the frames begun so far
 
     bool key_down(Key key) const;
     bool key_pressed(Key key) const;
     bool key_released(Key key) const;
+    // The key the player's layout gives for `key` pressed in the last frame:
+    // `key` itself unless it came named by its place.
+    Key layout_key(Key key) const;
     bool button_down(MouseButton button) const;
     bool button_pressed(MouseButton button) const;
     bool button_released(MouseButton button) const;

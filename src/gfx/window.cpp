@@ -1233,6 +1233,8 @@ void pump(Context& c) {
                 } else if (!in.key_down(key)) {
                     in.held.push_back(key);
                     in.pressed.push_back(key);
+                    const auto gives = static_cast<Key>(e.key.keysym.sym);
+                    if (gives != key) in.placed.emplace_back(key, gives);
                 }
                 break;
             }

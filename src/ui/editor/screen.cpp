@@ -511,12 +511,8 @@ void EditorScreen::shortcuts(EditorAction& out) {
     const float dy = (input::is_key_down(widgets::keys::UP) ? d : 0.0f) -
                      (input::is_key_down(widgets::keys::DOWN) ? d : 0.0f);
     if (dx != 0.0f || dy != 0.0f) cam->drag({dx, dy}, w, h);
-    if (input::is_key_pressed(widgets::keys::EQUALS) ||
-        input::is_key_pressed(widgets::keys::KP_ADD))
-        cam->zoom_by(1.25f);
-    if (input::is_key_pressed(widgets::keys::MINUS) ||
-        input::is_key_pressed(widgets::keys::KP_SUBTRACT))
-        cam->zoom_by(0.8f);
+    if (input::zoom_pressed(true)) cam->zoom_by(1.25f);
+    if (input::zoom_pressed(false)) cam->zoom_by(0.8f);
     if (input::is_key_pressed(widgets::keys::HOME)) cam->home(w, h);
 }
 

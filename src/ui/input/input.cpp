@@ -9,6 +9,7 @@
 #include "ui/core/frame_state.h"
 #include "ui/draw/crt.h"
 #include "ui/draw/pan.h"
+#include "ui/input/focus.h"
 #include "ui/input/pointer.h"
 #include "ui/input/pointer_trackers.h"
 #include "ui/input/touch_targets.h"
@@ -254,6 +255,23 @@ std::vector<KeyCode> get_keys_released() {
         if (e.released) out.push_back(e.key);
     }
     return out;
+}
+
+int zoom_of(KeyCode key) {
+    namespace keys = widgets::keys;
+    if (key == keys::EQUALS || key == keys::KP_ADD) return 1;
+    if (key == keys::MINUS || key == keys::KP_SUBTRACT) return -1;
+    // The layout's own key for a framework press named by its place.
+    const gfx::Input& in = gfx::input();
+    for (gfx::Key k : in.pressed)
+        if (gfx::key_code(k) == key) return gfx::key_code(in.layout_key(k)) == '+' ? 1 : 0;
+    return key == '+' ? 1 : 0;
+}
+
+bool zoom_pressed(bool in) {
+    const std::vector<KeyCode> keys = get_keys_pressed();
+    return std::any_of(keys.begin(), keys.end(),
+                       [in](KeyCode key) { return zoom_of(key) == (in ? 1 : -1); });
 }
 
 gfx::Vec2 mouse_wheel() {

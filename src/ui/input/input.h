@@ -89,6 +89,13 @@ bool hint_hover();
 bool item_hint_hover();
 void swipe_area(gfx::Rect rect, gestures::SwipeData data);
 
+// The zoom a key pressed this frame asks for: 1 for "=", a key whose cap
+// gives "+" on the player's layout (the German "+", named "]") and the
+// keypad's +; -1 for "-" and the keypad's -; 0 for any other key.
+int zoom_of(KeyCode key);
+// Whether a key pressed this frame zooms in (`in` set) or out.
+bool zoom_pressed(bool in);
+
 // The first key of `keys` held now (framework or synthetic), skipping F10,
 // the Alt keys and Back; NO_KEY when none or while HELD.
 KeyCode first_held(const std::vector<KeyCode>& keys);

@@ -163,6 +163,32 @@ class Bindings : public ::testing::Test {
         }
         return std::nullopt;
     }
+    // The keys window's key button on the row of an action's label.
+    static std::optional<Tile> button_of(std::string_view label) {
+        const ui::text_probe::Drawn* d = drawn(label);
+        if (!d) return std::nullopt;
+        std::optional<Tile> best;
+        for (const auto& w : ui::text_probe::WIDGETS.slot()) {
+            if (w.kind != ui::text_probe::Kind::Button || w.box.x <= d->x || d->y < w.box.y ||
+                d->y > w.box.y + w.box.h)
+                continue;
+            if (best && best->box.x < w.box.x) continue;
+            best = Tile{w.box, {}};
+        }
+        if (!best) return std::nullopt;
+        for (const auto& text : ui::text_probe::LOG.slot())
+            if (text.x >= best->box.x && text.x <= best->box.x + best->box.w &&
+                text.y >= best->box.y && text.y <= best->box.y + best->box.h)
+                best->texts += (best->texts.empty() ? "" : " ") + text.text;
+        return best;
+    }
+    // The keys window opened from the keys list.
+    void open_keys_window() {
+        open_list();
+        if (HasFatalFailure()) return;
+        tap_tile("Change the keys…");
+        frames(2);
+    }
     // The list's tile labelled `label`, tapped.
     void tap_tile(std::string_view label) {
         const std::optional<Tile> t = tile(label);
@@ -496,30 +522,8 @@ TEST_F(Bindings, RebindingInTheKeysWindowLeavesEachKeyOneAction) {
     bind({});
     back_to_map();
     ASSERT_FALSE(HasFatalFailure());
-    open_list();
+    open_keys_window();
     ASSERT_FALSE(HasFatalFailure());
-    tap_tile("Change the keys…");
-    ASSERT_FALSE(HasFatalFailure());
-    frames(2);
-    // The key button on the row of an action's label.
-    const auto button_of = [](std::string_view label) -> std::optional<Tile> {
-        const ui::text_probe::Drawn* d = drawn(label);
-        if (!d) return std::nullopt;
-        std::optional<Tile> best;
-        for (const auto& w : ui::text_probe::WIDGETS.slot()) {
-            if (w.kind != ui::text_probe::Kind::Button || w.box.x <= d->x || d->y < w.box.y ||
-                d->y > w.box.y + w.box.h)
-                continue;
-            if (best && best->box.x < w.box.x) continue;
-            best = Tile{w.box, {}};
-        }
-        if (!best) return std::nullopt;
-        for (const auto& text : ui::text_probe::LOG.slot())
-            if (text.x >= best->box.x && text.x <= best->box.x + best->box.w &&
-                text.y >= best->box.y && text.y <= best->box.y + best->box.h)
-                best->texts += (best->texts.empty() ? "" : " ") + text.text;
-        return best;
-    };
     const std::pair<const char*, Press> steps[] = {
         {"cheat console", {SDLK_F5}},
         {"cheat console", {SDLK_BACKQUOTE, "`"}},
@@ -651,6 +655,72 @@ TEST_F(Bindings, TheKeypadZooms) {
             EXPECT_FALSE(ui::photo::MODE.slot());
         }
     }
+}
+
+// The zoom keys go by what the player's layout gives: on a German layout
+// the "+" at the US "]" zooms in as "=" does and the "-" at the US "/"
+// zooms out; the dead accent at the US "=", which gives no key of its own,
+// is the "=" at its place. In the keys window the "+" is "RightBracket"
+// still, and bound there it runs its action and zooms not.
+TEST_F(Bindings, TheZoomKeysAreTheLayouts) {
+    struct Row {
+        const char* what;
+        Press press;
+        int zoom;  // the way the step moves
+    };
+    const Row rows[] = {
+        {"the German +", {SDLK_PLUS, "+", SDL_SCANCODE_RIGHTBRACKET}, 1},
+        {"the German -", {SDLK_MINUS, "-", SDL_SCANCODE_SLASH}, -1},
+        {"the German dead accent", {SDLK_UNKNOWN, nullptr, SDL_SCANCODE_EQUALS}, 1},
+        {"the US =", {SDLK_EQUALS, "=", SDL_SCANCODE_EQUALS}, 1},
+    };
+    start();
+    ASSERT_FALSE(HasFatalFailure());
+    const ui::world_view::MapView& v = app().world_map->view;
+    for (const bool tapped : {false, true}) {
+        quick = tapped;
+        for (const Row& r : rows) {
+            SCOPED_TRACE(std::string(r.what) + (tapped ? ", tapped" : ", held"));
+            bind({});
+            back_to_map();
+            ASSERT_FALSE(HasFatalFailure());
+            // Room for the press's way first.
+            key({r.zoom > 0 ? SDLK_KP_MINUS : SDLK_KP_PLUS});
+            const auto step = v.zoom_step;
+            key(r.press);
+            EXPECT_EQ(v.zoom_step > step ? 1 : v.zoom_step < step ? -1 : 0, r.zoom);
+            EXPECT_FALSE(v.minimap_open);
+        }
+    }
+    bind({});
+    back_to_map();
+    ASSERT_FALSE(HasFatalFailure());
+    open_keys_window();
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string minimap = ui::main_menu::action_label(Action::Minimap);
+    const std::optional<Tile> b = button_of(minimap);
+    ASSERT_TRUE(b);
+    town_program::click(*task, {b->box.x + b->box.w / 2, b->box.y + b->box.h / 2});
+    gfx::input_mut().mouse = {2, 2};
+    frames(2);
+    ASSERT_TRUE(drawn("press a key…"));
+    key(rows[0].press);
+    ASSERT_FALSE(drawn("press a key…"));
+    const std::optional<Tile> bound = button_of(minimap);
+    ASSERT_TRUE(bound);
+    EXPECT_EQ(bound->texts, "RightBracket");
+    const ui::keymap::Pairs stored = ui::keymap::stored();
+    EXPECT_NE(std::find(stored.begin(), stored.end(),
+                        std::pair<std::string, std::string>{"Minimap", "RightBracket"}),
+              stored.end());
+    key({SDLK_ESCAPE});
+    back_to_map();
+    ASSERT_FALSE(HasFatalFailure());
+    key({SDLK_KP_MINUS});
+    const auto step = v.zoom_step;
+    key(rows[0].press);
+    EXPECT_TRUE(v.minimap_open) << "the + opens the minimap";
+    EXPECT_EQ(v.zoom_step, step) << "and zooms not";
 }
 
 // Over photo mode Esc closes the window on top alone, the console or the

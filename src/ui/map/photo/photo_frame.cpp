@@ -217,8 +217,8 @@ bool photo_frame(rules::game::Game& game, const assets::Assets* assets, world_vi
     in.down = down(keys::DOWN);
     in.up = down(keys::UP);
     in.wheel = input::mouse_wheel().y;
-    in.zoom_in = input::is_key_pressed(keys::EQUALS) || input::is_key_pressed(keys::KP_ADD);
-    in.zoom_out = input::is_key_pressed(keys::MINUS) || input::is_key_pressed(keys::KP_SUBTRACT);
+    in.zoom_in = input::zoom_pressed(true);
+    in.zoom_out = input::zoom_pressed(false);
     // Photo mode on Space: the press that opened it is no shot.
     const bool opening_space = opened_now && photo_key == SPACE;
     in.shot_key = (input::is_key_pressed(SPACE) && !opening_space) ||

@@ -344,8 +344,7 @@ void move_zoom(MapFrame& f) {
             in.wheel = input::mouse_wheel().y;
             for (const keymap::KeyCode key : input::get_keys_pressed()) {
                 if (keymap::action_on(key)) continue;
-                if (key == widgets::keys::EQUALS || key == widgets::keys::KP_ADD) ++in.keys;
-                if (key == widgets::keys::MINUS || key == widgets::keys::KP_SUBTRACT) --in.keys;
+                in.keys += input::zoom_of(key);
                 if (key == widgets::keys::DIGIT_0 || key == widgets::keys::KP_0) in.home = true;
             }
         }

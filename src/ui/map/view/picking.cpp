@@ -294,9 +294,7 @@ std::uint8_t plan_click(std::optional<RoutePlan>& plan, Tile clicked, Tile hero,
 
 bool cuts_walk(keymap::KeyCode key) {
     namespace keys = widgets::keys;
-    if (key == keys::MINUS || key == keys::EQUALS || key == keys::KP_ADD ||
-        key == keys::KP_SUBTRACT)
-        return false;
+    if (input::zoom_of(key) != 0) return false;
     if ((key == keys::E || key == keys::Q) && tilt_view()) return false;
     using keymap::Action;
     const auto bindings = keymap::BINDINGS.slot().borrow();

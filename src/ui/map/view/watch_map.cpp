@@ -16,7 +16,6 @@
 #include "ui/draw/map_scale.h"
 #include "ui/input/focus.h"
 #include "ui/input/input.h"
-#include "ui/input/keymap.h"
 #include "ui/input/pointer.h"
 #include "ui/map/camera/camera.h"
 #include "ui/map/scene/fog.h"
@@ -40,10 +39,6 @@ constexpr gfx::Color BACKGROUND{10.0f / 255.0f, 12.0f / 255.0f, 10.0f / 255.0f, 
 
 bool input_free() {
     return !widgets::BLOCKED.slot() && !widgets::SWALLOWED.slot();
-}
-
-bool pressed(keymap::KeyCode a, keymap::KeyCode b) {
-    return input::is_key_pressed(a) || input::is_key_pressed(b);
 }
 
 float row_factor(const rules::map::TileMap& map) {
@@ -71,11 +66,9 @@ void move_zoom(const rules::game::Game& game, MapView& view) {
         const auto at = [&](std::int32_t s) {
             return std::pow(camera_control::ZOOM_BASE, static_cast<float>(s)) * home;
         };
-        if (pressed(widgets::keys::EQUALS, widgets::keys::KP_ADD) &&
-            at(step + 1) <= camera_control::ZOOM_MAX) {
+        if (input::zoom_pressed(true) && at(step + 1) <= camera_control::ZOOM_MAX) {
             ++step;
-        } else if (pressed(widgets::keys::MINUS, widgets::keys::KP_SUBTRACT) &&
-                   at(step - 1) >= fit) {
+        } else if (input::zoom_pressed(false) && at(step - 1) >= fit) {
             --step;
         }
     }

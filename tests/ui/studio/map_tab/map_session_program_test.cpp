@@ -631,6 +631,50 @@ TEST_F(MapSession, APickOnTheMapLeavesTheKeysToTheMap) {
     EXPECT_TRUE(::studio::toml::Document::parse(saved)) << saved;
 }
 
+// Presses of one key sent in one burst, as a quick hand or a slow frame
+// brings them, each reach the palette's Search field: three Backspaces take
+// three characters, three Lefts move the caret three places, three Deletes
+// take the three after it; nothing more comes of them in later frames.
+TEST_F(MapSession, EveryPressInABurstReachesAField) {
+    open_studio();
+    road_brush();
+    const auto search = drawn(i18n::tr("Search"));
+    ASSERT_TRUE(search) << "the palette's Search field";
+    click(*task, *search);
+    const auto type = [](const char* text) {
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        std::strncpy(e.text.text, text, sizeof e.text.text - 1);
+        sdl_events::push(e);
+    };
+    type("abcdefghij");
+    frames(2);
+    const std::string& filter = screen().canvas.palette_filter;
+    ASSERT_EQ(filter, "abcdefghij");
+    struct Step {
+        const char* what;
+        SDL_Keycode key;
+        const char* typed_after;  // or nothing
+        const char* want;
+    };
+    const Step steps[] = {
+        {"Backspace", SDLK_BACKSPACE, nullptr, "abcdefg"},
+        {"Left", SDLK_LEFT, "X", "abcdXefg"},
+        {"Delete", SDLK_DELETE, nullptr, "abcdX"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        for (int i = 0; i < 3; ++i) {
+            sdl_events::key(step.key, true);
+            sdl_events::key(step.key, false);
+        }
+        if (step.typed_after) type(step.typed_after);
+        for (int i = 0; i < 40 && filter != step.want; ++i) frames(1);
+        frames(4);
+        EXPECT_EQ(filter, step.want);
+    }
+}
+
 // The caret in the raiders' Model or Cell after a typing, then Ctrl+S,
 // Ctrl+Shift+S, or Ctrl+Z and Ctrl+Y: the field has the keyboard again,
 // so `b` lands in it rather than picking the Brush, and Backspace takes it
