@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -131,22 +132,56 @@ struct Content {
     std::string_view bytes;
 };
 
-// SIGHUP, SIGINT, SIGQUIT and SIGTERM held while the object lives; the mask
-// before is restored at its end, and a signal that came meanwhile delivered.
+// The signals that ask the process to quit.
+constexpr int QUITS[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
+// Which of them came while noted in place of their default action.
+volatile std::sig_atomic_t quit_came[std::size(QUITS)] = {};
+
+void note_quit(int sig) {
+    for (std::size_t i = 0; i < std::size(QUITS); ++i)
+        if (QUITS[i] == sig) quit_came[i] = 1;
+}
+
+// SIGHUP, SIGINT, SIGQUIT and SIGTERM held while the object lives (one at a
+// time): blocked in this thread, and one at its default action, which any
+// other thread would take at once (ending the process), noted instead. At
+// the end the dispositions and the mask before are restored, so a signal
+// that came meanwhile is delivered as the process takes it, a noted one
+// raised again.
 class QuitsHeld {
   public:
     QuitsHeld() {
         sigset_t quits;
         sigemptyset(&quits);
-        for (const int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTERM}) sigaddset(&quits, sig);
+        for (const int sig : QUITS) sigaddset(&quits, sig);
         ::pthread_sigmask(SIG_BLOCK, &quits, &before_);
+        for (std::size_t i = 0; i < std::size(QUITS); ++i) {
+            struct sigaction now {};
+            if (::sigaction(QUITS[i], nullptr, &now) != 0 || (now.sa_flags & SA_SIGINFO) != 0 ||
+                now.sa_handler != SIG_DFL)
+                continue;
+            quit_came[i] = 0;
+            struct sigaction note {};
+            note.sa_handler = note_quit;
+            sigfillset(&note.sa_mask);
+            noted_[i] = ::sigaction(QUITS[i], &note, nullptr) == 0;
+        }
     }
-    ~QuitsHeld() { ::pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+    ~QuitsHeld() {
+        struct sigaction fallback {};
+        fallback.sa_handler = SIG_DFL;
+        for (std::size_t i = 0; i < std::size(QUITS); ++i)
+            if (noted_[i]) ::sigaction(QUITS[i], &fallback, nullptr);
+        ::pthread_sigmask(SIG_SETMASK, &before_, nullptr);
+        for (std::size_t i = 0; i < std::size(QUITS); ++i)
+            if (noted_[i] && quit_came[i]) ::raise(QUITS[i]);
+    }
     QuitsHeld(const QuitsHeld&) = delete;
     QuitsHeld& operator=(const QuitsHeld&) = delete;
 
   private:
     sigset_t before_{};
+    bool noted_[std::size(QUITS)] = {};
 };
 
 // Room for `size` bytes of `fd` from its start, its size kept: 0, or the
