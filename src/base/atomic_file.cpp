@@ -163,6 +163,7 @@ class QuitsHeld {
             quit_came[i] = 0;
             struct sigaction note {};
             note.sa_handler = note_quit;
+            note.sa_flags = SA_RESTART;
             sigfillset(&note.sa_mask);
             noted_[i] = ::sigaction(QUITS[i], &note, nullptr) == 0;
         }
