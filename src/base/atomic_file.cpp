@@ -1,18 +1,23 @@
 #include "base/atomic_file.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "base/regular_file.h"
 
@@ -113,6 +118,166 @@ mode_t current_umask() {
     return i > digits ? (mask & 0777) : 077;
 }
 
+// A rename or a create that the folder or the file refuses: the file may
+// still be written in place.
+bool refused(int code) {
+    return code == EACCES || code == EPERM || code == EBUSY;
+}
+
+// What a write in place puts into the file: `size` bytes of the open file
+// `fd` from its start, or `bytes`.
+struct Content {
+    int fd = -1;
+    std::uint64_t size = 0;
+    std::string_view bytes;
+};
+
+// The signals that ask the process to quit.
+constexpr int QUITS[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
+// Which of them came while noted in place of their default action.
+volatile std::sig_atomic_t quit_came[std::size(QUITS)] = {};
+
+void note_quit(int sig) {
+    for (std::size_t i = 0; i < std::size(QUITS); ++i)
+        if (QUITS[i] == sig) quit_came[i] = 1;
+}
+
+// SIGHUP, SIGINT, SIGQUIT and SIGTERM held while the object lives (one at a
+// time): blocked in this thread, and one at its default action, which any
+// other thread would take at once (ending the process), noted instead. At
+// the end the dispositions and the mask before are restored, so a signal
+// that came meanwhile is delivered as the process takes it, a noted one
+// raised again.
+class QuitsHeld {
+  public:
+    QuitsHeld() {
+        sigset_t quits;
+        sigemptyset(&quits);
+        for (const int sig : QUITS) sigaddset(&quits, sig);
+        ::pthread_sigmask(SIG_BLOCK, &quits, &before_);
+        for (std::size_t i = 0; i < std::size(QUITS); ++i) {
+            struct sigaction now {};
+            if (::sigaction(QUITS[i], nullptr, &now) != 0 || (now.sa_flags & SA_SIGINFO) != 0 ||
+                now.sa_handler != SIG_DFL)
+                continue;
+            quit_came[i] = 0;
+            struct sigaction note {};
+            note.sa_handler = note_quit;
+            note.sa_flags = SA_RESTART;
+            sigfillset(&note.sa_mask);
+            noted_[i] = ::sigaction(QUITS[i], &note, nullptr) == 0;
+        }
+    }
+    ~QuitsHeld() {
+        struct sigaction fallback {};
+        fallback.sa_handler = SIG_DFL;
+        for (std::size_t i = 0; i < std::size(QUITS); ++i)
+            if (noted_[i]) ::sigaction(QUITS[i], &fallback, nullptr);
+        ::pthread_sigmask(SIG_SETMASK, &before_, nullptr);
+        for (std::size_t i = 0; i < std::size(QUITS); ++i)
+            if (noted_[i] && quit_came[i]) ::raise(QUITS[i]);
+    }
+    QuitsHeld(const QuitsHeld&) = delete;
+    QuitsHeld& operator=(const QuitsHeld&) = delete;
+
+  private:
+    sigset_t before_{};
+    bool noted_[std::size(QUITS)] = {};
+};
+
+// Room for `size` bytes of `fd` from its start, its size kept: 0, or the
+// errno (EOPNOTSUPP from a file system that cannot reserve room).
+int reserve(int fd, std::uint64_t size) {
+    while (::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size)) != 0) {
+        if (errno != EINTR) return errno;
+    }
+    return 0;
+}
+
+// Copies `content` to `fd` from its start: 0, or the errno (EIO where the
+// file read from ends early).
+int copy_content(int fd, const Content& content) {
+    if (content.fd < 0) return write_all(fd, content.bytes.data(), content.bytes.size());
+    std::vector<char> buffer(std::size_t{1} << 20);
+    std::uint64_t at = 0;
+    while (at < content.size) {
+        const std::size_t want =
+            static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), content.size - at));
+        const ssize_t got = ::pread(content.fd, buffer.data(), want, static_cast<off_t>(at));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return errno;
+        if (got == 0) return EIO;
+        if (const int code = write_all(fd, buffer.data(), static_cast<std::size_t>(got)); code != 0)
+            return code;
+        at += static_cast<std::uint64_t>(got);
+    }
+    return 0;
+}
+
+// Writes `content` into the regular file `name` (in the folder `dir`, or a
+// path with AT_FDCWD) in place: opened as it stands (never created,
+// truncated or through a link), checked to be the file `seen` describes, its
+// whole new size reserved, then written, cut to size and flushed, the quit
+// signals held throughout. The error text is the system's message alone;
+// `changed` once a byte may have changed.
+WriteResult<> write_into(int dir, const char* name, const struct stat& seen,
+                         const Content& content) {
+    const QuitsHeld held;
+    const int fd = ::openat(dir, name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return err(WriteError{errno, system_text(errno)});
+    const std::uint64_t size = content.fd >= 0 ? content.size : content.bytes.size();
+    WriteError e;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        e.code = errno;
+    } else if (!S_ISREG(st.st_mode) || st.st_dev != seen.st_dev || st.st_ino != seen.st_ino) {
+        e = {EBUSY, "another entry took its name", false};
+    } else if (size > 0) {
+        e.code = reserve(fd, size);
+    }
+    if (e.code == 0) {
+        e.changed = true;
+        e.code = copy_content(fd, content);
+        if (e.code == 0 && ::ftruncate(fd, static_cast<off_t>(size)) != 0) e.code = errno;
+        // EINVAL: a file system that cannot flush.
+        if (e.code == 0 && (e.code = sync_fd(fd)) == EINVAL) e.code = 0;
+    }
+    // Linux closes the descriptor even when close reports EINTR.
+    if (::close(fd) != 0 && e.code == 0 && errno != EINTR) e.code = errno;
+    if (e.code == 0) return {};
+    if (e.text.empty()) e.text = system_text(e.code);
+    return err(std::move(e));
+}
+
+// Flushes the folder holding `file`, whose entry has changed; a failure
+// changes nothing that is not already done.
+void sync_folder_of(const fs::path& file) {
+    const fs::path parent = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+    const int dir = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        (void)sync_fd(dir);
+        ::close(dir);
+    }
+}
+
+// A regular file opened to read, never through a link: the descriptor and
+// its status, or the errno.
+Result<std::pair<int, struct stat>, int> open_finished(const fs::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return err(errno);
+    struct stat st {};
+    const int code = ::fstat(fd, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : EINVAL;
+    if (code == 0) return std::pair{fd, st};
+    ::close(fd);
+    return err(code);
+}
+
+// `target`'s name with "-{n}" before its extension: v.mp4 gives v-2.mp4.
+fs::path numbered(const fs::path& target, int n) {
+    return target.parent_path() /
+           (target.stem().string() + "-" + std::to_string(n) + target.extension().string());
+}
+
 }  // namespace
 
 int sync_fd(int fd) noexcept {
@@ -150,6 +315,7 @@ WriteResult<AtomicFile> AtomicFile::create(const fs::path& file, const WriteOpti
     }
     out.folder_ = file.parent_path();
     out.sync_ = options.sync;
+    out.into_when_refused_ = options.write_into_when_refused;
     const fs::path folder = out.folder_.empty() ? fs::path(".") : out.folder_;
     out.dir_ = options.folder_fd >= 0 ? ::fcntl(options.folder_fd, F_DUPFD_CLOEXEC, 0)
                                       : ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -213,6 +379,7 @@ AtomicFile::AtomicFile(AtomicFile&& other) noexcept
       sync_(other.sync_),
       synced_(other.synced_),
       owns_temp_(std::exchange(other.owns_temp_, false)),
+      into_when_refused_(other.into_when_refused_),
       kept_(other.kept_) {}
 
 AtomicFile& AtomicFile::operator=(AtomicFile&& other) noexcept {
@@ -228,6 +395,7 @@ AtomicFile& AtomicFile::operator=(AtomicFile&& other) noexcept {
         sync_ = other.sync_;
         synced_ = other.synced_;
         owns_temp_ = std::exchange(other.owns_temp_, false);
+        into_when_refused_ = other.into_when_refused_;
         kept_ = other.kept_;
     }
     return *this;
@@ -360,6 +528,7 @@ WriteResult<> AtomicFile::commit() {
     }
     if (::renameat(dir_, temp_.c_str(), dir_, name_.c_str()) != 0) {
         const int code = errno;
+        if (into_when_refused_ && refused(code)) return write_into_target(code);
         WriteError e{code, "renaming the temporary " + temp_path().string() + " over " +
                                target().string() + ": " + system_text(code)};
         abandon();
@@ -367,6 +536,32 @@ WriteResult<> AtomicFile::commit() {
     }
     owns_temp_ = false;
     return sync_folder();
+}
+
+WriteResult<> AtomicFile::write_into_target(int refused_by) {
+    const std::string why = "renaming the temporary " + temp_path().string() + " over " +
+                            target().string() + ": " + system_text(refused_by);
+    struct stat old {};
+    if (::fstatat(dir_, name_.c_str(), &old, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(old.st_mode)) {
+        abandon();
+        return err(WriteError{refused_by, why});
+    }
+    const int from = ::openat(dir_, temp_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st {};
+    if (from < 0 || ::fstat(from, &st) != 0 || st.st_dev != dev_ || st.st_ino != ino_) {
+        const int code = from < 0 ? errno : EBUSY;
+        if (from >= 0) ::close(from);
+        abandon();
+        return err(WriteError{code, why + "; the temporary cannot be read back"});
+    }
+    auto written = write_into(dir_, name_.c_str(), old,
+                              Content{from, static_cast<std::uint64_t>(st.st_size), {}});
+    ::close(from);
+    abandon();
+    if (written) return {};
+    WriteError& e = written.error();
+    e.text = why + "; writing into it: " + e.text;
+    return written;
 }
 
 WriteResult<bool> AtomicFile::commit_new(std::string_view name) {
@@ -420,6 +615,19 @@ void AtomicFile::abandon() {
 WriteResult<> write_atomically(const fs::path& file, std::string_view bytes,
                                const WriteOptions& options) {
     auto out = AtomicFile::create(file, options);
+    if (!out && options.write_into_when_refused && refused(out.error().code)) {
+        const bool in_folder = options.folder_fd >= 0;
+        const std::string name = in_folder ? file.filename().string() : file.string();
+        const int dir = in_folder ? options.folder_fd : AT_FDCWD;
+        struct stat old {};
+        if (::fstatat(dir, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode)) {
+            auto written = write_into(dir, name.c_str(), old, Content{-1, 0, bytes});
+            if (!written)
+                written.error().text = out.error().text + "; writing into " + file.string() + ": " +
+                                       written.error().text;
+            return written;
+        }
+    }
     if (!out) return err(std::move(out.error()));
     if (auto written = out->write(bytes); !written) return written;
     return out->commit();
@@ -429,6 +637,74 @@ WriteResult<> write_atomically(const fs::path& file, std::span<const std::uint8_
                                const WriteOptions& options) {
     return write_atomically(
         file, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), options);
+}
+
+WriteResult<Placed> put_in_place(const fs::path& finished, const fs::path& target) {
+    auto opened = open_finished(finished);
+    if (!opened)
+        return err(WriteError{opened.error(),
+                              "opening the finished file: " + system_text(opened.error())});
+    const auto [fd, st] = *opened;
+    struct stat old {};
+    const bool file_there = ::lstat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    WriteError e;
+    if (file_there && (e.code = give_kept_mode(fd, kept_mode(old))) != 0) {
+        e.text = "setting the finished file's mode: " + system_text(e.code);
+    } else if ((e.code = sync_fd(fd)) != 0 && e.code != EINVAL) {
+        e.text = "flushing the finished file: " + system_text(e.code);
+    } else if (::rename(finished.c_str(), target.c_str()) == 0) {
+        ::close(fd);
+        sync_folder_of(target);
+        return Placed{};
+    } else {
+        e.code = errno;
+        e.text = system_text(e.code);
+        if (file_there && refused(e.code)) {
+            auto written = write_into(AT_FDCWD, target.c_str(), old,
+                                      Content{fd, static_cast<std::uint64_t>(st.st_size), {}});
+            if (written) {
+                ::close(fd);
+                return Placed{true, e.text};
+            }
+            e = {written.error().code, e.text + "; writing into it: " + written.error().text,
+                 written.error().changed};
+        }
+    }
+    ::close(fd);
+    return err(std::move(e));
+}
+
+WriteResult<fs::path> put_beside(const fs::path& finished, const fs::path& target) {
+    auto opened = open_finished(finished);
+    if (!opened)
+        return err(WriteError{opened.error(),
+                              "opening the finished file: " + system_text(opened.error())});
+    const auto [fd, st] = *opened;
+    // A replaced file's mode or owner it took is not a new file's.
+    if (st.st_uid != ::geteuid()) (void)::fchown(fd, ::geteuid(), ::getegid());
+    const int moded = ::fchmod(fd, NEW_FILE_MODE & ~current_umask()) == 0 ? 0 : errno;
+    ::close(fd);
+    if (moded != 0)
+        return err(WriteError{moded, "setting the finished file's mode: " + system_text(moded)});
+    for (int n = 2;; ++n) {
+        const fs::path name = numbered(target, n);
+        int code = 0;
+        if (::renameat2(AT_FDCWD, finished.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) !=
+            0) {
+            code = errno;
+            if (code == EINVAL || code == ENOSYS || code == ENOTSUP) {
+                // A file system without RENAME_NOREPLACE: a link to a taken
+                // name fails the same way.
+                code = ::link(finished.c_str(), name.c_str()) == 0 ? 0 : errno;
+                if (code == 0) (void)::unlink(finished.c_str());
+            }
+        }
+        if (code == 0) {
+            sync_folder_of(name);
+            return name;
+        }
+        if (code != EEXIST) return err(WriteError{code, name.string() + ": " + system_text(code)});
+    }
 }
 
 int open_in_place(const char* path, int flags, mode_t mode) noexcept {

@@ -16,6 +16,15 @@
 // unless the caller asks for a mode of its own; until the rename the
 // temporary is readable by its owner alone. A new file, and one that replaces
 // a link, gets the default mode.
+//
+// A finished file made elsewhere (by a child process) is put at its name by
+// the same rule through `put_in_place`. Where a rename over a regular file is
+// refused (a folder the process may not write, another user's file in a
+// sticky folder, a file mounted on its own) and the process may write that
+// file, the content is written into it in place: the file is opened as it
+// stands (no create, no truncation, no link), checked to be the one looked
+// at, and its whole new size reserved before a byte changes, so a full disk,
+// or a file system that cannot reserve room, leaves it as it was.
 #pragma once
 
 #include <sys/stat.h>
@@ -40,6 +49,9 @@ namespace base {
 struct WriteError {
     int code = 0;
     std::string text;
+    // A write in place failed after the file at the name began to change:
+    // it holds neither its old content nor the whole new one.
+    bool changed = false;
 };
 
 template <class T = void>
@@ -67,6 +79,11 @@ struct WriteOptions {
     // inside it, its folder part only for messages. For a caller that has
     // checked the folder it opened.
     int folder_fd = -1;
+    // Where the temporary cannot be made or the rename is refused (EACCES,
+    // EPERM, EBUSY) and a regular file stands at the name, the content is
+    // written into that file in place (see the top of this file). Only
+    // `write_atomically` and `commit` do so.
+    bool write_into_when_refused = false;
 };
 
 // Writes `bytes` as the whole new content of `file`. When only the last step
@@ -102,6 +119,36 @@ int sync_fd(int fd) noexcept;
 // the errno (EIO where a write takes nothing and says no more).
 int write_all(int fd, const void* data, std::size_t size) noexcept;
 
+// How `put_in_place` put a finished file at its name.
+struct Placed {
+    // Written into the file at the name, which keeps its inode, mode and
+    // owner; false: renamed over the name (or to it, where nothing stood).
+    bool written_into = false;
+    // Written into: why the rename was refused, the system's message.
+    std::string refused;
+};
+
+// Puts the finished regular file `finished`, on the file system of
+// `target`, at `target`: a regular file there lends it its mode, owner and
+// group (see `give_kept_mode`), it is flushed to disk and renamed over the
+// name, and the folder is flushed. Where the rename is refused (EACCES, EPERM,
+// EBUSY) over a regular file, it is written into that file in place, with
+// SIGHUP, SIGINT, SIGQUIT and SIGTERM held until the file is whole and
+// flushed (delivered after it as the process takes them). On failure
+// `finished` stays where it is, and the file at `target` is as it was unless
+// the error says it `changed`. The error text names the step without a path:
+// "flushing the finished file: Input/output error", "Operation not
+// permitted; writing into it: No space left on device".
+WriteResult<Placed> put_in_place(const std::filesystem::path& finished,
+                                 const std::filesystem::path& target);
+
+// Moves the finished regular file `finished` beside `target` to the first
+// free name "{stem}-{n}{extension}" from n = 2 (v.mp4 gives v-2.mp4), never
+// over an entry, with a new file's mode (0644 less the umask) and the
+// process's own owner, and flushes the folder. The path it took.
+WriteResult<std::filesystem::path> put_beside(const std::filesystem::path& finished,
+                                              const std::filesystem::path& target);
+
 // The two-step form, for a writer that streams its content: `create` makes
 // the temporary, the caller writes through `write` (or the descriptor), and
 // `commit` puts it in place the way `write_atomically` does; `abandon`, a
@@ -131,7 +178,9 @@ class AtomicFile {
     // Flushes the temporary to disk now (when syncing), so that `commit`
     // only renames and flushes the folder.
     WriteResult<> sync();
-    // Renames the temporary over the target and flushes the folder.
+    // Renames the temporary over the target and flushes the folder; with
+    // `write_into_when_refused`, a refused rename writes the content into
+    // the target in place and removes the temporary.
     WriteResult<> commit();
     // Renames the temporary to `name` in the same folder only where nothing
     // is at that name (a plain name, as `temp_name`); false when something
@@ -157,6 +206,9 @@ class AtomicFile {
     // Gives a temporary made for a replaced file a new file's mode, before
     // it is named afresh.
     WriteResult<> take_new_mode();
+    // The closed temporary's content written into the target in place, the
+    // rename over it refused with `refused`; the temporary is abandoned.
+    WriteResult<> write_into_target(int refused);
 
     int dir_ = -1;
     int fd_ = -1;
@@ -168,6 +220,7 @@ class AtomicFile {
     bool sync_ = true;
     bool synced_ = false;
     bool owns_temp_ = false;
+    bool into_when_refused_ = false;
     std::optional<KeptMode> kept_;
 };
 

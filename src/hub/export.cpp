@@ -35,8 +35,9 @@ int write_in_place(const std::string& path, std::span<const std::uint8_t> bytes)
 
 // Writes `bytes` to what `path` names. A regular file, or none, also at the
 // end of links, is replaced whole through a temporary beside it (its mode and
-// owner kept, a link left as it is); a device or a pipe is written into. The
-// error text, or none.
+// owner kept, a link left as it is); where the temporary or the rename is
+// refused, a regular file there is written into in place, whole or as it
+// was. A device or a pipe is written into. The error text, or none.
 std::optional<std::string> write_picture(const std::string& path,
                                          std::span<const std::uint8_t> bytes) {
     auto target = base::link_target(path);
@@ -53,7 +54,7 @@ std::optional<std::string> write_picture(const std::string& path,
     sigemptyset(&quits);
     for (const int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTERM}) sigaddset(&quits, sig);
     ::pthread_sigmask(SIG_BLOCK, &quits, &before);
-    auto written = base::write_atomically(*target, bytes);
+    auto written = base::write_atomically(*target, bytes, {.write_into_when_refused = true});
     ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
     if (!written)
         return written.error().code != 0 ? std::string(std::strerror(written.error().code))

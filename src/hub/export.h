@@ -2,8 +2,11 @@
 //   morvek --map-picture MAP.KAm OUT.png
 // Run by the process entry before the log, the settings or a window exist.
 // A regular file at OUT (or none), a link's target too, is replaced only by
-// the whole PNG, keeping its mode and owner; a device or a pipe with a reader
-// is written into; a pipe with no reader or a folder is refused at once.
+// the whole PNG, keeping its mode and owner, or, where it cannot be replaced
+// (its folder or a sticky folder refuses it, a file mounted on its own),
+// written into with the PNG whole or left as it was; a device or a pipe with
+// a reader is written into; a pipe with no reader or a folder is refused at
+// once.
 #pragma once
 
 #include <cstdio>

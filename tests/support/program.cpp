@@ -1,11 +1,16 @@
-// The built program's path, for the tests that run it. Compiled on its own so
-// that the path reaches no other object.
+// The built program's path, and the library preloaded into it to fail a
+// flush, for the tests that run it. Compiled on its own so that the paths
+// reach no other object.
 #include "support/support.h"
 
 namespace testing_support {
 
 std::filesystem::path program() {
     return MORVEK_PROGRAM;
+}
+
+std::filesystem::path fail_flush_library() {
+    return MORVEK_FAIL_FLUSH;
 }
 
 }  // namespace testing_support

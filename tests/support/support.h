@@ -95,6 +95,10 @@ std::filesystem::path source_dir();
 
 // The built program (in the screens' test program only).
 std::filesystem::path program();
+// The library that, preloaded into the program (LD_PRELOAD), fails with EIO
+// the flush of each regular file whose path holds FAIL_FLUSH_OF's text (in
+// the screens' test program only).
+std::filesystem::path fail_flush_library();
 
 // A file under tests/data.
 std::filesystem::path data_path(const std::string& relative);

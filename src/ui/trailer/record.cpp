@@ -1,6 +1,5 @@
 #include "ui/trailer/record.h"
 
-#include <fcntl.h>
 #include <fmt/format.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -379,112 +378,28 @@ Muxed mux_sound(const Config& config, const Sinks& sinks, std::string_view progr
             false};
 }
 
-// Copies the open file `from` into `to` in place, as a shell's redirection
-// writes it (created or truncated): the file keeps its own mode and owner.
-// The errno of the failed step, or 0.
-int write_into(int from, const fs::path& to) {
-    if (::lseek(from, 0, SEEK_SET) != 0) return errno;
-    const int fd = base::open_output(to.c_str());
-    if (fd < 0) return errno;
-    std::vector<std::uint8_t> buffer(std::size_t{1} << 20);
-    int code = 0;
-    for (;;) {
-        const ssize_t got = ::read(from, buffer.data(), buffer.size());
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) {
-            if (got < 0) code = errno;
-            break;
-        }
-        if ((code = base::write_all(fd, buffer.data(), static_cast<std::size_t>(got))) != 0) break;
-    }
-    // EINVAL: a file system that cannot flush.
-    if (code == 0 && (code = base::sync_fd(fd)) == EINVAL) code = 0;
-    // Linux closes the descriptor even when close reports EINTR.
-    if (::close(fd) != 0 && code == 0 && errno != EINTR) code = errno;
-    return code;
-}
-
-// `target`'s name with "-{n}" before its extension: v.mp4 gives v-2.mp4.
-fs::path numbered(const fs::path& target, int n) {
-    return target.parent_path() /
-           (target.stem().string() + "-" + std::to_string(n) + target.extension().string());
-}
-
-// Moves `video` beside `target` under the first free numbered name, never
-// over an entry. The path, or the error text.
-base::Result<fs::path, std::string> move_aside(const fs::path& video, const fs::path& target) {
-    for (int n = 2;; ++n) {
-        const fs::path name = numbered(target, n);
-        int code = 0;
-        if (::renameat2(AT_FDCWD, video.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) != 0) {
-            code = errno;
-            if (code == EINVAL || code == ENOSYS || code == ENOTSUP) {
-                // A file system without RENAME_NOREPLACE: a link to a taken
-                // name fails the same way.
-                code = ::link(video.c_str(), name.c_str()) == 0 ? 0 : errno;
-                if (code == 0) (void)::unlink(video.c_str());
-            }
-        }
-        if (code == 0) return name;
-        if (code != EEXIST) return base::err(name.string() + ": " + std::strerror(code));
-    }
-}
-
-void sync_folder_of(const fs::path& file) {
-    const fs::path parent = file.parent_path().empty() ? fs::path(".") : file.parent_path();
-    const int dir = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        (void)base::sync_fd(dir);
-        ::close(dir);
-    }
-}
-
-// Puts the finished video at `target` (the file `out` names): renamed over
-// it, a regular file there lending it its mode, owner and group first as the
-// atomic writer's replacements keep them, and on the disk before it takes
-// the file's place. Where the rename is refused (a sticky folder over
-// another user's file) the video is written into the file in place; where
-// that fails too it is moved beside it under a free name, which the warning
-// gives, and the answer is false.
+// Puts the finished video at `target` (the file `out` names) by the rule
+// for finished files (base::put_in_place): renamed over it, or written into
+// it where the rename is refused. Where it cannot be put there it is moved
+// beside it under a free name; the warning gives that name and whether the
+// user's file is as it was, and the answer is false.
 bool put_in_place(const fs::path& video, const fs::path& target, const fs::path& out) {
-    const int fd = ::open(video.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        warn(video.string() + ": " + std::strerror(errno));
-        return false;
-    }
-    struct stat st {};
-    int code = ::fstat(fd, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : EINVAL;
-    if (code != 0) {
-        ::close(fd);
-        warn(video.string() + ": " + std::strerror(code));
-        return false;
-    }
-    struct stat old {};
-    if (::lstat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode))
-        code = base::give_kept_mode(fd, base::kept_mode(old));
-    // EINVAL: a file system that cannot flush.
-    if (code == 0 && (code = base::sync_fd(fd)) == EINVAL) code = 0;
-    if (code == 0 && ::rename(video.c_str(), target.c_str()) != 0) code = errno;
-    if (code == 0) {
-        ::close(fd);
-        sync_folder_of(target);
+    auto placed = base::put_in_place(video, target);
+    if (placed) {
+        if (placed->written_into)
+            diag::log("trailer: " + out.string() + ": " + placed->refused +
+                      "; the video was written into it");
         return true;
     }
-    std::string why = std::strerror(code);
-    const int written = write_into(fd, target);
-    ::close(fd);
-    if (written == 0) {
-        diag::log("trailer: " + out.string() + ": " + why + "; the video was written into it");
-        return true;
-    }
-    why += std::string("; writing into it: ") + std::strerror(written);
-    auto aside = move_aside(video, target);
+    const base::WriteError& failed = placed.error();
+    const std::string why = out.string() + ": " + failed.text + "; " + out.string() +
+                            (failed.changed ? " now holds a cut file" : " is as it was");
+    auto aside = base::put_beside(video, target);
     if (!aside) {
-        warn(out.string() + ": " + why + "; " + aside.error());
+        warn(why + "; " + aside.error().text);
         return false;
     }
-    sync_folder_of(*aside);
-    warn(out.string() + ": " + why + "; the finished video is at " + aside->string());
+    warn(why + "; the finished video is at " + aside->string());
     return false;
 }
 

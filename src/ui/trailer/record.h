@@ -104,8 +104,10 @@ enum class Outcome : std::uint8_t {
 // folder into the out path's container (its extension), and the finished
 // video put in the out path's place, keeping the
 // replaced file's mode and owner; and the summary. When the video cannot be
-// renamed over the file it is written into the file, else moved beside it
-// under a free name. A stopped or failed run leaves the out path as it was.
+// renamed over the file it is written into the file in place, reserved whole
+// first; where that fails, or the video's flush or mode before the rename, it
+// is moved beside it under a free name, the warning saying whether the file
+// is as it was. A stopped or failed run leaves the out path as it was.
 // `program` is the encoder's program name; `quit_pending` tells whether a
 // quit was requested, asked when the encoder or the mux fails: one a signal
 // ended with a quit pending (the terminal's Ctrl+C or hang-up reaches them

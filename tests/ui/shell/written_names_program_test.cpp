@@ -334,6 +334,102 @@ TEST(MapPictureOnASmallDisk, ReplacesTheFileOnlyWhenWhole) {
     }
 }
 
+// A file the export may write but not replace, as a shell's `>` writes it:
+// root's 0666 file in root's folder, or in root's sticky folder, as nobody;
+// a file mounted on its own. The picture is written into it whole, the file
+// keeping its inode, owner and mode, with nothing left beside it; on a disk
+// too full for the picture the export fails and the file is byte for byte
+// as it was.
+struct NotReplaced {
+    const char* name;
+    mode_t folder;          // the mode of root's folder `ro`
+    bool nobody;            // run as nobody
+    bool bound;             // the file a bind mount of another
+    const char* disk_size;  // `ro` a tmpfs of this size, or none
+};
+
+std::ostream& operator<<(std::ostream& out, const NotReplaced& c) {
+    return out << c.name;
+}
+
+class MapPictureNotReplaced : public ::testing::TestWithParam<NotReplaced> {};
+
+TEST_P(MapPictureNotReplaced, IsWrittenIntoWholeOrLeft) {
+    if (::geteuid() != 0) GTEST_SKIP() << "mounting and running as nobody need root";
+    const NotReplaced& c = GetParam();
+    TempDir dir;
+    auto map = world_test::scenario(8, 8);
+    map.picture = noise_lit(256);  // a PNG of about 200 KB
+    const auto payload = map.to_payload();
+    ASSERT_TRUE(payload);
+    write_file(dir / "pic.KAm", std::string(payload->begin(), payload->end()));
+    ASSERT_EQ(std::system(("chown -R 65534:65534 " + dir.path().string()).c_str()), 0);
+    const fs::path ro = dir / "ro";
+    fs::create_directories(ro);
+    struct Unmount {
+        std::vector<fs::path> at;
+        ~Unmount() {
+            for (auto it = at.rbegin(); it != at.rend(); ++it)
+                (void)std::system(("umount -l " + it->string()).c_str());
+        }
+    } unmount;
+    if (c.disk_size) {
+        const std::string mount = std::string("mount -t tmpfs -o size=") + c.disk_size +
+                                  ",mode=0755 tmpfs " + ro.string() + " 2>/dev/null";
+        if (std::system(mount.c_str()) != 0) GTEST_SKIP() << "no tmpfs can be mounted here";
+        unmount.at.push_back(ro);
+    }
+    ASSERT_EQ(::chown(ro.c_str(), 0, 0), 0);
+    ASSERT_EQ(::chmod(ro.c_str(), c.folder), 0);
+    const fs::path file = ro / "p.png";
+    const std::string mine = "the user's own picture\n";
+    write_file(file, mine);
+    if (c.bound) {
+        write_file(dir / "host.png", mine);
+        const std::string mount =
+            "mount --bind " + (dir / "host.png").string() + " " + file.string() + " 2>/dev/null";
+        if (std::system(mount.c_str()) != 0) GTEST_SKIP() << "no file can be mounted here";
+        unmount.at.push_back(file);
+    }
+    ASSERT_EQ(::chmod(file.c_str(), 0666), 0);
+    struct stat before {};
+    ASSERT_EQ(::lstat(file.c_str(), &before), 0);
+    const std::vector<std::string> as_nobody = {"setpriv", "--reuid=65534", "--regid=65534",
+                                                "--clear-groups"};
+    const pid_t pid = program_run::start_program(dir, {"--map-picture", "pic.KAm", "ro/p.png"}, {},
+                                                 c.nobody ? as_nobody : std::vector<std::string>{});
+    const bool ended = program_run::ends_within(pid, std::chrono::seconds(20));
+    if (!ended) ::kill(pid, SIGKILL);
+    const Ran ran = finish_program(dir, pid);
+    ASSERT_TRUE(ended);
+    struct stat after {};
+    ASSERT_EQ(::lstat(file.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_mode & 07777, 0666u);
+    if (c.disk_size == nullptr || std::string(c.disk_size) != "128k") {
+        EXPECT_EQ(ran.code, 0) << ran.err;
+        EXPECT_EQ(ran.err, "");
+        const std::string png = read_file(file);
+        EXPECT_TRUE(png.starts_with("\x89PNG\r\n\x1a\n")) << png.substr(0, 16);
+        EXPECT_TRUE(png.ends_with(std::string("IEND\xae\x42\x60\x82", 8)));
+        EXPECT_GT(png.size(), 128u * 1024u);
+    } else {
+        EXPECT_EQ(ran.code, 1) << ran.err;
+        EXPECT_EQ(ran.err, "pic.KAm: ro/p.png: No space left on device\n");
+        EXPECT_TRUE(read_file(file) == mine) << fs::file_size(file) << " bytes";
+    }
+    EXPECT_EQ(names_in(ro), std::set<std::string>{"p.png"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Program, MapPictureNotReplaced,
+    ::testing::Values(NotReplaced{"RootsFolder", 0755, true, false, nullptr},
+                      NotReplaced{"RootsStickyFolder", 01777, true, false, nullptr},
+                      NotReplaced{"MountedAlone", 0755, false, true, nullptr},
+                      NotReplaced{"RootsFolderOnAFullDisk", 0755, true, false, "128k"}),
+    [](const ::testing::TestParamInfo<NotReplaced>& row) { return std::string(row.param.name); });
+
 // A pipe whose reader leaves after a few bytes of a picture larger than the
 // pipe holds: the write fails with its message and exit code 1.
 TEST(MapPictureIntoAPipe, AReaderThatLeavesIsAFailedWrite) {

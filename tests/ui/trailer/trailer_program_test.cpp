@@ -231,6 +231,17 @@ class TrailerProgram : public ::testing::Test {
         EXPECT_EQ(done.code, 2) << done.err;
     }
 
+    // The folder `s` made root's and sticky (1777), everything else in the
+    // test's folder given to nobody, as whom the program then runs: root's
+    // files in `s` are another user's to it.
+    void sticky_for_nobody(const fs::path& s) {
+        fs::create_directories(s);
+        ASSERT_EQ(std::system(("chown -R 65534:65534 " + dir.path().string()).c_str()), 0);
+        ASSERT_EQ(::chown(s.c_str(), 0, 0), 0);
+        ASSERT_EQ(::chmod(s.c_str(), 01777), 0);
+        as_user = 65534;
+    }
+
     TempDir dir;
     std::optional<fs::path> workdir;  // where the program runs; none: `dir`
     bool own_group = false;           // the program leads a process group of its own
@@ -954,19 +965,12 @@ TEST_P(TrailerRenameRefused, KeepsTheFinishedVideo) {
     if (!have_ffmpeg()) GTEST_SKIP() << "no ffmpeg";
     if (::geteuid() != 0) GTEST_SKIP() << "running as nobody needs root";
     const Refused& c = GetParam();
-    constexpr uid_t NOBODY = 65534;
     write_file(dir / "shot.txt", SHORT_SHOT);
     const fs::path s = dir / "S";
-    fs::create_directories(s);
-    // Everything the run reads and writes is nobody's but the sticky folder
-    // and the file in it, which stay root's.
-    ASSERT_EQ(std::system(("chown -R 65534:65534 " + dir.path().string()).c_str()), 0);
-    ASSERT_EQ(::chown(s.c_str(), 0, 0), 0);
-    ASSERT_EQ(::chmod(s.c_str(), 01777), 0);
+    ASSERT_NO_FATAL_FAILURE(sticky_for_nobody(s));
     write_file(s / "v.mp4", MINE);
     ASSERT_EQ(::chmod((s / "v.mp4").c_str(), c.mode), 0);
     const Kept before = kept_at(s / "v.mp4");
-    as_user = NOBODY;
     const Exit done = run({"--trailer", "shot.txt", "--out", "S/v.mp4", "--encoder", "libx264"}, {},
                           std::chrono::seconds(60));
     ASSERT_TRUE(done.ended) << done.err;
@@ -994,6 +998,160 @@ INSTANTIATE_TEST_SUITE_P(Trailer, TrailerRenameRefused,
                          [](const ::testing::TestParamInfo<Refused>& row) {
                              return std::string(row.param.name);
                          });
+
+// The permission bits a file made afresh by the program gets: 0644 less
+// the umask it inherits from this process.
+mode_t new_file_mode() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0644 & ~mask;
+}
+
+// The video packets of a video, counted to its end: "{n}\n".
+std::string packets_of(const fs::path& video, const fs::path& into) {
+    const std::string probe =
+        "ffprobe -v error -count_packets -select_streams v:0 -show_entries "
+        "stream=nb_read_packets -of csv=p=0 'file:" +
+        video.string() + "' > " + into.string() + " 2>&1";
+    (void)std::system(probe.c_str());
+    return read_file(into);
+}
+
+// Another user's writable file in a sticky folder, its rename refused, on a
+// disk with room for the finished video once but not for it again in the
+// file: the file is left byte for byte, and the video is moved beside it with
+// a new file's mode, the warning naming both.
+TEST_F(TrailerProgram, ARefusedRenameOnAFullDiskLeavesTheUsersFile) {
+    if (!have_ffmpeg()) GTEST_SKIP() << "no ffmpeg";
+    if (::geteuid() != 0) GTEST_SKIP() << "mounting and running as nobody need root";
+    // Two seconds of a moving camera: a video of many pages.
+    write_file(dir / "shot.txt",
+               "map Highlands\nsize 320x240\nfps 10\nduration 2\n"
+               "at 0s target=hero pitch=55 dist=20\nat 1.9s target=army:5 pitch=60 dist=16\n");
+    fs::remove(dir / "Kovendar" / "_Sounds.ini");
+    const std::vector<std::string> args = {"--trailer", "shot.txt",  "--out",
+                                           "D/S/v.mp4", "--encoder", "libx264"};
+    // The video's size, from a run where it has room.
+    const Exit measured = run(args, {}, std::chrono::seconds(60));
+    ASSERT_EQ(measured.code, 0) << measured.err;
+    const std::uintmax_t video = fs::file_size(dir / "D" / "S" / "v.mp4");
+    ASSERT_GT(video, 3u * 4096u) << "the file's own pages would hold it";
+    fs::remove_all(dir / "D");
+    const fs::path d = dir / "D";
+    fs::create_directories(d);
+    const std::string mount =
+        "mount -t tmpfs -o size=1m,mode=0755 tmpfs " + d.string() + " 2>/dev/null";
+    if (std::system(mount.c_str()) != 0) GTEST_SKIP() << "no tmpfs can be mounted here";
+    struct Unmount {
+        fs::path at;
+        ~Unmount() { (void)std::system(("umount -l " + at.string()).c_str()); }
+    } unmount{d};
+    const fs::path s = d / "S";
+    ASSERT_NO_FATAL_FAILURE(sticky_for_nobody(s));
+    const std::string mine(3000, 'm');
+    write_file(s / "v.mp4", mine);
+    ASSERT_EQ(::chmod((s / "v.mp4").c_str(), 0666), 0);
+    const Kept before = kept_at(s / "v.mp4");
+    // Room for the video in whole pages and one page more.
+    const auto pages = [](std::uintmax_t n) { return (n + 4095) / 4096 * 4096; };
+    struct statvfs fsv {};
+    ASSERT_EQ(::statvfs(d.c_str(), &fsv), 0);
+    const std::uintmax_t free = std::uintmax_t{fsv.f_bavail} * fsv.f_frsize;
+    const std::uintmax_t room = pages(video) + 4096;
+    ASSERT_GT(free, room + 4096);
+    write_file(d / "filler", std::string(free - room, '\0'));
+    const Exit done = run(args, {}, std::chrono::seconds(60));
+    ASSERT_TRUE(done.ended) << done.err;
+    EXPECT_EQ(done.code, 2) << done.err;
+    EXPECT_EQ(kept_at(s / "v.mp4"), before);
+    struct stat st {};
+    ASSERT_EQ(::lstat((s / "v.mp4").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 0u);
+    EXPECT_EQ(st.st_mode & 07777, 0666u);
+    EXPECT_TRUE(has(done.err,
+                    "trailer warning: D/S/v.mp4: Operation not permitted; writing into "
+                    "it: No space left on device; D/S/v.mp4 is as it was; the finished "
+                    "video is at D/S/v-2.mp4\n"))
+        << done.err;
+    EXPECT_EQ(names_in(s), (std::vector<std::string>{"v-2.mp4", "v.mp4"}));
+    ASSERT_EQ(::lstat((s / "v-2.mp4").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, new_file_mode());
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(fs::file_size(s / "v-2.mp4"), video);
+    EXPECT_EQ(streams_of(s / "v-2.mp4", dir / "probe.txt"), "h264,video\n");
+}
+
+// A closed terminal's SIGHUP or Ctrl+\'s SIGQUIT while the finished video is
+// written into another user's file in a sticky folder (sent once the file
+// passes 20 MB): the signal waits for the write, and the file holds the
+// whole video, never a cut one.
+class TrailerQuitWhileWritten : public TrailerProgram, public ::testing::WithParamInterface<int> {};
+
+TEST_P(TrailerQuitWhileWritten, LeavesTheWholeVideo) {
+    if (!have_ffmpeg()) GTEST_SKIP() << "no ffmpeg";
+    if (::geteuid() != 0) GTEST_SKIP() << "running as nobody needs root";
+    constexpr int FRAMES = 150;
+    // 150 raw frames of 1280 x 720: 207 MB.
+    write_file(dir / "shot.txt", "map Highlands\nsize 1280x720\nfps 10\nduration 15\n");
+    fs::remove(dir / "Kovendar" / "_Sounds.ini");
+    const fs::path s = dir / "S";
+    ASSERT_NO_FATAL_FAILURE(sticky_for_nobody(s));
+    write_file(s / "v.mkv", MINE);
+    ASSERT_EQ(::chmod((s / "v.mkv").c_str(), 0666), 0);
+    const Kept before = kept_at(s / "v.mkv");
+    bool writing = false;
+    const Exit done =
+        run({"--trailer", "shot.txt", "--out", "S/v.mkv", "--encoder", "rawvideo"}, {},
+            std::chrono::seconds(240), [&](pid_t pid) {
+                writing = comes_true([&] {
+                    struct stat st {};
+                    return ::stat((s / "v.mkv").c_str(), &st) == 0 && st.st_size > (20 << 20);
+                });
+                ::kill(pid, GetParam());
+            });
+    ASSERT_TRUE(writing) << "the video was never written into the file: " << done.err;
+    ASSERT_TRUE(done.ended) << done.err;
+    struct stat st {};
+    ASSERT_EQ(::lstat((s / "v.mkv").c_str(), &st), 0);
+    EXPECT_EQ(st.st_ino, before.inode);
+    EXPECT_EQ(st.st_uid, 0u);
+    EXPECT_EQ(st.st_mode & 07777, 0666u);
+    EXPECT_EQ(packets_of(s / "v.mkv", dir / "probe.txt"), std::to_string(FRAMES) + "\n")
+        << fs::file_size(s / "v.mkv") << " bytes";
+}
+
+INSTANTIATE_TEST_SUITE_P(Trailer, TrailerQuitWhileWritten, ::testing::Values(SIGHUP, SIGQUIT),
+                         [](const ::testing::TestParamInfo<int>& row) {
+                             return std::string(row.param == SIGHUP ? "Hup" : "Quit");
+                         });
+
+// The finished video's flush failing (a disk that loses the write, stood in
+// for by a library preloaded into the program): the user's file is as it
+// was, the video is moved beside it with a new file's mode, the warning says
+// so, and the run fails.
+TEST_F(TrailerProgram, AFailedFlushLeavesTheUsersFileAndTheVideoBeside) {
+    if (!have_ffmpeg()) GTEST_SKIP() << "no ffmpeg";
+    write_file(dir / "shot.txt", SHORT_SHOT);
+    write_file(dir / "v.mp4", MINE);
+    ASSERT_EQ(::chmod((dir / "v.mp4").c_str(), 0640), 0);
+    const Kept before = kept_at(dir / "v.mp4");
+    const Exit done = run({"--trailer", "shot.txt", "--out", "v.mp4", "--encoder", "libx264"},
+                          {{"LD_PRELOAD", testing_support::fail_flush_library().string()},
+                           {"FAIL_FLUSH_OF", "/.morvek-sound-"}},
+                          std::chrono::seconds(60));
+    ASSERT_TRUE(done.ended) << done.err;
+    EXPECT_EQ(done.code, 2) << done.err;
+    EXPECT_EQ(kept_at(dir / "v.mp4"), before);
+    EXPECT_TRUE(has(done.err,
+                    "trailer warning: v.mp4: flushing the finished file: Input/output "
+                    "error; v.mp4 is as it was; the finished video is at v-2.mp4\n"))
+        << done.err;
+    struct stat st {};
+    ASSERT_EQ(::lstat((dir / "v-2.mp4").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, new_file_mode());
+    EXPECT_EQ(streams_of(dir / "v-2.mp4", dir / "probe.txt"), "h264,video\naac,audio\n");
+    EXPECT_FALSE(private_folder_in(dir.path()));
+}
 
 // A run whose encoder fails leaves the user's video, or the dangling link's
 // missing target, as it was.
