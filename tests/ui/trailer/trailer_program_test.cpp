@@ -1083,8 +1083,9 @@ TEST_F(TrailerProgram, ARefusedRenameOnAFullDiskLeavesTheUsersFile) {
 
 // A closed terminal's SIGHUP or Ctrl+\'s SIGQUIT while the finished video is
 // written into another user's file in a sticky folder (sent once the file
-// passes 20 MB): the signal waits for the write, and the file holds the
-// whole video, never a cut one.
+// passes 20 MB): the signal waits for the write, the file holds the whole
+// video, never a cut one, and the run ends as a quit after the last frame
+// does, with nothing of its own left.
 class TrailerQuitWhileWritten : public TrailerProgram, public ::testing::WithParamInterface<int> {};
 
 TEST_P(TrailerQuitWhileWritten, LeavesTheWholeVideo) {
@@ -1118,6 +1119,9 @@ TEST_P(TrailerQuitWhileWritten, LeavesTheWholeVideo) {
     EXPECT_EQ(st.st_mode & 07777, 0666u);
     EXPECT_EQ(packets_of(s / "v.mkv", dir / "probe.txt"), std::to_string(FRAMES) + "\n")
         << fs::file_size(s / "v.mkv") << " bytes";
+    EXPECT_EQ(done.code, 0) << done.err;
+    EXPECT_FALSE(fs::exists(s / "v-2.mkv"));
+    EXPECT_FALSE(private_folder_in(s));
 }
 
 INSTANTIATE_TEST_SUITE_P(Trailer, TrailerQuitWhileWritten, ::testing::Values(SIGHUP, SIGQUIT),
