@@ -401,6 +401,7 @@ pan::FrameInput pan_frame(bool enabled, std::uint64_t key, std::uint64_t dialogs
 
 void App::frame_content(Host& host) {
     cursor::begin_frame();
+    widgets::next_window_mark();
     // 1-3: settings followers, minimap placement, key bindings.
     ProgramNeighbours near;
     display::follow_settings(settings, near);
