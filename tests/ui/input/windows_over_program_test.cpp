@@ -103,8 +103,9 @@ class WindowsOver : public telemetry_task::TelemetryTask {
 
 // Over each window of the rule the Music key (N), the Help key (F1) and the
 // quick load (F9, a quick save present) leave the music, the keys list and
-// the game as they were; the army window's dismissal confirmation and the
-// in-game Options are windows of their own and keep those keys.
+// the game as they were, and a window answered by its buttons stays up; the
+// army window's dismissal confirmation and the in-game Options are windows
+// of their own and keep those keys.
 TEST_F(WindowsOver, AWindowOverTheScreenHoldsTheGlobalKeys) {
     ui::GfxHost host;
     ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
@@ -119,6 +120,7 @@ TEST_F(WindowsOver, AWindowOverTheScreenHoldsTheGlobalKeys) {
         std::function<bool(const ui::App&)> up;     // drawn this frame
         bool free = false;                          // the keys act
         bool no_save = false;  // shown only while the install has no save
+        bool buttons_only = false;  // answered by its buttons (and Esc) alone
     };
     const std::string folder_note(i18n::tr("Could not open the folder."));
     const Row rows[] = {
@@ -127,7 +129,7 @@ TEST_F(WindowsOver, AWindowOverTheScreenHoldsTheGlobalKeys) {
              ui::telemetry_view::DISMISSED.slot() = false;
              a.screen = ui::Screen(ui::screens::MainMenu{});
          },
-         [](const ui::App&) { return shown(i18n::tr("Help Morvek?")); }},
+         [](const ui::App&) { return shown(i18n::tr("Help Morvek?")); }, false, false, true},
         {"the tutorial offer", false,
          [](ui::App& a) { put<ui::screens::TutorialOffer>(a, {}); },
          [](const ui::App& a) { return a.screen.is<ui::screens::TutorialOffer>(); }, false,
@@ -137,7 +139,7 @@ TEST_F(WindowsOver, AWindowOverTheScreenHoldsTheGlobalKeys) {
              put<ui::screens::Settings>(a, {});
              ui::telemetry_view::open(ui::telemetry_view::DELETE_DATA);
          },
-         [](const ui::App&) { return shown(i18n::tr("Delete my data?")); }},
+         [](const ui::App&) { return shown(i18n::tr("Delete my data?")); }, false, false, true},
         {"the Load screen's Folder note", true,
          [&](ui::App& a) {
              if (auto* load = a.screen.get<ui::screens::Load>(); load && load->view) {
@@ -208,6 +210,14 @@ TEST_F(WindowsOver, AWindowOverTheScreenHoldsTheGlobalKeys) {
                 {{"key", ui::keymap::display(ui::keymap::key(ui::keymap::Action::QuickSave))}});
             EXPECT_EQ(loaded(app) || app.notice == none, acts && key.code == SDLK_F9)
                 << "the quick load";
+            if (row.buttons_only) {
+                EXPECT_TRUE(row.up(app)) << "the window as it was";
+            }
+            if (const char* shots = std::getenv("MORVEK_TEST_SHOTS")) {
+                const std::string name = "windows_over_" + std::to_string(&row - rows) + "_" +
+                                         std::to_string(&key - keys) + ".png";
+                (void)gfx::write_png(fs::path(shots) / name, gfx::read_screen());
+            }
             if (row.no_save) fs::rename(aside, quick_path);
             if (app.settings.music_muted != muted) app.settings.music_muted = muted;
         }
