@@ -46,6 +46,18 @@ inline void next_window_mark() {
     m.before = m.now;
     m.now = false;
 }
+// Windows drawn while one lives leave no mark: a notice of work under way
+// that the screen beneath still answers.
+class Unmarked {
+  public:
+    Unmarked() : kept_(WINDOW_MARK.slot().now) {}
+    ~Unmarked() { WINDOW_MARK.slot().now = kept_; }
+    Unmarked(const Unmarked&) = delete;
+    Unmarked& operator=(const Unmarked&) = delete;
+
+  private:
+    bool kept_;
+};
 
 gfx::Vec2 pointer();
 bool clicked();
