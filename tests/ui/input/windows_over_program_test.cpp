@@ -115,12 +115,12 @@ TEST_F(WindowsOver, AWindowOverTheScreenHoldsTheGlobalKeys) {
 
     struct Row {
         const char* what;
-        bool game;                                  // over a game in progress
-        std::function<void(ui::App&)> open;         // the window put up
-        std::function<bool(const ui::App&)> up;     // drawn this frame
-        bool free = false;                          // the keys act
-        bool no_save = false;  // shown only while the install has no save
-        bool buttons_only = false;  // answered by its buttons (and Esc) alone
+        bool game;                               // over a game in progress
+        std::function<void(ui::App&)> open;      // the window put up
+        std::function<bool(const ui::App&)> up;  // drawn this frame
+        bool free = false;                       // the keys act
+        bool no_save = false;                    // shown only while the install has no save
+        bool buttons_only = false;               // answered by its buttons (and Esc) alone
     };
     const std::string folder_note(i18n::tr("Could not open the folder."));
     const Row rows[] = {
@@ -130,10 +130,8 @@ TEST_F(WindowsOver, AWindowOverTheScreenHoldsTheGlobalKeys) {
              a.screen = ui::Screen(ui::screens::MainMenu{});
          },
          [](const ui::App&) { return shown(i18n::tr("Help Morvek?")); }, false, false, true},
-        {"the tutorial offer", false,
-         [](ui::App& a) { put<ui::screens::TutorialOffer>(a, {}); },
-         [](const ui::App& a) { return a.screen.is<ui::screens::TutorialOffer>(); }, false,
-         true},
+        {"the tutorial offer", false, [](ui::App& a) { put<ui::screens::TutorialOffer>(a, {}); },
+         [](const ui::App& a) { return a.screen.is<ui::screens::TutorialOffer>(); }, false, true},
         {"a telemetry panel over the in-game Options", true,
          [](ui::App& a) {
              put<ui::screens::Settings>(a, {});
@@ -149,8 +147,7 @@ TEST_F(WindowsOver, AWindowOverTheScreenHoldsTheGlobalKeys) {
              }
          },
          [&](const ui::App&) { return shown(folder_note); }},
-        {"\"Restart the game\"", true,
-         [](ui::App& a) { put<ui::screens::Menu>(a, {true}); },
+        {"\"Restart the game\"", true, [](ui::App& a) { put<ui::screens::Menu>(a, {true}); },
          [](const ui::App& a) {
              const auto* menu = a.screen.get<ui::screens::Menu>();
              return menu && menu->restart && shown(i18n::tr("Yes"));
@@ -161,15 +158,15 @@ TEST_F(WindowsOver, AWindowOverTheScreenHoldsTheGlobalKeys) {
              ui::items_view::CONFIRM.slot() = std::size_t{1};
          },
          [](const ui::App&) { return shown(i18n::tr("Confirm")); }, true},
-        {"the in-game Options", true,
-         [](ui::App& a) { put<ui::screens::Settings>(a, {}); },
+        {"the in-game Options", true, [](ui::App& a) { put<ui::screens::Settings>(a, {}); },
          [](const ui::App& a) { return a.screen.is<ui::screens::Settings>(); }, true},
     };
     struct Key {
         const char* what;
         SDL_Keycode code;
     };
-    const Key keys[] = {{"the music, N", SDLK_n}, {"Help, F1", SDLK_F1}, {"quick load, F9", SDLK_F9}};
+    const Key keys[] = {
+        {"the music, N", SDLK_n}, {"Help, F1", SDLK_F1}, {"quick load, F9", SDLK_F9}};
     for (const Row& row : rows) {
         for (const Key& key : keys) {
             SCOPED_TRACE(std::string(row.what) + ", " + key.what);
@@ -200,8 +197,7 @@ TEST_F(WindowsOver, AWindowOverTheScreenHoldsTheGlobalKeys) {
             tap(task, key.code);
             frames(task, 2);
             const bool acts = row.free;
-            EXPECT_EQ(app.settings.music_muted != muted, acts && key.code == SDLK_n)
-                << "the music";
+            EXPECT_EQ(app.settings.music_muted != muted, acts && key.code == SDLK_n) << "the music";
             EXPECT_EQ(app.help_open, acts && key.code == SDLK_F1);
             EXPECT_EQ(shown(LIST), acts && key.code == SDLK_F1) << "the keys list";
             // With no save, F9 says there is none.
@@ -244,7 +240,9 @@ TEST_F(WindowsOver, OneEscClosesOneWindow) {
     };
     const Row rows[] = {
         {"Load from a game",
-         [](ui::App& a) { a.screen = ui::Screen(ui::screens::Load{true, nullptr}); },
+         [](ui::App& a) {
+             a.screen = ui::Screen(ui::screens::Load{true, nullptr});
+         },
          ScreenId::Load, SDLK_ESCAPE},
         {"Load from the main menu",
          [](ui::App& a) {

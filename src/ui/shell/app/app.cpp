@@ -518,7 +518,8 @@ void App::frame_content(Host& host) {
         const bool typing = ((game && (id == ScreenId::WorldMap || id == ScreenId::Battle)) ||
                              id == ScreenId::CustomBattle) &&
                             dialogs.empty() && !help_open && !update_window && !service_window &&
-                            !widgets::FOCUS.slot() && !widgets::POPUP.slot();
+                            !widgets::window_marked() && !widgets::FOCUS.slot() &&
+                            !widgets::POPUP.slot();
         const console::Answer in = table.console(context(), typing);
         console_typed = in.consumed;
         if (console_typed) {
