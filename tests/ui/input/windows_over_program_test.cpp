@@ -24,6 +24,7 @@
 #include "rules/save/writers.h"
 #include "runtime/i18n.h"
 #include "telemetry/hub.h"
+#include "ui/core/clock.h"
 #include "ui/core/frame_state.h"
 #include "ui/core/scale.h"
 #include "ui/core/screen.h"
@@ -54,10 +55,12 @@ class WindowsOver : public telemetry_task::TelemetryTask {
     void SetUp() override {
         InstallTask::SetUp();
         fs::create_directories(dir / "xdg" / "morvek" / "telemetry");
+        ui::clock::fixed::FIXED = true;
     }
     void TearDown() override {
         ui::telemetry_view::open(ui::telemetry_view::NO_PANEL);
         ui::items_view::CONFIRM.slot().reset();
+        ui::clock::fixed::FIXED = false;
         TelemetryTask::TearDown();
     }
     static bool shown(std::string_view text) { return drawn(text).has_value(); }
@@ -301,7 +304,7 @@ TEST_F(WindowsOver, TheKeysListIsReadWholeAboveTheBar) {
     load_game(task);
     if (HasFatalFailure()) return;
     town_program::meet_nearest_army(app);
-    frames(task, 10);
+    frames(task, 120);
     ASSERT_TRUE(app.screen.is<ui::screens::Battle>());
     tap(task, SDLK_F1);
     for (int i = 0; i < 4 && !shown(LIST); ++i) ASSERT_TRUE(task.frame());
