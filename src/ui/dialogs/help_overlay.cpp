@@ -8,6 +8,7 @@
 #include "ui/core/display.h"
 #include "ui/core/frame_state.h"
 #include "ui/core/scale.h"
+#include "ui/draw/pan.h"
 #include "ui/input/focus.h"
 #include "ui/input/hotkeys.h"
 #include "ui/input/input.h"
@@ -190,10 +191,14 @@ bool help_overlay(HelpPlace place, const HotkeyContext& ctx, bool opened_now) {
         const bool second_open = SECONDARY_OPEN.slot();
         const std::vector<HelpRow> rows = text_rows(place);
 
+        // The window ends above the bottom bar wherever the bar covers the
+        // frame's windows.
         gfx::Rect area{0, 0, sw, sh};
         if (portrait && over_game(place)) {
             const float top = display::safe_insets().top;
             area = {0, top, sw, std::max(0.0f, sh - bar - top)};
+        } else if (pan::COVER.slot()) {
+            area = {0, 0, sw, std::max(0.0f, sh - bar)};
         }
         LayoutIn in;
         in.w = sw;

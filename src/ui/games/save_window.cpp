@@ -272,7 +272,7 @@ std::optional<Screen> frame(AppContext& app, const FrameContext& ctx, screens::S
         (confirm && can_save))
         return save(app, screen);
     if (widgets::button(left + 560 * k - bw, by, bw, bh, t.cancel, true) || book.close_clicked ||
-        widgets::esc_pressed())
+        widgets::key(widgets::keys::ESCAPE))
         return closed(screen);
     return std::nullopt;
 }

@@ -18,6 +18,7 @@
 #include "ui/display/window_layout.h"
 #include "ui/input/focus.h"
 #include "ui/input/input.h"
+#include "ui/input/pointer.h"
 #include "ui/kit/chrome/frames.h"
 #include "ui/kit/chrome/styled_window.h"
 #include "ui/kit/chrome/text_effects.h"
@@ -369,8 +370,11 @@ std::uint8_t draw(const rules::game::Game& game, View& view, std::unique_ptr<Scr
         leave = widgets::button(row.x, row.y, row.w, row.h, main, true);
     }
     if (watch) return WATCH;
-    leave = leave || styled.closed || input::is_key_pressed(widgets::keys::RETURN) ||
-            input::is_key_pressed(widgets::keys::ESCAPE);
+    // Enter and Escape only while nothing lies over the window.
+    const bool keys = !widgets::BLOCKED.slot() && !widgets::SWALLOWED.slot();
+    leave = leave || styled.closed ||
+            (keys && (input::is_key_pressed(widgets::keys::RETURN) ||
+                      input::is_key_pressed(widgets::keys::ESCAPE)));
     if (!leave) return NOTHING;
     if (const auto* hero = std::get_if<screens::Hero>(&view.after)) {
         boxed = std::make_unique<Screen>(*hero);

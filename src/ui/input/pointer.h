@@ -23,6 +23,42 @@ inline constinit local::Local<std::optional<gfx::Vec2>> POINTER{
 // A short tap fell outside every window this frame; it counts as Escape.
 inline constinit local::Local<bool> OUTSIDE_TAP{[] { return false; }};
 
+// A window over the screen (a question, a box, a note) was drawn: `now` in
+// this frame, `before` in the last one. The helpers that draw such windows
+// leave the mark; the keys that act over the whole program read it, a key
+// read before the window is drawn taking it from the frame before.
+struct WindowMark {
+    bool now = false;
+    bool before = false;
+};
+inline constinit local::Local<WindowMark> WINDOW_MARK{[] { return WindowMark{}; }};
+
+inline void window_drawn() {
+    WINDOW_MARK.slot().now = true;
+}
+inline bool window_marked() {
+    const WindowMark& m = WINDOW_MARK.slot();
+    return m.now || m.before;
+}
+// A new frame: what was drawn becomes the frame before's.
+inline void next_window_mark() {
+    WindowMark& m = WINDOW_MARK.slot();
+    m.before = m.now;
+    m.now = false;
+}
+// Windows drawn while one lives leave no mark: a notice of work under way
+// that the screen beneath still answers.
+class Unmarked {
+  public:
+    Unmarked() : kept_(WINDOW_MARK.slot().now) {}
+    ~Unmarked() { WINDOW_MARK.slot().now = kept_; }
+    Unmarked(const Unmarked&) = delete;
+    Unmarked& operator=(const Unmarked&) = delete;
+
+  private:
+    bool kept_;
+};
+
 gfx::Vec2 pointer();
 bool clicked();
 bool right_clicked();

@@ -274,6 +274,7 @@ bool dismissed() {
 
 Framed frame_bar(std::string_view title, const Lines& lines, std::optional<float> bar,
                  bool button_row) {
+    widgets::window_drawn();
     const float k = chrome::k();
     const float f = density_factor();
     const float dp = display::DP.load();

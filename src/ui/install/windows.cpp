@@ -6,6 +6,7 @@
 #include "ui/audio/cue.h"
 #include "ui/core/display.h"
 #include "ui/core/scale.h"
+#include "ui/input/pointer.h"
 #include "ui/install/file_dialog.h"
 #include "ui/install/game_import.h"
 #include "ui/install/map_import.h"
@@ -80,6 +81,8 @@ void windows() {
         }
         return;
     }
+    // The automatic check and fetch hold nothing: the screen beneath answers.
+    const widgets::Unmarked unmarked;
     const Auto state = AUTO.slot();
     if (state == Auto::Checking || state == Auto::CheckingStaged) {
         const auto framed =

@@ -219,8 +219,9 @@ bool authors_window(double opened) {
         (widgets::OUTSIDE_TAP.slot() || input::is_key_pressed(widgets::keys::ESCAPE) ||
          input::is_key_pressed(widgets::keys::BACK)))
         close = true;
-    if (input::is_key_pressed(widgets::keys::RETURN) ||
-        input::is_key_pressed(widgets::keys::KP_ENTER))
+    if (!blocked && !widgets::SWALLOWED.slot() &&
+        (input::is_key_pressed(widgets::keys::RETURN) ||
+         input::is_key_pressed(widgets::keys::KP_ENTER)))
         close = true;
     if (widgets::clicked() && (ok_hovered || in_box)) close = true;
     return close;

@@ -31,6 +31,7 @@ constexpr gfx::Color TEXT_COLOUR{0.96f, 0.91f, 0.76f, 1.0f};
 }  // namespace
 
 void greeting_window() {
+    widgets::window_drawn();
     const float dp = display::DP.load();
     const float u = dp > 0.0f ? dp : chrome::k();
     const float sw = frame_state::screen_w();

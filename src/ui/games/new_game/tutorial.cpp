@@ -121,6 +121,7 @@ std::optional<Screen> tutorial_offer(std::span<const ScenarioEntry> entries) {
     const auto map = tutorial_map(entries);
     if (!map) return Screen(screens::ScenarioSelect{});
     main_menu::draw_backdrop();
+    widgets::window_drawn();
 
     const float t = std::max(display::TEXT_SIZE.load(), 1.0f);
     window_layout::KeepScale keep;

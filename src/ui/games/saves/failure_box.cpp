@@ -9,6 +9,7 @@
 #include "ui/core/scale.h"
 #include "ui/games/saves/save_list.h"
 #include "ui/input/focus.h"
+#include "ui/input/pointer.h"
 #include "ui/kit/chrome/marble.h"
 #include "ui/kit/chrome/styled_window.h"
 #include "ui/kit/chrome/text_effects.h"
@@ -100,6 +101,7 @@ BoxLayout failed_layout(std::string_view text, const LackingBox& box) {
 
 // The window, with its title drawn apart on the handheld layout.
 gfx::Rect box_window(gfx::Rect rect, std::string_view title, const BoxUnits& s) {
+    widgets::window_drawn();
     if (!s.handheld) return chrome::window_grown(rect, title, 0, false).content;
     const gfx::Rect c = chrome::window_grown(rect, "", 0, false).content;
     const float base = (rect.y + c.y) / 2 + 4.9f * s.dp;

@@ -197,6 +197,7 @@ void draw_tab(const Book& book, std::size_t i, std::string_view label, bool show
 // The delete question; none while unanswered.
 std::optional<bool> delete_question(const Book& book, const LoadTexts& texts,
                                     std::string_view name) {
+    widgets::window_drawn();
     const float k = book.k;
     const float t = screen_t();
     const gfx::Rect rect{book.x + book.w / 2 - 190 * k,
@@ -641,7 +642,7 @@ std::optional<Screen> load_screen(const LoadBehind& behind, LoadView& view,
             }
             view.clear_all_asked = false;
         }
-    } else if (!box_open && !next && widgets::esc_pressed()) {
+    } else if (!box_open && !next && widgets::key(widgets::keys::ESCAPE)) {
         next = leave(view);
     }
     return next;

@@ -10,6 +10,7 @@
 #include "ui/core/frame_state.h"
 #include "ui/core/scale.h"
 #include "ui/input/focus.h"
+#include "ui/input/pointer.h"
 #include "ui/kit/chrome/marble.h"
 #include "ui/kit/chrome/styled_window.h"
 #include "ui/kit/chrome/text_effects.h"
@@ -115,6 +116,7 @@ gfx::Rect question_rect() {
 }
 
 std::optional<Answer> question_box(std::string_view title, std::string_view text, bool markup) {
+    widgets::window_drawn();
     const float k = chrome::k();
     const float g = question_text_size();
     const chrome::Styled styled = chrome::window_styled(question_rect(), title, 0, false, {}, 1.0f);

@@ -54,11 +54,6 @@ struct LoadView {
     void refresh();
 };
 
-// The delete question or the Clear all question is up.
-inline bool question_up(const LoadView& view) {
-    return view.pending_delete.has_value() || view.clear_all_asked;
-}
-
 // The saves of one local tab; empty without a save folder. `damaged`: the
 // entries left out as damaged.
 std::vector<rules::save::ListedSave> listed(bool autosaves, std::size_t* damaged = nullptr);

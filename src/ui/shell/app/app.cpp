@@ -401,6 +401,7 @@ pan::FrameInput pan_frame(bool enabled, std::uint64_t key, std::uint64_t dialogs
 
 void App::frame_content(Host& host) {
     cursor::begin_frame();
+    widgets::next_window_mark();
     // 1-3: settings followers, minimap placement, key bindings.
     ProgramNeighbours near;
     display::follow_settings(settings, near);
@@ -517,7 +518,8 @@ void App::frame_content(Host& host) {
         const bool typing = ((game && (id == ScreenId::WorldMap || id == ScreenId::Battle)) ||
                              id == ScreenId::CustomBattle) &&
                             dialogs.empty() && !help_open && !update_window && !service_window &&
-                            !widgets::FOCUS.slot() && !widgets::POPUP.slot();
+                            !widgets::window_marked() && !widgets::FOCUS.slot() &&
+                            !widgets::POPUP.slot();
         const console::Answer in = table.console(context(), typing);
         console_typed = in.consumed;
         if (console_typed) {

@@ -5,7 +5,6 @@
 
 #include "runtime/i18n.h"
 #include "ui/dialogs/help_overlay.h"
-#include "ui/games/saves/save_list.h"
 #include "ui/games/summary.h"
 #include "ui/input/focus.h"
 #include "ui/input/hotkeys.h"
@@ -14,7 +13,7 @@
 #include "ui/kit/widgets/popup.h"
 #include "ui/menu/options/options_state.h"
 #include "ui/shell/app/app.h"
-#include "ui/windows/town/building_view.h"
+#include "ui/shell/app/frame_steps.h"
 
 namespace ui::hotkeys {
 namespace {
@@ -71,13 +70,14 @@ bool refused_for_window(HelpPlace place, const HotkeyContext& ctx) {
     return allowed(place, HotkeyKind::QuickSave, clear);
 }
 
-// A window the screen draws itself stands over it and takes its own keys, as
-// a dialog does: the village's small window, the Load screen's questions.
-bool own_window_up(const App& app) {
-    if (app.screen.is<screens::Building>())
-        return app.game && building_view::village_window_up(*app.game);
-    const auto* load = app.screen.get<screens::Load>();
-    return load && load->view && saves::question_up(*load->view);
+// A window stands over the screen and takes its own keys: a queued dialog,
+// a building the map holds, the update window, the frame's own windows (the
+// telemetry and cloud questions, the imports, the saves folder's move), and
+// every question, box or note drawn through the helpers that mark it.
+bool window_over(const App& app) {
+    return map_screen::building_pending(*app.world_map) || !app.dialogs.empty() ||
+           app.update_window || app.service_window || frame_steps::imports_hold_screen() ||
+           app.table.games.saves_move_open() || widgets::window_marked();
 }
 
 }  // namespace
@@ -128,8 +128,7 @@ HotkeyContext context_of(const App& app) {
     c.input_taken = id == ScreenId::ClassSelect || id == ScreenId::Save ||
                     widgets::FOCUS.slot().has_value() || widgets::POPUP.slot().has_value() ||
                     app.console.open || app.console_typed;
-    c.window_up = map_screen::building_pending(*app.world_map) || !app.dialogs.empty() ||
-                  app.update_window || own_window_up(app);
+    c.window_up = window_over(app);
     c.game_loaded = app.game.has_value();
     c.foe_met = app.game && app.game->foe.has_value();
     c.endless_wait = app.game && app.game->endless_wait && app.game->wait_ticks > 0;
@@ -145,14 +144,12 @@ void note_context(const App& app) {
 }
 
 void music_key(App& app) {
-    const ScreenId id = app.screen.id();
-    const bool cut_by_click =
-        id == ScreenId::WorldMap && app.game && app.game->wait_ticks > 0 && !app.game->reading;
-    const bool free = !app.help_open && !listening() && id != ScreenId::ClassSelect &&
-                      id != ScreenId::Save && !widgets::FOCUS.slot() && !widgets::POPUP.slot() &&
-                      !app.console.open && !app.console_typed &&
-                      !map_screen::building_pending(*app.world_map) && app.dialogs.empty() &&
-                      !app.update_window && !own_window_up(app) && !cut_by_click;
+    const bool cut_by_click = app.screen.is<screens::WorldMap>() && app.game &&
+                              app.game->wait_ticks > 0 && !app.game->reading;
+    // Read before the frame's windows are drawn: those of the frame before.
+    const HotkeyContext ctx = context_of(app);
+    const bool free =
+        !app.help_open && !listening() && !ctx.input_taken && !ctx.window_up && !cut_by_click;
     if (free && pressed_at(place_of(app.screen), Action::Music))
         app.settings.music_muted = !app.settings.music_muted;
 }

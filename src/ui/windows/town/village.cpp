@@ -450,6 +450,7 @@ std::optional<Screen> village_window(Frame& in, BuildingView& view,
     rules::game::Game& game = in.game;
     const auto* place = place_at(game, game.location);
     if (!place) return closing(std::move(events_result));
+    widgets::window_drawn();
     const Popup p = popup("Btn1Up");
     const float s = p.s;
     const gfx::Rect& r = p.rect;

@@ -1,0 +1,338 @@
+// The windows over a screen in the real program over the fixture install:
+// the frame's own windows and the questions, boxes and notes a screen draws
+// hold the keys that act over the whole program (the music, the keys list,
+// the quick load), while the windows of their own keep them; one Esc or
+// Enter closes the keys list alone; the keys list is read whole above the
+// bottom bar.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "../windows/town/town_program.h"
+#include "gfx/image.h"
+#include "gfx/window.h"
+#include "rules/content/formation.h"
+#include "rules/content/units.h"
+#include "rules/game/game.h"
+#include "rules/save/folders.h"
+#include "rules/save/writers.h"
+#include "runtime/i18n.h"
+#include "telemetry/hub.h"
+#include "ui/core/clock.h"
+#include "ui/core/frame_state.h"
+#include "ui/core/scale.h"
+#include "ui/core/screen.h"
+#include "ui/games/saves/save_list.h"
+#include "ui/games/summary.h"
+#include "ui/input/hotkeys.h"
+#include "ui/input/keymap.h"
+#include "ui/shell/app/app.h"
+#include "ui/shell/window.h"
+#include "ui/telemetry/telemetry_task.h"
+#include "ui/telemetry/view.h"
+#include "ui/text/text_probe.h"
+#include "ui/windows/army/army_window.h"
+
+namespace {
+namespace windows_over_program_tests {
+
+namespace fs = std::filesystem;
+using ui::ScreenId;
+
+constexpr std::string_view LIST = "Tap a button to run its action";
+constexpr std::string_view LIST_FOOT = "F1, Esc or a click closes this list";
+// The gold of the game on the screen: the quick save holds another.
+constexpr std::int32_t MARK = 987654;
+
+class WindowsOver : public telemetry_task::TelemetryTask {
+  protected:
+    void SetUp() override {
+        InstallTask::SetUp();
+        fs::create_directories(dir / "xdg" / "morvek" / "telemetry");
+        ui::clock::fixed::FIXED = true;
+    }
+    void TearDown() override {
+        ui::telemetry_view::open(ui::telemetry_view::NO_PANEL);
+        ui::items_view::CONFIRM.slot().reset();
+        ui::clock::fixed::FIXED = false;
+        TelemetryTask::TearDown();
+    }
+    static bool shown(std::string_view text) { return drawn(text).has_value(); }
+    static void frames(ui::Task& task, int n) {
+        for (int i = 0; i < n; ++i) ASSERT_TRUE(task.frame());
+    }
+    // The program started with a quick save of a new game on its content.
+    void start(ui::Task& task) {
+        task.startup();
+        ASSERT_TRUE(telemetry::hub());
+        ui::App& app = task.app();
+        ASSERT_TRUE(app.builtin);
+        const auto games = rules::save::games_dir();
+        ASSERT_TRUE(games);
+        // A unit beside the hero, for the army window's dismissal.
+        rules::game::Game game = rules::game::new_game(app.builtin, 0);
+        game.squad.push_back(rules::units::Unit::make(*game.content, rules::content::UnitId(5),
+                                                      rules::formation::Row::Front, 3));
+        const auto quick = rules::save::quick_save(*games, game);
+        ASSERT_TRUE(quick);
+        rules::save::finish_pending_writes();
+        quick_path = *quick;
+        ASSERT_TRUE(task.frame());
+    }
+    // A game from the quick save, on the world map.
+    void load_game(ui::Task& task) {
+        ui::App& app = task.app();
+        app.load_request = quick_path.string();
+        frames(task, 3);
+        ASSERT_TRUE(app.game);
+        ASSERT_EQ(app.screen.id(), ScreenId::WorldMap);
+        app.notice.reset();
+    }
+    static bool loaded(const ui::App& app) { return app.game && app.game->gold != MARK; }
+    // The screen put up unless it is up already.
+    template <class S>
+    static void put(ui::App& app, S screen) {
+        if (!app.screen.is<S>()) app.screen = ui::Screen(std::move(screen));
+    }
+
+    fs::path quick_path;
+};
+
+// Over each window of the rule the Music key (N), the Help key (F1) and the
+// quick load (F9, a quick save present) leave the music, the keys list and
+// the game as they were, and a window answered by its buttons stays up; the
+// army window's dismissal confirmation and the in-game Options are windows
+// of their own and keep those keys.
+TEST_F(WindowsOver, AWindowOverTheScreenHoldsTheGlobalKeys) {
+    ui::GfxHost host;
+    ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
+    start(task);
+    if (HasFatalFailure()) return;
+    ui::App& app = task.app();
+
+    struct Row {
+        const char* what;
+        bool game;                               // over a game in progress
+        std::function<void(ui::App&)> open;      // the window put up
+        std::function<bool(const ui::App&)> up;  // drawn this frame
+        bool free = false;                       // the keys act
+        bool no_save = false;                    // shown only while the install has no save
+        bool buttons_only = false;               // answered by its buttons (and Esc) alone
+    };
+    const std::string folder_note(i18n::tr("Could not open the folder."));
+    const Row rows[] = {
+        {"the first-start question", false,
+         [](ui::App& a) {
+             ui::telemetry_view::DISMISSED.slot() = false;
+             a.screen = ui::Screen(ui::screens::MainMenu{});
+         },
+         [](const ui::App&) { return shown(i18n::tr("Help Morvek?")); }, false, false, true},
+        {"the tutorial offer", false, [](ui::App& a) { put<ui::screens::TutorialOffer>(a, {}); },
+         [](const ui::App& a) { return a.screen.is<ui::screens::TutorialOffer>(); }, false, true},
+        {"a telemetry panel over the in-game Options", true,
+         [](ui::App& a) {
+             put<ui::screens::Settings>(a, {});
+             ui::telemetry_view::open(ui::telemetry_view::DELETE_DATA);
+         },
+         [](const ui::App&) { return shown(i18n::tr("Delete my data?")); }, false, false, true},
+        {"the Load screen's Folder note", true,
+         [&](ui::App& a) {
+             if (auto* load = a.screen.get<ui::screens::Load>(); load && load->view) {
+                 load->view->folder_note = folder_note;
+             } else {
+                 a.screen = ui::Screen(ui::screens::Load{true, nullptr});
+             }
+         },
+         [&](const ui::App&) { return shown(folder_note); }},
+        {"\"Restart the game\"", true, [](ui::App& a) { put<ui::screens::Menu>(a, {true}); },
+         [](const ui::App& a) {
+             const auto* menu = a.screen.get<ui::screens::Menu>();
+             return menu && menu->restart && shown(i18n::tr("Yes"));
+         }},
+        {"the army window's dismissal confirmation", true,
+         [](ui::App& a) {
+             put<ui::screens::Army>(a, {std::nullopt, std::size_t{1}, std::nullopt});
+             ui::items_view::CONFIRM.slot() = std::size_t{1};
+         },
+         [](const ui::App&) { return shown(i18n::tr("Confirm")); }, true},
+        {"the in-game Options", true, [](ui::App& a) { put<ui::screens::Settings>(a, {}); },
+         [](const ui::App& a) { return a.screen.is<ui::screens::Settings>(); }, true},
+    };
+    struct Key {
+        const char* what;
+        SDL_Keycode code;
+    };
+    const Key keys[] = {
+        {"the music, N", SDLK_n}, {"Help, F1", SDLK_F1}, {"quick load, F9", SDLK_F9}};
+    for (const Row& row : rows) {
+        for (const Key& key : keys) {
+            SCOPED_TRACE(std::string(row.what) + ", " + key.what);
+            ui::telemetry_view::DISMISSED.slot() = true;
+            ui::telemetry_view::open(ui::telemetry_view::NO_PANEL);
+            ui::items_view::CONFIRM.slot().reset();
+            app.help_open = false;
+            app.dialogs.clear();
+            if (row.game && !app.game) load_game(task);
+            if (!row.game) app.game.reset();
+            if (HasFatalFailure()) return;
+            app.screen = ui::Screen(ui::screens::WorldMap{});
+            if (!row.game) app.screen = ui::Screen(ui::screens::MainMenu{});
+            const fs::path aside = dir / "aside.mvsave";
+            if (row.no_save) fs::rename(quick_path, aside);
+            app.notice.reset();
+            frames(task, 2);
+            bool up = false;
+            for (int i = 0; i < 20 && !up; ++i) {
+                row.open(app);
+                ASSERT_TRUE(task.frame());
+                up = row.up(app);
+            }
+            ASSERT_TRUE(up) << "the window is up";
+            if (app.game) app.game->gold = MARK;
+            const bool muted = app.settings.music_muted;
+
+            tap(task, key.code);
+            frames(task, 2);
+            const bool acts = row.free;
+            EXPECT_EQ(app.settings.music_muted != muted, acts && key.code == SDLK_n) << "the music";
+            EXPECT_EQ(app.help_open, acts && key.code == SDLK_F1);
+            EXPECT_EQ(shown(LIST), acts && key.code == SDLK_F1) << "the keys list";
+            // With no save, F9 says there is none.
+            const std::string none = i18n::fill(
+                i18n::tr("No quick save yet: {key} writes one."),
+                {{"key", ui::keymap::display(ui::keymap::key(ui::keymap::Action::QuickSave))}});
+            EXPECT_EQ(loaded(app) || app.notice == none, acts && key.code == SDLK_F9)
+                << "the quick load";
+            if (row.buttons_only) {
+                EXPECT_TRUE(row.up(app)) << "the window as it was";
+            }
+            if (const char* shots = std::getenv("MORVEK_TEST_SHOTS")) {
+                const std::string name = "windows_over_" + std::to_string(&row - rows) + "_" +
+                                         std::to_string(&key - keys) + ".png";
+                (void)gfx::write_png(fs::path(shots) / name, gfx::read_screen());
+            }
+            if (row.no_save) fs::rename(aside, quick_path);
+            if (app.settings.music_muted != muted) app.settings.music_muted = muted;
+        }
+    }
+    ui::telemetry_view::DISMISSED.slot() = true;
+}
+
+// A press over the keys list reaches nothing under it: the Esc that closes
+// it over the Load screen opened from a game or from the main menu and over
+// a lost game's summary, and Enter over the hero's summary.
+TEST_F(WindowsOver, OneEscClosesOneWindow) {
+    ui::GfxHost host;
+    ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
+    start(task);
+    if (HasFatalFailure()) return;
+    ui::App& app = task.app();
+    ui::telemetry_view::DISMISSED.slot() = true;
+
+    struct Row {
+        const char* what;
+        std::function<void(ui::App&)> open;
+        ScreenId id;
+        SDL_Keycode close;
+    };
+    const Row rows[] = {
+        {"Load from a game",
+         [](ui::App& a) {
+             a.screen = ui::Screen(ui::screens::Load{true, nullptr});
+         },
+         ScreenId::Load, SDLK_ESCAPE},
+        {"Load from the main menu",
+         [](ui::App& a) {
+             a.game.reset();
+             a.screen = ui::Screen(ui::screens::Load{false, nullptr});
+         },
+         ScreenId::Load, SDLK_ESCAPE},
+        {"a lost game's summary",
+         [](ui::App& a) {
+             auto screen = ui::summary::open(*a.game, ui::summary::DefeatEnd{}, true);
+             ASSERT_TRUE(screen);
+             a.screen = std::move(*screen);
+         },
+         ScreenId::Summary, SDLK_ESCAPE},
+        {"the hero's summary, Enter",
+         [](ui::App& a) {
+             auto screen = ui::summary::open(*a.game, ui::screens::Hero{}, false);
+             ASSERT_TRUE(screen);
+             a.screen = std::move(*screen);
+         },
+         ScreenId::Summary, SDLK_RETURN},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        app.help_open = false;
+        if (!app.game) load_game(task);
+        if (HasFatalFailure()) return;
+        row.open(app);
+        if (HasFatalFailure()) return;
+        frames(task, 3);
+        ASSERT_EQ(app.screen.id(), row.id);
+        tap(task, SDLK_F1);
+        for (int i = 0; i < 4 && !shown(LIST); ++i) ASSERT_TRUE(task.frame());
+        ASSERT_TRUE(shown(LIST)) << "the keys list";
+        tap(task, row.close);
+        frames(task, 2);
+        // Esc closes the list; Enter is no key of the list's.
+        const bool closes = row.close == SDLK_ESCAPE;
+        EXPECT_EQ(app.help_open, !closes);
+        EXPECT_EQ(shown(LIST), !closes) << "the list closed by Esc alone";
+        EXPECT_EQ(app.screen.id(), row.id) << "the window under it stays";
+        EXPECT_TRUE(app.game || row.id == ScreenId::Load) << "the game goes on";
+    }
+}
+
+// At 1024 x 768 in a battle the keys list ends above the bottom bar, its
+// last line drawn there, or reached by the wheel where the room is short.
+TEST_F(WindowsOver, TheKeysListIsReadWholeAboveTheBar) {
+    ui::GfxHost host;
+    ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
+    start(task);
+    if (HasFatalFailure()) return;
+    ui::App& app = task.app();
+    ui::telemetry_view::DISMISSED.slot() = true;
+    town_program::settle_size(task, 1024, 768);
+    load_game(task);
+    if (HasFatalFailure()) return;
+    town_program::meet_nearest_army(app);
+    frames(task, 120);
+    ASSERT_TRUE(app.screen.is<ui::screens::Battle>());
+    tap(task, SDLK_F1);
+    for (int i = 0; i < 4 && !shown(LIST); ++i) ASSERT_TRUE(task.frame());
+    ASSERT_TRUE(shown(LIST));
+    const float limit = ui::frame_state::screen_h() - ui::chrome::bar_height();
+    const auto above_bar = [&](std::string_view text) {
+        for (const auto& d : ui::text_probe::LOG.slot())
+            if (d.text == text && d.y + 0.25f * d.size <= limit) return true;
+        return false;
+    };
+    EXPECT_TRUE(above_bar(i18n::tr(LIST_FOOT))) << "the list's foot above the bar";
+    // The last text row, scrolled to with the wheel.
+    sdl_events::mouse({512, 384}, std::nullopt);
+    for (int i = 0; i < 30; ++i) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEWHEEL;
+        e.wheel.preciseY = -1.0f;
+        sdl_events::push(e);
+        ASSERT_TRUE(task.frame());
+    }
+    const std::string hint(i18n::tr("Keys change in: Options → Other → Keys…"));
+    EXPECT_TRUE(above_bar(hint)) << "the hint above the bar";
+    const auto rows = ui::hotkeys::text_rows(ui::hotkeys::HelpPlace::Battle);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_TRUE(above_bar(i18n::tr(rows.back().what))) << "the last row, scrolled to";
+    if (const char* shots = std::getenv("MORVEK_TEST_SHOTS"))
+        (void)gfx::write_png(fs::path(shots) / "keys_list_battle_1024.png", gfx::read_screen());
+}
+
+}  // namespace windows_over_program_tests
+}  // namespace
