@@ -278,6 +278,15 @@ std::vector<std::uint8_t> noise_lit(std::uint32_t side) {
     return b;
 }
 
+// `pic.KAm` in `dir`: a small map whose picture is a PNG of about 200 KB.
+void write_picture_map(const fs::path& dir) {
+    auto map = world_test::scenario(8, 8);
+    map.picture = noise_lit(256);
+    const auto payload = map.to_payload();
+    ASSERT_TRUE(payload);
+    write_file(dir / "pic.KAm", std::string(payload->begin(), payload->end()));
+}
+
 // The picture over the user's `pic.png`, by its name or through a link, on
 // a small file system: with no room the export fails and leaves the file
 // byte for byte with no temporary; with room the file holds the whole PNG
@@ -285,11 +294,7 @@ std::vector<std::uint8_t> noise_lit(std::uint32_t side) {
 TEST(MapPictureOnASmallDisk, ReplacesTheFileOnlyWhenWhole) {
     if (::geteuid() != 0) GTEST_SKIP() << "mounting needs root";
     TempDir dir;
-    auto map = world_test::scenario(8, 8);
-    map.picture = noise_lit(256);  // a PNG of about 200 KB
-    const auto payload = map.to_payload();
-    ASSERT_TRUE(payload);
-    write_file(dir / "pic.KAm", std::string(payload->begin(), payload->end()));
+    ASSERT_NO_FATAL_FAILURE(write_picture_map(dir.path()));
     const std::string mine = "the user's own picture\n";
     struct Case {
         const char* name;
@@ -358,11 +363,7 @@ TEST_P(MapPictureNotReplaced, IsWrittenIntoWholeOrLeft) {
     if (::geteuid() != 0) GTEST_SKIP() << "mounting and running as nobody need root";
     const NotReplaced& c = GetParam();
     TempDir dir;
-    auto map = world_test::scenario(8, 8);
-    map.picture = noise_lit(256);  // a PNG of about 200 KB
-    const auto payload = map.to_payload();
-    ASSERT_TRUE(payload);
-    write_file(dir / "pic.KAm", std::string(payload->begin(), payload->end()));
+    ASSERT_NO_FATAL_FAILURE(write_picture_map(dir.path()));
     ASSERT_EQ(std::system(("chown -R 65534:65534 " + dir.path().string()).c_str()), 0);
     const fs::path ro = dir / "ro";
     fs::create_directories(ro);

@@ -144,6 +144,23 @@ class MapSession : public install_task::InstallTask {
         for (const auto& d : ui::text_probe::LOG.slot()) all += d.text + " ";
         return all;
     }
+    // The refusal "Not written: {reason}" drawn whole right under the
+    // Inspector row labelled `label`.
+    static void expect_refused_under(std::string_view label, const std::string& reason) {
+        const std::string refusal =
+            i18n::fill(i18n::tr("Not written: {reason}"), {{"reason", reason}});
+        const auto& log = ui::text_probe::LOG.slot();
+        const auto at =
+            std::find_if(log.begin(), log.end(), [&](const auto& d) { return d.text == label; });
+        ASSERT_NE(at, log.end()) << all_drawn();
+        const auto under = std::find_if(log.begin(), log.end(), [&](const auto& d) {
+            return d.text.starts_with(refusal.substr(0, 20));
+        });
+        ASSERT_NE(under, log.end()) << all_drawn();
+        EXPECT_GT(under->y, at->y) << "under the field";
+        EXPECT_LT(under->y, at->y + 3 * at->ascent) << "right under the field";
+        EXPECT_NE(all_drawn().find(refusal), std::string::npos) << all_drawn();
+    }
     // The Inspector row labelled `label` as drawn: where its value field
     // is and the text drawn in it (empty for an empty field).
     struct Row {
@@ -458,18 +475,8 @@ TEST_F(MapSession, ARefusedInspectorValueIsShownRefused) {
         << "the reason in Output";
     ASSERT_TRUE(row("Cell"));
     EXPECT_EQ(row("Cell")->value, "[30, 34]x");
+    ASSERT_NO_FATAL_FAILURE(expect_refused_under("Cell", reason));
     const std::string refusal = i18n::fill(i18n::tr("Not written: {reason}"), {{"reason", reason}});
-    const auto& log = ui::text_probe::LOG.slot();
-    const auto label =
-        std::find_if(log.begin(), log.end(), [](const auto& d) { return d.text == "Cell"; });
-    ASSERT_NE(label, log.end());
-    const auto under = std::find_if(log.begin(), log.end(), [&](const auto& d) {
-        return d.text.starts_with(refusal.substr(0, 20));
-    });
-    ASSERT_NE(under, log.end()) << all_drawn();
-    EXPECT_GT(under->y, label->y) << "under the field";
-    EXPECT_LT(under->y, label->y + 3 * label->ascent) << "right under the field";
-    EXPECT_NE(all_drawn().find(refusal), std::string::npos) << all_drawn();
     EXPECT_EQ(testing_support::read_file(file), before);
 
     chord(SDLK_z, {SDLK_LCTRL});
@@ -545,19 +552,7 @@ cell = [12, 20]
             const std::string reason = "`" + std::string(k.key) +
                                        "` takes a whole number from 0 to " + max + ", not \"" +
                                        past + "\"";
-            const std::string refusal =
-                i18n::fill(i18n::tr("Not written: {reason}"), {{"reason", reason}});
-            const auto& log = ui::text_probe::LOG.slot();
-            const auto label = std::find_if(log.begin(), log.end(),
-                                            [&](const auto& d) { return d.text == k.label; });
-            ASSERT_NE(label, log.end()) << all_drawn();
-            const auto under = std::find_if(log.begin(), log.end(), [&](const auto& d) {
-                return d.text.starts_with(refusal.substr(0, 20));
-            });
-            ASSERT_NE(under, log.end()) << all_drawn();
-            EXPECT_GT(under->y, label->y) << "under the field";
-            EXPECT_LT(under->y, label->y + 3 * label->ascent) << "right under the field";
-            EXPECT_NE(all_drawn().find(refusal), std::string::npos) << all_drawn();
+            ASSERT_NO_FATAL_FAILURE(expect_refused_under(k.label, reason));
             EXPECT_EQ(testing_support::read_file(file), before);
             EXPECT_FALSE(s.ws.load_error) << s.ws.load_error->message;
             EXPECT_EQ(all_drawn().find(no_build), std::string::npos) << "the package still loads";
