@@ -1140,15 +1140,43 @@ void queue_window_event(Context& c, WindowEvent event) {
     }
 }
 
+// A key that edits a line of text rather than typing into it.
+bool edits_text(Key key) {
+    switch (key) {
+        case Key::Backspace:
+        case Key::Delete:
+        case Key::Left:
+        case Key::Right:
+        case Key::Home:
+        case Key::End:
+        case Key::Enter:
+        case Key::KeypadEnter:
+        case Key::Tab:
+            return true;
+        default:
+            return false;
+    }
+}
+
 // A release of a key, button or finger that went down in this same frame:
 // it waits for the next frame, so that every reader sees the press first.
 // So does a key's release after another key or a button went down in this
 // frame: that press is seen with the keys held at its moment (Ctrl let go
-// in the frame A went down is still Ctrl+A).
+// in the frame A went down is still Ctrl+A). A key's press or typed text
+// after a press that edits text waits too: a field reads a frame's text
+// before its editing keys, so the letter typed after Backspace, or the
+// Backspace after Left, would act first.
 bool ends_fresh_press(const Input& in, const SDL_Event& e) {
+    const auto after_edit = [&in] {
+        return std::any_of(in.pressed.begin(), in.pressed.end(), edits_text);
+    };
     switch (e.type) {
         case SDL_KEYUP:
             return !in.pressed.empty() || in.buttons_pressed != 0;
+        case SDL_KEYDOWN:
+            return !e.key.repeat && after_edit();
+        case SDL_TEXTINPUT:
+            return after_edit();
         case SDL_MOUSEBUTTONUP:
             return e.button.which != SDL_TOUCH_MOUSEID &&
                    (in.buttons_pressed & button_bit(e.button.button)) != 0;

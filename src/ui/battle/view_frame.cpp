@@ -230,6 +230,7 @@ std::uint8_t BattleView::frame_custom(const assets::Assets& assets, rules::custo
         const float t = std::max(display::TEXT_SIZE.load(), 1.0f);
         const gfx::Rect box{l.sheet.x + 8 * k, l.sheet.y + 130 * k, l.sheet.w - 16 * k,
                             (250 + 84 * (t - 1)) * k};
+        widgets::window_drawn();
         const auto win =
             chrome::window_styled(box, i18n::tr("Custom battle"), 0, false, std::nullopt, 0);
         const gfx::Rect& c = win.content;

@@ -304,6 +304,7 @@ float scrolled(float offset, float notches, float excess, float step) {
 
 void modal(bench::Port& app) {
     if (!bench::window_open()) return;
+    widgets::window_drawn();
     std::optional<display::WindowScale> scale;
     if (touch()) scale.emplace(display::DP.load());
     if (auto p = bench::progress()) {

@@ -329,6 +329,56 @@ TEST_F(ConsoleKey, AKeyThatTypesGoesIntoTheLineAnFKeyClosesIt) {
     EXPECT_FALSE(console.open) << "the grave accent's key closes it whatever it types";
 }
 
+// Presses that reach one frame each act on the console's line, in their
+// order: three Backspace presses take three characters, three Left presses
+// move the caret by three, three Delete presses take three after it, and a
+// letter pressed while Backspace is still down is typed after it.
+TEST_F(ConsoleKey, EveryPressInABurstReachesTheLine) {
+    ui::GfxHost host;
+    ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
+    town_program::start_demo(task, 1280, town_program::click);
+    ASSERT_FALSE(HasFatalFailure());
+    ui::App& app = task.app();
+    gfx::input_mut().mouse = {2, 2};
+    town_program::settle_size(task, 1280, 800);
+    ui::console::Console& console = app.console;
+    press(task, SDLK_BACKQUOTE, "~");
+    ASSERT_TRUE(console.open);
+    type_only("abcdefghij");
+    for (int i = 0; i < 4 && console.line.empty(); ++i) ASSERT_TRUE(task.frame());
+    ASSERT_EQ(console.line, "abcdefghij");
+    struct Step {
+        const char* what;
+        SDL_Keycode key;
+        const char* want;
+    };
+    const Step steps[] = {
+        {"Backspace", SDLK_BACKSPACE, "abcdefg"},
+        {"Left", SDLK_LEFT, "abcdefg"},
+        {"Delete", SDLK_DELETE, "abcd"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        for (int i = 0; i < 3; ++i) {
+            sdl_events::key(step.key, true);
+            sdl_events::key(step.key, false);
+        }
+        for (int i = 0; i < 40 && console.line != step.want; ++i) ASSERT_TRUE(task.frame());
+        for (int i = 0; i < 4; ++i) ASSERT_TRUE(task.frame());
+        EXPECT_EQ(console.line, step.want);
+    }
+    EXPECT_EQ(console.edit.cursor, 4u);
+    // A letter pressed before Backspace is let go comes after it.
+    sdl_events::key(SDLK_BACKSPACE, true);
+    sdl_events::key(SDLK_x, true);
+    type_only("x");
+    sdl_events::key(SDLK_BACKSPACE, false);
+    sdl_events::key(SDLK_x, false);
+    for (int i = 0; i < 40 && console.line != "abcx"; ++i) ASSERT_TRUE(task.frame());
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(task.frame());
+    EXPECT_EQ(console.line, "abcx");
+}
+
 INSTANTIATE_TEST_SUITE_P(Screens, ConsoleProgram,
                          ::testing::Values(ConsoleScreen{1280, 800, 0.0f, "desktop"},
                                            ConsoleScreen{1080, 2340, 2.75f, "phone"}),

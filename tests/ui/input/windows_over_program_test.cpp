@@ -24,6 +24,7 @@
 #include "rules/save/writers.h"
 #include "runtime/i18n.h"
 #include "telemetry/hub.h"
+#include "ui/bench/run.h"
 #include "ui/core/clock.h"
 #include "ui/core/frame_state.h"
 #include "ui/core/scale.h"
@@ -60,6 +61,7 @@ class WindowsOver : public telemetry_task::TelemetryTask {
     void TearDown() override {
         ui::telemetry_view::open(ui::telemetry_view::NO_PANEL);
         ui::items_view::CONFIRM.slot().reset();
+        ui::bench::put_state(ui::bench::State{ui::bench::Idle{}});
         ui::clock::fixed::FIXED = false;
         TelemetryTask::TearDown();
     }
@@ -155,6 +157,12 @@ TEST_F(WindowsOver, AWindowOverTheScreenHoldsTheGlobalKeys) {
              const auto* menu = a.screen.get<ui::screens::Menu>();
              return menu && menu->restart && shown(i18n::tr("Yes"));
          }},
+        {"the performance test over the in-game Options", true,
+         [](ui::App& a) {
+             put<ui::screens::Settings>(a, {});
+             ui::bench::open_choosing();
+         },
+         [](const ui::App&) { return shown(i18n::tr("All presets")); }, false, false, true},
         {"the army window's dismissal confirmation", true,
          [](ui::App& a) {
              put<ui::screens::Army>(a, {std::nullopt, std::size_t{1}, std::nullopt});
@@ -176,6 +184,7 @@ TEST_F(WindowsOver, AWindowOverTheScreenHoldsTheGlobalKeys) {
             ui::telemetry_view::DISMISSED.slot() = true;
             ui::telemetry_view::open(ui::telemetry_view::NO_PANEL);
             ui::items_view::CONFIRM.slot().reset();
+            ui::bench::put_state(ui::bench::State{ui::bench::Idle{}});
             app.help_open = false;
             app.dialogs.clear();
             if (row.game && !app.game) load_game(task);

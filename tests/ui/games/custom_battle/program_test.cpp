@@ -175,5 +175,42 @@ TEST_F(CustomSetupProgram, FromTheMainMenuToARound) {
     EXPECT_EQ(standing.wide, fought.wide);
 }
 
+// The round's result box holds the keys of the whole program: under it the
+// Music key leaves the music and F1 opens no keys list; its own Enter still
+// starts the next round.
+TEST_F(CustomSetupProgram, TheResultBoxHoldsTheGlobalKeys) {
+    ui::GfxHost host;
+    ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
+    task.startup();
+    ui::App& app = task.app();
+    ASSERT_TRUE(task.frame());
+    click_text(task, i18n::tr("Custom battle"));
+    for (int i = 0; i < 60 && !(app.setup && app.setup->session); ++i) ASSERT_TRUE(task.frame());
+    ASSERT_TRUE(app.setup && app.setup->session);
+    click_text(task, i18n::tr("Fight! (Enter)"));
+    ASSERT_EQ(app.screen.id(), ScreenId::CustomBattle);
+    auto* round = app.screen.get<ui::screens::CustomBattle>();
+    ASSERT_TRUE(round && round->view);
+    round->view->battle.force_end(rules::battle::Team::Player);
+    const std::string again(i18n::tr("Again (Enter)"));
+    for (int i = 0; i < 600 && !drawn(again); ++i) ASSERT_TRUE(task.frame());
+    ASSERT_TRUE(drawn(again)) << "the result box";
+    const auto tap = [&](SDL_Keycode code) {
+        sdl_events::key(code, true);
+        ASSERT_TRUE(task.frame());
+        sdl_events::key(code, false);
+        ASSERT_TRUE(task.frame());
+        ASSERT_TRUE(task.frame());
+    };
+    const bool muted = app.settings.music_muted;
+    tap(SDLK_n);
+    EXPECT_EQ(app.settings.music_muted, muted) << "the music";
+    tap(SDLK_F1);
+    EXPECT_FALSE(app.help_open) << "no keys list";
+    EXPECT_TRUE(drawn(again)) << "the result box as it was";
+    tap(SDLK_RETURN);
+    EXPECT_FALSE(drawn(again)) << "Enter starts the next round";
+}
+
 }  // namespace custom_program_tests
 }  // namespace
