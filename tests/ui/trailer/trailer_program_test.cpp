@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -183,6 +184,25 @@ class TrailerProgram : public ::testing::Test {
                             ::setuid(*as_user) != 0))
                 ::_exit(125);
             if (::chdir(workdir ? workdir->c_str() : dir.path().c_str()) != 0) ::_exit(126);
+            if (terminal) {
+                // As an interactive shell's `&` starts it: this process holds
+                // the terminal as its session's, in front, and waits; the
+                // program runs in a group of its own behind it.
+                ::setsid();
+                const int t = ::open(terminal->c_str(), O_RDWR);
+                if (t < 0) ::_exit(124);
+                const pid_t job = ::fork();
+                if (job < 0) ::_exit(124);
+                if (job > 0) {
+                    int st = 0;
+                    while (::waitpid(job, &st, 0) < 0 && errno == EINTR) {
+                    }
+                    ::_exit(WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st));
+                }
+                ::setpgid(0, 0);
+                ::dup2(t, 0);
+                ::close(t);
+            }
             std::vector<char*> a;
             std::vector<char*> e;
             for (auto& s : argv) a.push_back(s.data());
@@ -245,6 +265,8 @@ class TrailerProgram : public ::testing::Test {
     TempDir dir;
     std::optional<fs::path> workdir;  // where the program runs; none: `dir`
     bool own_group = false;           // the program leads a process group of its own
+    // The terminal (a pty's other end) the program runs on in the background.
+    std::optional<std::string> terminal;
     std::optional<uid_t> as_user;     // the user (and group) the program runs as
 };
 
@@ -1389,6 +1411,28 @@ TEST_F(TrailerProgram, TheSoundIsMuxedIntoTheContainerNamed) {
         EXPECT_EQ(read_file(dir / "format.txt"), std::string(c.format) + "\n");
         EXPECT_EQ(names_in(e), std::vector<std::string>{c.out});
     }
+}
+
+// A run put in the background of a terminal (as an interactive shell's `&`
+// starts it) with a sound table: the mux never reads or sets the terminal,
+// which would stop the whole job there until brought to the front, and the
+// run ends with the muxed video.
+TEST_F(TrailerProgram, ABackgroundRunOnATerminalIsNeverStoppedByTheMux) {
+    if (!have_ffmpeg()) GTEST_SKIP() << "no ffmpeg";
+    write_file(dir / "shot.txt", SHORT_SHOT);
+    const int pty = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (pty < 0 || ::grantpt(pty) != 0 || ::unlockpt(pty) != 0) GTEST_SKIP() << "no pty";
+    struct Close {
+        int fd;
+        ~Close() { ::close(fd); }
+    } close_pty{pty};
+    terminal = ::ptsname(pty);
+    const Exit done = run({"--trailer", "shot.txt", "--out", "v.mp4", "--encoder", "libx264"}, {},
+                          std::chrono::seconds(60));
+    ASSERT_TRUE(done.ended) << "the run was stopped on the terminal: " << done.err;
+    EXPECT_EQ(done.code, 0) << done.err;
+    EXPECT_EQ(streams_of(dir / "v.mp4", dir / "probe.txt"), "h264,video\naac,audio\n");
+    EXPECT_FALSE(private_folder_in(dir.path()));
 }
 
 // A digest file naming the video's file, by its name, another spelling of
