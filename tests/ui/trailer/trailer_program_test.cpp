@@ -265,9 +265,9 @@ class TrailerProgram : public ::testing::Test {
     TempDir dir;
     std::optional<fs::path> workdir;  // where the program runs; none: `dir`
     bool own_group = false;           // the program leads a process group of its own
+    std::optional<uid_t> as_user;     // the user (and group) the program runs as
     // The terminal (a pty's other end) the program runs on in the background.
     std::optional<std::string> terminal;
-    std::optional<uid_t> as_user;     // the user (and group) the program runs as
 };
 
 bool has(const std::string& text, const std::string& part) {
