@@ -1475,6 +1475,16 @@ TEST_F(TrailerProgram, DigestsIntoTheVideosFileAreRefused) {
         EXPECT_EQ(names_in(dir / "sub"), std::vector<std::string>{});
         EXPECT_FALSE(private_folder_in(dir.path()));
     }
+    // The video's folder made by the run, the digests named through a link
+    // to it that led nowhere until then: refused too, nothing written there.
+    fs::create_symlink("new", dir / "to-new");
+    const Exit done =
+        run({"--trailer", "shot.txt", "--out", "new/v.mp4", "--hashes", "to-new/v.mp4"},
+            {{"PATH", bin.string() + ":/usr/bin:/bin"}}, std::chrono::seconds(60));
+    ASSERT_TRUE(done.ended) << done.err;
+    EXPECT_EQ(done.code, 2) << done.err;
+    EXPECT_TRUE(has(done.err, "trailer: --hashes and --out name the same file\n")) << done.err;
+    EXPECT_EQ(names_in(dir / "new"), std::vector<std::string>{});
 }
 
 // A panic in a trailer run given on the command line, on a desktop with
