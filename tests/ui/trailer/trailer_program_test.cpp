@@ -815,6 +815,38 @@ INSTANTIATE_TEST_SUITE_P(
                       StopBy{"IntIgnoredByTheRunner", SIGINT, false, "64x48", true}),
     [](const ::testing::TestParamInfo<StopBy>& row) { return std::string(row.param.name); });
 
+// A quit signal while the run is still setting up, its window opening and
+// nothing yet drawn: a closed terminal or Ctrl+\ stops it as a SIGTERM does,
+// with the stop line and exit code 2, never ending it where it stands.
+class TrailerStoppedAtSetUp : public TrailerProgram, public ::testing::WithParamInterface<int> {};
+
+TEST_P(TrailerStoppedAtSetUp, SaysSo) {
+    write_file(dir / "shot.txt", "map Highlands\nsize 64x48\nfps 10\nduration 36000\n");
+    bool opening = false;
+    const Exit done =
+        run({"--trailer", "shot.txt", "--hashes", "h.txt"}, {}, std::chrono::seconds(120),
+            [&](pid_t pid) {
+                opening =
+                    comes_true([&] { return holds(dir / "stderr.txt", "-- opening the window"); });
+                ::kill(pid, GetParam());
+            });
+    ASSERT_TRUE(opening) << done.err;
+    ASSERT_TRUE(done.ended) << done.err;
+    EXPECT_EQ(done.code, 2) << done.err;
+    EXPECT_TRUE(has(done.err, "trailer: the render was stopped at frame ")) << done.err;
+    std::error_code ec;
+    if (fs::exists(dir / "h.txt", ec)) {
+        const std::string digests = read_file(dir / "h.txt");
+        EXPECT_TRUE(whole_digest_lines(digests)) << digests.size() << " bytes";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Trailer, TrailerStoppedAtSetUp, ::testing::Values(SIGHUP, SIGQUIT, SIGTERM),
+    [](const ::testing::TestParamInfo<int>& row) {
+        return std::string(row.param == SIGHUP ? "Hup" : row.param == SIGQUIT ? "Quit" : "Term");
+    });
+
 // A long sound track over the user's video in a folder of its own, the real
 // ffmpeg muxing it at the video's own pace, and the terminal's Ctrl+C (or a
 // SIGTERM, or a closed terminal's hang-up) to the run's process group once
