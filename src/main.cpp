@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/thread.h"
+#include "gfx/window.h"
 #include "hub/export.h"
 #include "ka/install/dotenv.h"
 #include "net/update/install.h"
@@ -54,6 +55,9 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "%s\n", ready.error().c_str());
             return 2;
         }
+        // A closed terminal stops a run that writes files from its start, as
+        // a SIGTERM does, not only once its outputs are open.
+        if (stored.out || stored.frames || stored.hashes) gfx::quit_on_hangup();
     }
 
     // A panic on the main thread has been reported (and shown) by the panic

@@ -116,6 +116,11 @@ base::Result<Child, std::string> Child::spawn(std::string_view program,
     posix_spawn_file_actions_init(&actions);
     if (piped) {
         posix_spawn_file_actions_adddup2(&actions, fds[0], STDIN_FILENO);
+    } else {
+        // ffmpeg reads keys from a terminal on its input and sets its mode:
+        // a stray key would end it early, and in a background job the
+        // terminal stops the whole run.
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     }
     // The child starts with the default SIGPIPE handling.
     posix_spawnattr_t attr;

@@ -58,8 +58,9 @@ std::vector<std::string> child_environment(char** parent);
 // An "ffmpeg" child found on the search path.
 class Child {
   public:
-    // Starts the program; `piped` gives it a pipe on its standard input
-    // (standard output and error are inherited).
+    // Starts the program; `piped` gives it a pipe on its standard input,
+    // else it reads nothing (/dev/null), never the terminal (standard output
+    // and error are inherited).
     static base::Result<Child, std::string> spawn(std::string_view program,
                                                   const std::vector<std::string>& args, bool piped);
     Child(Child&& other) noexcept;

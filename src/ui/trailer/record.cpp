@@ -195,6 +195,10 @@ base::Result<Sinks, std::string> open_sinks(const Config& config, std::string_vi
         sinks.frames = fs::path(*config.frames);
     }
     if (config.hashes) {
+        // Once the folders are made, a link that led nowhere may lead to the
+        // video's file.
+        if (config.out && same_file(*config.out, *config.hashes))
+            return base::err(std::string("--hashes and --out name the same file"));
         sinks.hashes = open_hashes(*config.hashes);
         if (!sinks.hashes) return base::err(*config.hashes + ": " + std::strerror(errno));
         sinks.hashes_path = fs::path(*config.hashes);

@@ -203,6 +203,12 @@ const PictureAt PICTURE_PLACES[] = {
          return std::string();
      },
      0, ""},
+    {"LinkToNothing",
+     [](const fs::path& out, const fs::path& dir) {
+         fs::create_symlink(dir / "elsewhere.png", out);
+         return std::string();
+     },
+     0, ""},
     {"Folder",
      [](const fs::path& out, const fs::path&) {
          write_file(out / "inside", KEPT);

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -183,6 +184,25 @@ class TrailerProgram : public ::testing::Test {
                             ::setuid(*as_user) != 0))
                 ::_exit(125);
             if (::chdir(workdir ? workdir->c_str() : dir.path().c_str()) != 0) ::_exit(126);
+            if (terminal) {
+                // As an interactive shell's `&` starts it: this process holds
+                // the terminal as its session's, in front, and waits; the
+                // program runs in a group of its own behind it.
+                ::setsid();
+                const int t = ::open(terminal->c_str(), O_RDWR);
+                if (t < 0) ::_exit(124);
+                const pid_t job = ::fork();
+                if (job < 0) ::_exit(124);
+                if (job > 0) {
+                    int st = 0;
+                    while (::waitpid(job, &st, 0) < 0 && errno == EINTR) {
+                    }
+                    ::_exit(WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st));
+                }
+                ::setpgid(0, 0);
+                ::dup2(t, 0);
+                ::close(t);
+            }
             std::vector<char*> a;
             std::vector<char*> e;
             for (auto& s : argv) a.push_back(s.data());
@@ -246,6 +266,8 @@ class TrailerProgram : public ::testing::Test {
     std::optional<fs::path> workdir;  // where the program runs; none: `dir`
     bool own_group = false;           // the program leads a process group of its own
     std::optional<uid_t> as_user;     // the user (and group) the program runs as
+    // The terminal (a pty's other end) the program runs on in the background.
+    std::optional<std::string> terminal;
 };
 
 bool has(const std::string& text, const std::string& part) {
@@ -792,6 +814,38 @@ INSTANTIATE_TEST_SUITE_P(
                       StopBy{"GroupIntLargeFrames", SIGINT, true, "320x180"},
                       StopBy{"IntIgnoredByTheRunner", SIGINT, false, "64x48", true}),
     [](const ::testing::TestParamInfo<StopBy>& row) { return std::string(row.param.name); });
+
+// A quit signal while the run is still setting up, its window opening and
+// nothing yet drawn: a closed terminal or Ctrl+\ stops it as a SIGTERM does,
+// with the stop line and exit code 2, never ending it where it stands.
+class TrailerStoppedAtSetUp : public TrailerProgram, public ::testing::WithParamInterface<int> {};
+
+TEST_P(TrailerStoppedAtSetUp, SaysSo) {
+    write_file(dir / "shot.txt", "map Highlands\nsize 64x48\nfps 10\nduration 36000\n");
+    bool opening = false;
+    const Exit done =
+        run({"--trailer", "shot.txt", "--hashes", "h.txt"}, {}, std::chrono::seconds(120),
+            [&](pid_t pid) {
+                opening =
+                    comes_true([&] { return holds(dir / "stderr.txt", "-- opening the window"); });
+                ::kill(pid, GetParam());
+            });
+    ASSERT_TRUE(opening) << done.err;
+    ASSERT_TRUE(done.ended) << done.err;
+    EXPECT_EQ(done.code, 2) << done.err;
+    EXPECT_TRUE(has(done.err, "trailer: the render was stopped at frame ")) << done.err;
+    std::error_code ec;
+    if (fs::exists(dir / "h.txt", ec)) {
+        const std::string digests = read_file(dir / "h.txt");
+        EXPECT_TRUE(whole_digest_lines(digests)) << digests.size() << " bytes";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Trailer, TrailerStoppedAtSetUp, ::testing::Values(SIGHUP, SIGQUIT, SIGTERM),
+    [](const ::testing::TestParamInfo<int>& row) {
+        return std::string(row.param == SIGHUP ? "Hup" : row.param == SIGQUIT ? "Quit" : "Term");
+    });
 
 // A long sound track over the user's video in a folder of its own, the real
 // ffmpeg muxing it at the video's own pace, and the terminal's Ctrl+C (or a
@@ -1391,6 +1445,28 @@ TEST_F(TrailerProgram, TheSoundIsMuxedIntoTheContainerNamed) {
     }
 }
 
+// A run put in the background of a terminal (as an interactive shell's `&`
+// starts it) with a sound table: the mux never reads or sets the terminal,
+// which would stop the whole job there until brought to the front, and the
+// run ends with the muxed video.
+TEST_F(TrailerProgram, ABackgroundRunOnATerminalIsNeverStoppedByTheMux) {
+    if (!have_ffmpeg()) GTEST_SKIP() << "no ffmpeg";
+    write_file(dir / "shot.txt", SHORT_SHOT);
+    const int pty = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (pty < 0 || ::grantpt(pty) != 0 || ::unlockpt(pty) != 0) GTEST_SKIP() << "no pty";
+    struct Close {
+        int fd;
+        ~Close() { ::close(fd); }
+    } close_pty{pty};
+    terminal = ::ptsname(pty);
+    const Exit done = run({"--trailer", "shot.txt", "--out", "v.mp4", "--encoder", "libx264"}, {},
+                          std::chrono::seconds(60));
+    ASSERT_TRUE(done.ended) << "the run was stopped on the terminal: " << done.err;
+    EXPECT_EQ(done.code, 0) << done.err;
+    EXPECT_EQ(streams_of(dir / "v.mp4", dir / "probe.txt"), "h264,video\naac,audio\n");
+    EXPECT_FALSE(private_folder_in(dir.path()));
+}
+
 // A digest file naming the video's file, by its name, another spelling of
 // it, a link to it, or a path where neither is yet: refused before anything
 // is opened or started, the file as it was.
@@ -1431,6 +1507,16 @@ TEST_F(TrailerProgram, DigestsIntoTheVideosFileAreRefused) {
         EXPECT_EQ(names_in(dir / "sub"), std::vector<std::string>{});
         EXPECT_FALSE(private_folder_in(dir.path()));
     }
+    // The video's folder made by the run, the digests named through a link
+    // to it that led nowhere until then: refused too, nothing written there.
+    fs::create_symlink("new", dir / "to-new");
+    const Exit done =
+        run({"--trailer", "shot.txt", "--out", "new/v.mp4", "--hashes", "to-new/v.mp4"},
+            {{"PATH", bin.string() + ":/usr/bin:/bin"}}, std::chrono::seconds(60));
+    ASSERT_TRUE(done.ended) << done.err;
+    EXPECT_EQ(done.code, 2) << done.err;
+    EXPECT_TRUE(has(done.err, "trailer: --hashes and --out name the same file\n")) << done.err;
+    EXPECT_EQ(names_in(dir / "new"), std::vector<std::string>{});
 }
 
 // A panic in a trailer run given on the command line, on a desktop with
