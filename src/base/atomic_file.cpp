@@ -681,7 +681,8 @@ WriteResult<fs::path> put_beside(const fs::path& finished, const fs::path& targe
                               "opening the finished file: " + system_text(opened.error())});
     const auto [fd, st] = *opened;
     // A replaced file's mode or owner it took is not a new file's.
-    if (st.st_uid != ::geteuid()) (void)::fchown(fd, ::geteuid(), ::getegid());
+    if (st.st_uid != ::geteuid() || st.st_gid != ::getegid())
+        (void)::fchown(fd, ::geteuid(), ::getegid());
     const int moded = ::fchmod(fd, NEW_FILE_MODE & ~current_umask()) == 0 ? 0 : errno;
     ::close(fd);
     if (moded != 0)

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -126,6 +127,40 @@ bool same_file(const fs::path& a, const fs::path& b) {
     return !a_ec && !b_ec && a_full == b_full;
 }
 
+// Whether `file` (links followed) is one of the frames a run of `total`
+// frames writes into `folder`.
+bool a_frame_of(const fs::path& file, const fs::path& folder, std::uint64_t total) {
+    auto target = base::link_target(file);
+    if (!target) return false;
+    const std::string name = target->filename().string();
+    constexpr std::string_view HEAD = "frame_";
+    constexpr std::string_view TAIL = ".png";
+    if (!name.starts_with(HEAD) || !name.ends_with(TAIL)) return false;
+    const std::string_view digits =
+        std::string_view(name).substr(HEAD.size(), name.size() - HEAD.size() - TAIL.size());
+    std::uint64_t n = 0;
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+    if (ec != std::errc{} || end != digits.data() + digits.size() || n > total ||
+        frame_name(n) != name)
+        return false;
+    return same_file(target->parent_path().empty() ? fs::path(".") : target->parent_path(),
+                     folder);
+}
+
+// Which two outputs the user named are one file, as "--a and --b", if any:
+// the video would write over the digests or a frame, or they over it.
+std::optional<std::string> shared_output(const Config& config) {
+    const std::uint64_t total =
+        config.shot ? total_frames(config.shot->fps, config.shot->duration) : 0;
+    if (config.out && config.hashes && same_file(*config.out, *config.hashes))
+        return "--hashes and --out";
+    if (config.frames && config.out && a_frame_of(*config.out, *config.frames, total))
+        return "--out and --frames";
+    if (config.frames && config.hashes && a_frame_of(*config.hashes, *config.frames, total))
+        return "--hashes and --frames";
+    return std::nullopt;
+}
+
 // The digest file created or truncated, never waited on.
 std::FILE* open_hashes(const std::string& path) {
     const int fd = base::open_output(path.c_str());
@@ -144,9 +179,7 @@ std::FILE* open_hashes(const std::string& path) {
 base::Result<Sinks, std::string> open_sinks(const Config& config, std::string_view program) {
     if (!config.shot) return base::err(std::string("no shot"));
     const ::trailer::Shot& shot = *config.shot;
-    // The video would write over the digests, or they into the video.
-    if (config.out && config.hashes && same_file(*config.out, *config.hashes))
-        return base::err(std::string("--hashes and --out name the same file"));
+    if (auto shared = shared_output(config)) return base::err(*shared + " name the same file");
     Sinks sinks;
     sinks.write_png = [](const Picture& p, const fs::path& path) { return ui::write_png(p, path); };
     // A reader that leaves a pipe (the encoder, a digest file's reader) makes
@@ -196,9 +229,9 @@ base::Result<Sinks, std::string> open_sinks(const Config& config, std::string_vi
     }
     if (config.hashes) {
         // Once the folders are made, a link that led nowhere may lead to the
-        // video's file.
-        if (config.out && same_file(*config.out, *config.hashes))
-            return base::err(std::string("--hashes and --out name the same file"));
+        // video's file or a frame's.
+        if (auto shared = shared_output(config))
+            return base::err(*shared + " name the same file");
         sinks.hashes = open_hashes(*config.hashes);
         if (!sinks.hashes) return base::err(*config.hashes + ": " + std::strerror(errno));
         sinks.hashes_path = fs::path(*config.hashes);

@@ -68,8 +68,8 @@ struct Sinks {
 };
 
 // Opens the outputs of `config` (a shot run, not plan or fly); the error text.
-// A digest file that is the video's file is refused before anything is
-// opened. Once a run writes outputs, a hang-up or SIGQUIT is a quit request.
+// Two outputs that are one file (the digests and the video, either and a
+// frame the run writes) are refused before anything is opened. Once a run writes outputs, a hang-up or SIGQUIT is a quit request.
 // `program` is the encoder's program name ("ffmpeg").
 base::Result<Sinks, std::string> open_sinks(const Config& config, std::string_view program);
 

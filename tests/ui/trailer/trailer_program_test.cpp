@@ -1192,6 +1192,10 @@ TEST_F(TrailerProgram, AFailedFlushLeavesTheUsersFileAndTheVideoBeside) {
     write_file(dir / "shot.txt", SHORT_SHOT);
     write_file(dir / "v.mp4", MINE);
     ASSERT_EQ(::chmod((dir / "v.mp4").c_str(), 0640), 0);
+    // A group of its own, which the video lent its mode to must not keep.
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown((dir / "v.mp4").c_str(), 0, 65534), 0);
+    }
     const Kept before = kept_at(dir / "v.mp4");
     const Exit done = run({"--trailer", "shot.txt", "--out", "v.mp4", "--encoder", "libx264"},
                           {{"LD_PRELOAD", testing_support::fail_flush_library().string()},
@@ -1207,6 +1211,8 @@ TEST_F(TrailerProgram, AFailedFlushLeavesTheUsersFileAndTheVideoBeside) {
     struct stat st {};
     ASSERT_EQ(::lstat((dir / "v-2.mp4").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, new_file_mode());
+    EXPECT_EQ(st.st_uid, ::geteuid());
+    EXPECT_EQ(st.st_gid, ::getegid());
     EXPECT_EQ(streams_of(dir / "v-2.mp4", dir / "probe.txt"), "h264,video\naac,audio\n");
     EXPECT_FALSE(private_folder_in(dir.path()));
 }
@@ -1517,6 +1523,56 @@ TEST_F(TrailerProgram, DigestsIntoTheVideosFileAreRefused) {
     EXPECT_EQ(done.code, 2) << done.err;
     EXPECT_TRUE(has(done.err, "trailer: --hashes and --out name the same file\n")) << done.err;
     EXPECT_EQ(names_in(dir / "new"), std::vector<std::string>{});
+}
+
+// The video or the digests named as one of the frames the run writes, by
+// its name or through a link: refused before anything is written; a file
+// of another name in the frames' folder is written beside them.
+TEST_F(TrailerProgram, OutputsIntoTheFramesAreRefused) {
+    write_file(dir / "shot.txt", SHORT_SHOT);
+    const fs::path bin = dir / "bin";
+    // A stand-in encoder that leaves a mark when started.
+    write_file(bin / "ffmpeg",
+               "#!/bin/sh\n: > '" + (dir / "started").string() + "'\n/bin/cat >/dev/null\n");
+    fs::permissions(bin / "ffmpeg", fs::perms::owner_all);
+    fs::create_directories(dir / "fr");
+    write_file(dir / "fr" / "frame_000002.png", MINE);
+    fs::create_symlink("fr/frame_000002.png", dir / "link.png");
+    struct Case {
+        std::vector<std::string> args;
+        const char* refused;  // none: the run goes
+    };
+    const Case cases[] = {
+        {{"--hashes", "fr/frame_000001.png"}, "--hashes and --frames"},
+        {{"--hashes", "link.png"}, "--hashes and --frames"},
+        {{"--hashes", "./fr/../fr/frame_000003.png"}, "--hashes and --frames"},
+        {{"--out", "fr/frame_000002.png"}, "--out and --frames"},
+        {{"--hashes", "fr/h.txt"}, nullptr},
+        {{"--hashes", "fr/frame_000999.png"}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[1]);
+        fs::remove(dir / "fr" / "h.txt");
+        fs::remove(dir / "fr" / "frame_000999.png");
+        const Kept frame = kept_at(dir / "fr" / "frame_000002.png");
+        std::vector<std::string> args = {"--trailer", "shot.txt", "--frames", "fr"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Exit done =
+            run(args, {{"PATH", bin.string() + ":/usr/bin:/bin"}}, std::chrono::seconds(60));
+        ASSERT_TRUE(done.ended) << done.err;
+        if (!c.refused) {
+            EXPECT_EQ(done.code, 0) << done.err;
+            EXPECT_EQ(read_file(dir / c.args[1]).back(), '\n');
+            continue;
+        }
+        EXPECT_EQ(done.code, 2) << done.err;
+        EXPECT_TRUE(has(done.err, "trailer: " + std::string(c.refused) + " name the same file\n"))
+            << done.err;
+        EXPECT_EQ(kept_at(dir / "fr" / "frame_000002.png"), frame);
+        EXPECT_FALSE(fs::exists(dir / "fr" / "frame_000001.png"));
+        EXPECT_FALSE(fs::exists(dir / "fr" / "frame_000003.png"));
+        EXPECT_FALSE(fs::exists(dir / "started")) << "an encoder was started";
+    }
 }
 
 // A panic in a trailer run given on the command line, on a desktop with
