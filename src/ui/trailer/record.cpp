@@ -143,8 +143,7 @@ bool a_frame_of(const fs::path& file, const fs::path& folder, std::uint64_t tota
     if (ec != std::errc{} || end != digits.data() + digits.size() || n > total ||
         frame_name(n) != name)
         return false;
-    return same_file(target->parent_path().empty() ? fs::path(".") : target->parent_path(),
-                     folder);
+    return same_file(target->parent_path().empty() ? fs::path(".") : target->parent_path(), folder);
 }
 
 // Which two outputs the user named are one file, as "--a and --b", if any:
@@ -230,8 +229,7 @@ base::Result<Sinks, std::string> open_sinks(const Config& config, std::string_vi
     if (config.hashes) {
         // Once the folders are made, a link that led nowhere may lead to the
         // video's file or a frame's.
-        if (auto shared = shared_output(config))
-            return base::err(*shared + " name the same file");
+        if (auto shared = shared_output(config)) return base::err(*shared + " name the same file");
         sinks.hashes = open_hashes(*config.hashes);
         if (!sinks.hashes) return base::err(*config.hashes + ": " + std::strerror(errno));
         sinks.hashes_path = fs::path(*config.hashes);
