@@ -223,6 +223,12 @@ const PictureAt PICTURE_PLACES[] = {
      0, "", true},
 };
 
+// Whether `png` is a whole PNG: its signature first and its end chunk last.
+bool whole_png(const std::string& png) {
+    return png.starts_with("\x89PNG\r\n\x1a\n") &&
+           png.ends_with(std::string("IEND\xae\x42\x60\x82", 8));
+}
+
 class MapPictureAtAName : public ::testing::TestWithParam<PictureAt> {};
 
 // `--map-picture MAP OUT` writes to the entry at OUT: a regular file is
@@ -256,8 +262,7 @@ TEST_P(MapPictureAtAName, WritesInPlaceAndNeverWaits) {
     const fs::path holder = before.kind == S_IFLNK ? dir / "elsewhere.png" : out;
     if (before.kind == S_IFREG || before.kind == S_IFLNK) {
         const std::string png = read_file(holder);
-        EXPECT_TRUE(png.starts_with("\x89PNG\r\n\x1a\n")) << png.substr(0, 16);
-        EXPECT_TRUE(png.ends_with(std::string("IEND\xae\x42\x60\x82", 8)));
+        EXPECT_TRUE(whole_png(png)) << png.size() << " bytes: " << png.substr(0, 16);
         EXPECT_LT(png.size(), 4096u) << "the older bytes are cut off";
     }
     if (before.kind == S_IFDIR) {
@@ -332,8 +337,7 @@ TEST(MapPictureOnASmallDisk, ReplacesTheFileOnlyWhenWhole) {
         if (room) {
             EXPECT_EQ(ran.code, 0) << ran.err;
             const std::string png = read_file(file);
-            EXPECT_TRUE(png.starts_with("\x89PNG\r\n\x1a\n")) << png.substr(0, 16);
-            EXPECT_TRUE(png.ends_with(std::string("IEND\xae\x42\x60\x82", 8)));
+            EXPECT_TRUE(whole_png(png)) << png.size() << " bytes: " << png.substr(0, 16);
             EXPECT_GT(png.size(), 128u * 1024u);
         } else {
             EXPECT_EQ(ran.code, 1) << ran.err;
@@ -418,8 +422,7 @@ TEST_P(MapPictureNotReplaced, IsWrittenIntoWholeOrLeft) {
         EXPECT_EQ(ran.code, 0) << ran.err;
         EXPECT_EQ(ran.err, "");
         const std::string png = read_file(file);
-        EXPECT_TRUE(png.starts_with("\x89PNG\r\n\x1a\n")) << png.substr(0, 16);
-        EXPECT_TRUE(png.ends_with(std::string("IEND\xae\x42\x60\x82", 8)));
+        EXPECT_TRUE(whole_png(png)) << png.size() << " bytes: " << png.substr(0, 16);
         EXPECT_GT(png.size(), 128u * 1024u);
     } else {
         EXPECT_EQ(ran.code, 1) << ran.err;

@@ -143,6 +143,15 @@ class TrailerProgram : public ::testing::Test {
         write_file(dir / "saves" / "settings.json", R"({"language":"en"})");
         write_file(dir / "shot.txt", SHOT);
     }
+    // A folder holding a stand-in encoder that leaves the file `started` in
+    // the test's folder when it starts, and takes its frames.
+    fs::path marking_encoder() {
+        const fs::path bin = dir / "bin";
+        write_file(bin / "ffmpeg",
+                   "#!/bin/sh\n: > '" + (dir / "started").string() + "'\n/bin/cat >/dev/null\n");
+        fs::permissions(bin / "ffmpeg", fs::perms::owner_all);
+        return bin;
+    }
     // Runs the program in the test's folder with these arguments and variables,
     // killed when it outlasts `limit` (when given); `during` is called with the
     // program's process id once it is started.
@@ -1335,11 +1344,7 @@ INSTANTIATE_TEST_SUITE_P(Trailer, TrailerReplaces, ::testing::ValuesIn(replaced_
 // starts: the run fails at once and the pipe stays as it was.
 TEST_F(TrailerProgram, AFifoForTheVideoIsRefusedAtOnce) {
     write_file(dir / "shot.txt", SHORT_SHOT);
-    const fs::path bin = dir / "bin";
-    // A stand-in encoder that leaves a mark when started.
-    write_file(bin / "ffmpeg",
-               "#!/bin/sh\n: > '" + (dir / "started").string() + "'\n/bin/cat >/dev/null\n");
-    fs::permissions(bin / "ffmpeg", fs::perms::owner_all);
+    const fs::path bin = marking_encoder();
     const fs::path fifo = dir / "v.mp4";
     ASSERT_EQ(make_fifo(fifo), "");
     for (const bool read : {false, true}) {
@@ -1478,11 +1483,7 @@ TEST_F(TrailerProgram, ABackgroundRunOnATerminalIsNeverStoppedByTheMux) {
 // is opened or started, the file as it was.
 TEST_F(TrailerProgram, DigestsIntoTheVideosFileAreRefused) {
     write_file(dir / "shot.txt", SHORT_SHOT);
-    const fs::path bin = dir / "bin";
-    // A stand-in encoder that leaves a mark when started.
-    write_file(bin / "ffmpeg",
-               "#!/bin/sh\n: > '" + (dir / "started").string() + "'\n/bin/cat >/dev/null\n");
-    fs::permissions(bin / "ffmpeg", fs::perms::owner_all);
+    const fs::path bin = marking_encoder();
     write_file(dir / "v.mp4", MINE);
     fs::create_symlink("v.mp4", dir / "link.mp4");
     fs::create_directories(dir / "sub");
@@ -1530,11 +1531,7 @@ TEST_F(TrailerProgram, DigestsIntoTheVideosFileAreRefused) {
 // of another name in the frames' folder is written beside them.
 TEST_F(TrailerProgram, OutputsIntoTheFramesAreRefused) {
     write_file(dir / "shot.txt", SHORT_SHOT);
-    const fs::path bin = dir / "bin";
-    // A stand-in encoder that leaves a mark when started.
-    write_file(bin / "ffmpeg",
-               "#!/bin/sh\n: > '" + (dir / "started").string() + "'\n/bin/cat >/dev/null\n");
-    fs::permissions(bin / "ffmpeg", fs::perms::owner_all);
+    const fs::path bin = marking_encoder();
     fs::create_directories(dir / "fr");
     write_file(dir / "fr" / "frame_000002.png", MINE);
     fs::create_symlink("fr/frame_000002.png", dir / "link.png");
