@@ -740,16 +740,35 @@ int open_output(const char* path) noexcept {
     return -1;
 }
 
-Result<fs::path, int> link_target(fs::path path) {
+namespace {
+
+// Whether the kernel's rule for links in shared folders lets this process
+// follow the link `link` found at `path`: one in a sticky, world-writable
+// folder only when its owner is the process's effective user or the folder's
+// owner. The folder is looked at through any links to it, as the kernel
+// meets it.
+bool may_follow(const fs::path& path, const struct stat& link) {
+    if (link.st_uid == ::geteuid()) return true;
+    const fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0) return false;
+    if ((st.st_mode & (S_ISVTX | S_IWOTH)) != (S_ISVTX | S_IWOTH)) return true;
+    return st.st_uid == link.st_uid;
+}
+
+}  // namespace
+
+Result<fs::path, std::string> link_target(fs::path path, Links links) {
     // As many links as the system follows in one path.
     constexpr int MOST_LINKS = 40;
-    for (int links = 0;; ++links) {
+    for (int followed = 0;; ++followed) {
         struct stat st {};
         if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-        if (links == MOST_LINKS) return err(ELOOP);
+        if (followed == MOST_LINKS) return err(system_text(ELOOP));
+        if (links == Links::Guarded && !may_follow(path, st)) return err(std::string(PLANTED_LINK));
         std::error_code ec;
         const fs::path to = fs::read_symlink(path, ec);
-        if (ec) return err(ec.value());
+        if (ec) return err(system_text(ec.value()));
         path = to.is_absolute() ? to : path.parent_path() / to;
     }
 }

@@ -239,9 +239,28 @@ int open_in_place(const char* path, int flags, mode_t mode) noexcept;
 // once open, writes wait as for any reader. -1 with errno on failure.
 int open_output(const char* path) noexcept;
 
+// Which links `link_target` follows.
+enum class Links : std::uint8_t {
+    // Only where the kernel's rule for links in shared folders
+    // (fs.protected_symlinks) would follow them, whatever the machine sets: a
+    // link in a sticky, world-writable folder only when it is this process's
+    // (its effective user's) or the folder owner's. For a caller that writes
+    // through them.
+    Guarded,
+    // Every one, for a caller that only compares where names lead.
+    All,
+};
+
 // The entry a link at `path` leads to, through every link on the way (a
 // dangling link's missing target included); `path` itself when no link stands
-// there. The errno (ELOOP past as many links as the system follows).
-Result<std::filesystem::path, int> link_target(std::filesystem::path path);
+// there. The reason a link was not followed, for a message after the path:
+// the system's text (ELOOP past as many links as the system follows), or
+// `PLANTED_LINK`.
+Result<std::filesystem::path, std::string> link_target(std::filesystem::path path,
+                                                       Links links = Links::Guarded);
+
+// Why `link_target` did not follow a link another user made in a shared folder.
+inline constexpr std::string_view PLANTED_LINK =
+    "a link another user made in a shared folder; not followed";
 
 }  // namespace base

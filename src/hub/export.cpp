@@ -41,7 +41,7 @@ int write_in_place(const std::string& path, std::span<const std::uint8_t> bytes)
 std::optional<std::string> write_picture(const std::string& path,
                                          std::span<const std::uint8_t> bytes) {
     auto target = base::link_target(path);
-    if (!target) return std::strerror(target.error());
+    if (!target) return std::move(target.error());
     struct stat st {};
     if (::stat(target->c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
         if (const int code = write_in_place(path, bytes); code != 0) return std::strerror(code);

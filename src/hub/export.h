@@ -6,7 +6,8 @@
 // (its folder or a sticky folder refuses it, a file mounted on its own),
 // written into with the PNG whole or left as it was; a device or a pipe with
 // a reader is written into; a pipe with no reader or a folder is refused at
-// once.
+// once, as is a link another user made in a shared folder (see
+// base::link_target).
 #pragma once
 
 #include <cstdio>

@@ -108,29 +108,38 @@ std::optional<std::string> make_folder(const fs::path& folder) {
     return std::nullopt;
 }
 
-// Whether the two outputs a user named are one file: the same file where
-// either is there (links followed), else the same path.
+// Where the kernel will meet `path` once it is made: at the end of its links,
+// as an absolute path with its folders' links, `.` and `..` resolved, and a
+// trailing `/` or `/.` naming the folder before it. None where that cannot be
+// told.
+std::optional<fs::path> made_at(const fs::path& path) {
+    auto target = base::link_target(path, base::Links::All);
+    if (!target) return std::nullopt;
+    std::error_code ec;
+    fs::path full = fs::weakly_canonical(fs::absolute(*target), ec).lexically_normal();
+    if (ec) return std::nullopt;
+    if (!full.has_filename()) full = full.parent_path();
+    return full;
+}
+
+// Whether the two files a user named are one: the same file where either is
+// there (links followed), else the same place once made.
 bool same_file(const fs::path& a, const fs::path& b) {
-    auto at = base::link_target(a);
-    auto bt = base::link_target(b);
-    if (!at || !bt) return false;
     struct stat as {};
     struct stat bs {};
-    const bool a_there = ::stat(at->c_str(), &as) == 0;
-    const bool b_there = ::stat(bt->c_str(), &bs) == 0;
+    const bool a_there = ::stat(a.c_str(), &as) == 0;
+    const bool b_there = ::stat(b.c_str(), &bs) == 0;
     if (a_there || b_there)
         return a_there && b_there && as.st_dev == bs.st_dev && as.st_ino == bs.st_ino;
-    std::error_code a_ec;
-    std::error_code b_ec;
-    const fs::path a_full = fs::weakly_canonical(fs::absolute(*at), a_ec);
-    const fs::path b_full = fs::weakly_canonical(fs::absolute(*bt), b_ec);
-    return !a_ec && !b_ec && a_full == b_full;
+    const auto a_full = made_at(a);
+    const auto b_full = made_at(b);
+    return a_full && b_full && *a_full == *b_full;
 }
 
 // Whether `file` (links followed) is one of the frames a run of `total`
 // frames writes into `folder`.
 bool a_frame_of(const fs::path& file, const fs::path& folder, std::uint64_t total) {
-    auto target = base::link_target(file);
+    auto target = base::link_target(file, base::Links::All);
     if (!target) return false;
     const std::string name = target->filename().string();
     constexpr std::string_view HEAD = "frame_";
@@ -146,8 +155,8 @@ bool a_frame_of(const fs::path& file, const fs::path& folder, std::uint64_t tota
     return same_file(target->parent_path().empty() ? fs::path(".") : target->parent_path(), folder);
 }
 
-// Which two outputs the user named are one file, as "--a and --b", if any:
-// the video would write over the digests or a frame, or they over it.
+// Which two files the user named are one, as "--a and --b", if any: an
+// output would write over another, or over the shot script being played.
 std::optional<std::string> shared_output(const Config& config) {
     const std::uint64_t total =
         config.shot ? total_frames(config.shot->fps, config.shot->duration) : 0;
@@ -157,6 +166,13 @@ std::optional<std::string> shared_output(const Config& config) {
         return "--out and --frames";
     if (config.frames && config.hashes && a_frame_of(*config.hashes, *config.frames, total))
         return "--hashes and --frames";
+    if (config.shot_path) {
+        const fs::path script = *config.shot_path;
+        if (config.out && same_file(*config.out, script)) return "--out and --trailer";
+        if (config.hashes && same_file(*config.hashes, script)) return "--hashes and --trailer";
+        if (config.frames && a_frame_of(script, *config.frames, total))
+            return "--frames and --trailer";
+    }
     return std::nullopt;
 }
 
@@ -190,7 +206,7 @@ base::Result<Sinks, std::string> open_sinks(const Config& config, std::string_vi
     if (config.out) {
         const fs::path out = *config.out;
         auto target = base::link_target(out);
-        if (!target) return base::err(out.string() + ": " + std::strerror(target.error()));
+        if (!target) return base::err(out.string() + ": " + target.error());
         // A pipe or a socket would hold the encoder, and the run, for good.
         struct stat st {};
         const bool there = ::stat(target->c_str(), &st) == 0;

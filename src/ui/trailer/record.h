@@ -69,9 +69,11 @@ struct Sinks {
 
 // Opens the outputs of `config` (a shot run, not plan or fly); the error text.
 // Two outputs that are one file (the digests and the video, either and a
-// frame the run writes) are refused before anything is opened. Once a run
-// writes outputs, a hang-up or SIGQUIT is a quit request. `program` is the
-// encoder's program name ("ffmpeg").
+// frame the run writes), or an output that is the shot script, are refused
+// before anything is opened, as is a link at the out path that another user
+// made in a shared folder (see base::link_target). Once a run writes outputs,
+// a hang-up or SIGQUIT is a quit request. `program` is the encoder's program
+// name ("ffmpeg").
 base::Result<Sinks, std::string> open_sinks(const Config& config, std::string_view program);
 
 // "frame_{n:06}.png".

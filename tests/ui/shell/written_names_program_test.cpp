@@ -440,6 +440,102 @@ INSTANTIATE_TEST_SUITE_P(
                       NotReplaced{"RootsFolderOnAFullDisk", 0755, true, false, "128k"}),
     [](const ::testing::TestParamInfo<NotReplaced>& row) { return std::string(row.param.name); });
 
+// The picture through a link in a sticky, world-writable folder `S`, as root
+// or as nobody: another user's link there (to root's file in root's 0700
+// folder `R`, or to nothing under it) fails the export before anything is made
+// or written, whatever the machine's own rule; the user's own link, or the
+// folder owner's, is written through as any link is.
+struct LinkInS {
+    const char* name;
+    uid_t folder;  // the owner of `S`
+    uid_t link;    // the owner of the link `S/p.png`
+    bool nobody;   // the run as nobody, else as root
+    const char* to;
+    bool followed;
+};
+
+std::ostream& operator<<(std::ostream& out, const LinkInS& c) {
+    return out << c.name;
+}
+
+constexpr uid_t ROOT = 0;
+constexpr uid_t NOBODY = 65534;
+
+class MapPictureLinkInASharedFolder : public ::testing::TestWithParam<LinkInS> {};
+
+TEST_P(MapPictureLinkInASharedFolder, IsFollowedOnlyWhereItIsTheUsersOwn) {
+    if (::geteuid() != 0) GTEST_SKIP() << "links of other users need root";
+    const LinkInS& c = GetParam();
+    TempDir dir;
+    ASSERT_NO_FATAL_FAILURE(write_picture_map(dir.path()));
+    ASSERT_EQ(std::system(("chown -R 65534:65534 " + dir.path().string()).c_str()), 0);
+    const fs::path s = dir / "S";
+    const fs::path r = dir / "R";
+    const fs::path n = dir / "N";
+    const struct {
+        fs::path folder;
+        uid_t owner;
+        mode_t mode;
+    } folders[] = {{s, c.folder, 01777}, {r, ROOT, 0700}, {n, NOBODY, 0700}};
+    for (const auto& f : folders) {
+        fs::create_directories(f.folder);
+        ASSERT_EQ(::chown(f.folder.c_str(), f.owner, f.owner), 0);
+        ASSERT_EQ(::chmod(f.folder.c_str(), f.mode), 0);
+    }
+    const std::string mine = "the user's own picture\n";
+    for (const auto& [file, owner] :
+         {std::pair{r / "secret.png", ROOT}, {n / "mine.png", NOBODY}}) {
+        write_file(file, mine);
+        ASSERT_EQ(::chown(file.c_str(), owner, owner), 0);
+        ASSERT_EQ(::chmod(file.c_str(), 0600), 0);
+    }
+    const fs::path link = s / "p.png";
+    fs::create_symlink(c.to, link);
+    ASSERT_EQ(::lchown(link.c_str(), c.link, c.link), 0);
+    const Entry link_before = entry_at(link);
+    struct stat before {};
+    ASSERT_EQ(::lstat((r / "secret.png").c_str(), &before), 0);
+    const std::vector<std::string> as_nobody = {"setpriv", "--reuid=65534", "--regid=65534",
+                                                "--clear-groups"};
+    const pid_t pid = start_program(dir, {"--map-picture", "pic.KAm", "S/p.png"}, {},
+                                    c.nobody ? as_nobody : std::vector<std::string>{});
+    const bool ended = program_run::ends_within(pid, std::chrono::seconds(20));
+    if (!ended) ::kill(pid, SIGKILL);
+    const Ran ran = finish_program(dir, pid);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(entry_at(link), link_before);
+    EXPECT_EQ(names_in(s), std::set<std::string>{"p.png"});
+    const fs::path target = s / c.to;
+    if (c.followed) {
+        EXPECT_EQ(ran.code, 0) << ran.err;
+        const std::string png = read_file(target);
+        EXPECT_TRUE(whole_png(png)) << png.size() << " bytes: " << png.substr(0, 16);
+        for (const std::string& name : names_in(target.parent_path()))
+            EXPECT_FALSE(name.ends_with(".tmp")) << name;
+        return;
+    }
+    EXPECT_EQ(ran.code, 1) << ran.err;
+    EXPECT_EQ(ran.err,
+              "pic.KAm: S/p.png: a link another user made in a shared folder; not followed\n");
+    EXPECT_TRUE(read_file(r / "secret.png") == mine);
+    struct stat after {};
+    ASSERT_EQ(::lstat((r / "secret.png").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_uid, ROOT);
+    EXPECT_EQ(after.st_mode & 07777, 0600u);
+    EXPECT_EQ(names_in(r), std::set<std::string>{"secret.png"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Program, MapPictureLinkInASharedFolder,
+    ::testing::Values(LinkInS{"PlantedToRootsFile", ROOT, NOBODY, false, "../R/secret.png", false},
+                      LinkInS{"PlantedToNothing", ROOT, NOBODY, false, "../R/new.png", false},
+                      LinkInS{"RootsOwn", ROOT, ROOT, false, "../R/secret.png", true},
+                      LinkInS{"RootsOwnToNothing", ROOT, ROOT, false, "../R/new.png", true},
+                      LinkInS{"TheFolderOwners", NOBODY, NOBODY, false, "../R/secret.png", true},
+                      LinkInS{"NobodysOwn", NOBODY, NOBODY, true, "../N/mine.png", true}),
+    [](const ::testing::TestParamInfo<LinkInS>& row) { return std::string(row.param.name); });
+
 // A pipe whose reader leaves after a few bytes of a picture larger than the
 // pipe holds: the write fails with its message and exit code 1.
 TEST(MapPictureIntoAPipe, AReaderThatLeavesIsAFailedWrite) {

@@ -27,6 +27,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "gfx/image.h"
@@ -1339,6 +1340,178 @@ INSTANTIATE_TEST_SUITE_P(Trailer, TrailerReplaces, ::testing::ValuesIn(replaced_
                          [](const ::testing::TestParamInfo<Replaced>& row) {
                              return row.param.name;
                          });
+
+// The video through a link in a sticky, world-writable folder `S`, as root
+// or as nobody: another user's link there (to root's file in root's 0700
+// folder `R`, or to nothing under it) is refused at set-up, before anything is
+// made or started, whatever the machine's own rule; the user's own link, or
+// the folder owner's, is written through as any link is.
+struct LinkInS {
+    const char* name;
+    uid_t folder;  // the owner of `S`
+    uid_t link;    // the owner of the link `S/v.mp4`
+    bool nobody;   // the run as nobody, else as root
+    const char* to;
+    const char* out;  // `--out`: `S/v.mp4`, or a link of the run's own user to it
+    bool followed;
+};
+
+std::ostream& operator<<(std::ostream& out, const LinkInS& c) {
+    return out << c.name;
+}
+
+constexpr uid_t ROOT = 0;
+constexpr uid_t NOBODY = 65534;
+
+const LinkInS LINKS_IN_S[] = {
+    {"PlantedToRootsFile", ROOT, NOBODY, false, "../R/secret.mp4", "S/v.mp4", false},
+    {"PlantedToNothing", ROOT, NOBODY, false, "../R/new/v.mp4", "S/v.mp4", false},
+    {"PlantedAtTheEndOfOwnLink", ROOT, NOBODY, false, "../R/secret.mp4", "own.mp4", false},
+    {"RootsOwn", ROOT, ROOT, false, "../R/secret.mp4", "S/v.mp4", true},
+    {"RootsOwnToNothing", ROOT, ROOT, false, "../R/new/v.mp4", "S/v.mp4", true},
+    {"TheFolderOwners", NOBODY, NOBODY, false, "../R/secret.mp4", "S/v.mp4", true},
+    {"NobodysOwn", NOBODY, NOBODY, true, "../N/mine.mp4", "S/v.mp4", true},
+};
+
+class TrailerLinkInASharedFolder : public TrailerProgram,
+                                   public ::testing::WithParamInterface<LinkInS> {};
+
+TEST_P(TrailerLinkInASharedFolder, IsFollowedOnlyWhereItIsTheUsersOwn) {
+    const LinkInS& c = GetParam();
+    if (::geteuid() != 0) GTEST_SKIP() << "links of other users need root";
+    if (c.followed && !have_ffmpeg()) GTEST_SKIP() << "no ffmpeg";
+    write_file(dir / "shot.txt", SHORT_SHOT);
+    const fs::path bin = marking_encoder();
+    ASSERT_EQ(std::system(("chown -R 65534:65534 " + dir.path().string()).c_str()), 0);
+    const fs::path s = dir / "S";
+    const fs::path r = dir / "R";
+    const fs::path n = dir / "N";
+    for (const auto& [folder, owner, mode] :
+         {std::tuple{s, c.folder, 01777}, std::tuple{r, ROOT, 0700}, std::tuple{n, NOBODY, 0700}}) {
+        fs::create_directories(folder);
+        ASSERT_EQ(::chown(folder.c_str(), owner, owner), 0);
+        ASSERT_EQ(::chmod(folder.c_str(), static_cast<mode_t>(mode)), 0);
+    }
+    for (const auto& [file, owner] :
+         {std::pair{r / "secret.mp4", ROOT}, {n / "mine.mp4", NOBODY}}) {
+        write_file(file, MINE);
+        ASSERT_EQ(::chown(file.c_str(), owner, owner), 0);
+        ASSERT_EQ(::chmod(file.c_str(), 0600), 0);
+    }
+    fs::create_symlink(c.to, s / "v.mp4");
+    ASSERT_EQ(::lchown((s / "v.mp4").c_str(), c.link, c.link), 0);
+    if (std::string(c.out) != "S/v.mp4") fs::create_symlink("S/v.mp4", dir / c.out);
+    if (c.nobody) as_user = NOBODY;
+    const Kept secret = kept_at(r / "secret.mp4");
+    const Kept link = kept_at(s / "v.mp4");
+    std::map<std::string, std::string> vars;
+    if (!c.followed) vars["PATH"] = bin.string() + ":/usr/bin:/bin";
+    const Exit done = run({"--trailer", "shot.txt", "--out", c.out, "--encoder", "libx264"}, vars,
+                          std::chrono::seconds(60));
+    ASSERT_TRUE(done.ended) << done.err;
+    EXPECT_EQ(kept_at(s / "v.mp4"), link);
+    EXPECT_EQ(names_in(s), std::vector<std::string>{"v.mp4"});
+    const fs::path target = s / c.to;
+    if (c.followed) {
+        EXPECT_EQ(done.code, 0) << done.err;
+        EXPECT_EQ(streams_of(target, dir / "probe.txt"), "h264,video\naac,audio\n");
+        EXPECT_EQ(names_in(target.parent_path()),
+                  std::vector<std::string>{target.filename().string()});
+        return;
+    }
+    EXPECT_EQ(done.code, 2) << done.err;
+    EXPECT_TRUE(has(done.err, "trailer: " + std::string(c.out) +
+                                  ": a link another user made in a shared folder; not followed\n"))
+        << done.err;
+    EXPECT_EQ(kept_at(r / "secret.mp4"), secret);
+    struct stat st {};
+    ASSERT_EQ(::lstat((r / "secret.mp4").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, ROOT);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(names_in(r), std::vector<std::string>{"secret.mp4"});
+    EXPECT_FALSE(fs::exists(dir / "started")) << "an encoder was started";
+}
+
+INSTANTIATE_TEST_SUITE_P(Trailer, TrailerLinkInASharedFolder, ::testing::ValuesIn(LINKS_IN_S),
+                         [](const ::testing::TestParamInfo<LinkInS>& row) {
+                             return std::string(row.param.name);
+                         });
+
+// An output naming the shot script being played, by its name, another
+// spelling of it or a link to it, or as one of the frames: refused at set-up,
+// nothing opened or started, the script byte for byte.
+TEST_F(TrailerProgram, AnOutputOverTheShotScriptIsRefused) {
+    const fs::path bin = marking_encoder();
+    fs::create_directories(dir / "fr");
+    fs::create_directories(dir / "sub");
+    fs::create_symlink("my.shot", dir / "link.shot");
+    struct Case {
+        std::string shot;
+        std::vector<std::string> args;
+        const char* refused;
+    };
+    const Case cases[] = {
+        {"my.shot", {"--hashes", "my.shot"}, "--hashes and --trailer"},
+        {"my.shot", {"--hashes", "./sub/../my.shot"}, "--hashes and --trailer"},
+        {"my.shot", {"--hashes", "link.shot"}, "--hashes and --trailer"},
+        {"link.shot", {"--hashes", (dir / "my.shot").string()}, "--hashes and --trailer"},
+        {"my.shot", {"--out", "my.shot"}, "--out and --trailer"},
+        {"my.shot", {"--out", "link.shot"}, "--out and --trailer"},
+        {"fr/frame_000001.png", {"--frames", "fr"}, "--frames and --trailer"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shot + " " + c.args[1]);
+        const fs::path script = dir / (c.shot == "link.shot" ? "my.shot" : c.shot);
+        write_file(script, SHORT_SHOT);
+        const Kept before = kept_at(script);
+        const Kept link = kept_at(dir / "link.shot");
+        std::vector<std::string> args = {"--trailer", c.shot};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Exit done =
+            run(args, {{"PATH", bin.string() + ":/usr/bin:/bin"}}, std::chrono::seconds(60));
+        ASSERT_TRUE(done.ended) << done.err;
+        EXPECT_EQ(done.code, 2) << done.err;
+        EXPECT_TRUE(has(done.err, "trailer: " + std::string(c.refused) + " name the same file\n"))
+            << done.err;
+        EXPECT_EQ(kept_at(script), before);
+        EXPECT_EQ(kept_at(dir / "link.shot"), link);
+        EXPECT_FALSE(fs::exists(dir / "started")) << "an encoder was started";
+        EXPECT_FALSE(private_folder_in(dir.path()));
+        EXPECT_FALSE(fs::exists(dir / "fr" / "frame_000000.png"));
+    }
+}
+
+// A frames folder not yet made, named with a trailing `/` or `/.`, is that
+// folder: an output named as one of its frames is refused at set-up, and
+// nothing is made.
+TEST_F(TrailerProgram, AFramesFolderNamedWithASlashIsTheFolder) {
+    write_file(dir / "shot.txt", "map Highlands\nsize 64x48\nfps 10\nduration 0.1\n");
+    const fs::path bin = marking_encoder();
+    struct Case {
+        const char* frames;
+        const char* option;
+        const char* refused;
+    };
+    const Case cases[] = {
+        {"D/fr/", "--out", "--out and --frames"},
+        {"D/fr/.", "--out", "--out and --frames"},
+        {"D/fr//", "--out", "--out and --frames"},
+        {"D/fr/.", "--hashes", "--hashes and --frames"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.frames) + " " + c.option);
+        const Exit done =
+            run({"--trailer", "shot.txt", "--frames", c.frames, c.option, "D/fr/frame_000000.png",
+                 "--encoder", "libx264"},
+                {{"PATH", bin.string() + ":/usr/bin:/bin"}}, std::chrono::seconds(60));
+        ASSERT_TRUE(done.ended) << done.err;
+        EXPECT_EQ(done.code, 2) << done.err;
+        EXPECT_TRUE(has(done.err, "trailer: " + std::string(c.refused) + " name the same file\n"))
+            << done.err;
+        EXPECT_FALSE(fs::exists(dir / "D"));
+        EXPECT_FALSE(fs::exists(dir / "started")) << "an encoder was started";
+    }
+}
 
 // A pipe at the video's name, read or not, is refused before any encoder
 // starts: the run fails at once and the pipe stays as it was.
