@@ -495,11 +495,27 @@ int held_callback(ImGuiInputTextCallbackData* data) {
 
 enum class FieldKind { Line, Hinted, Lines };
 
-// A field given the keyboard back takes its text from `buf` again, as a
-// click into it does, keeping its caret and selection; when the text is not
-// the one it held (`was`), the caret goes to the end of what changed.
+// Where a place in a text stands once one stretch of it changed: before the
+// stretch it stays, after it it moves with the text, inside it it goes to
+// the end of what came in. `prefix` and `suffix` are what the two texts
+// share at their ends.
+int moved(int at, std::size_t prefix, std::size_t suffix, std::size_t was, std::size_t now) {
+    const auto p = static_cast<std::size_t>(std::max(at, 0));
+    if (p <= prefix) return at;
+    if (p >= was - suffix) return static_cast<int>(p - was + now);
+    return static_cast<int>(now - suffix);
+}
+
+// What the field does with its caret when it reads its text again.
+enum class Caret {
+    ToChange,  // to the end of what changed, the selection dropped
+    Kept,      // where it stood in the text around the change, with the selection
+};
+
+// A field takes its text from `buf` again, as a click into it does; when the
+// text is not the one it held (`was`), its caret goes as `caret` says.
 void read_again(ImGuiInputTextState& state, const std::string& buf, int buf_size,
-                const std::vector<ImWchar>& was) {
+                const std::vector<ImWchar>& was, Caret caret) {
     state.InitialTextA.resize(static_cast<int>(buf.size()) + 1);
     std::memcpy(state.InitialTextA.Data, buf.c_str(), buf.size() + 1);
     state.TextW.resize(buf_size + 1);
@@ -511,9 +527,22 @@ void read_again(ImGuiInputTextState& state, const std::string& buf, int buf_size
     const std::span<const ImWchar> now(state.TextW.Data,
                                        static_cast<std::size_t>(std::max(state.CurLenW, 0)));
     if (const std::optional<std::size_t> changed = base::change_end<ImWchar>(was, now)) {
-        state.Stb.cursor = static_cast<int>(*changed);
+        if (caret == Caret::ToChange) {
+            state.Stb.cursor = static_cast<int>(*changed);
+            state.ClearSelection();
+        } else {
+            const std::size_t most = std::min(was.size(), now.size());
+            std::size_t prefix = 0;
+            while (prefix < most && was[prefix] == now[prefix]) ++prefix;
+            const std::size_t suffix = now.size() - *changed;
+            const auto move = [&](int& at) {
+                at = moved(at, prefix, suffix, was.size(), now.size());
+            };
+            move(state.Stb.cursor);
+            move(state.Stb.select_start);
+            move(state.Stb.select_end);
+        }
         state.Stb.has_preferred_x = 0;
-        state.ClearSelection();
     }
     state.CursorClamp();
     state.CursorAnimReset();
@@ -533,8 +562,20 @@ bool held_field(FieldKind kind, const char* label, const char* hint, std::string
     if (b.taken_back != 0 && b.taken_back == id) {
         b.taken_back = 0;
         if (g.ActiveId == id && g.InputTextState.ID == id)
-            read_again(g.InputTextState, held, static_cast<int>(held.capacity() + 1), b.left_text);
+            read_again(g.InputTextState, held, static_cast<int>(held.capacity() + 1), b.left_text,
+                       Caret::ToChange);
         b.left_text.clear();
+    }
+    // The field holding the keyboard shows the text it is given: one its
+    // caller replaced since the field last wrote it (the file it shows
+    // changed on disk, a value changed elsewhere) is read again, and the
+    // field's older copy is never written back over it.
+    if (ImGuiInputTextState& state = g.InputTextState;
+        g.ActiveId == id && state.ID == id && !(flags & ImGuiInputTextFlags_ReadOnly) &&
+        state.TextAIsValid && std::strcmp(state.TextA.Data, held.c_str()) != 0) {
+        const std::vector<ImWchar> was(state.TextW.Data,
+                                       state.TextW.Data + std::max(state.CurLenW, 0));
+        read_again(state, held, static_cast<int>(held.capacity() + 1), was, Caret::Kept);
     }
     if (b.typed_in != 0 && g.ActiveId == id && g.InputTextState.ID == id &&
         !(flags & ImGuiInputTextFlags_ReadOnly)) {

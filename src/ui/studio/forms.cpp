@@ -16,9 +16,13 @@ namespace {
 
 constexpr const char* SALT = "studio-form";
 
-// The text being typed into a focused field, by the field's id.
-std::unordered_map<ImGuiID, std::string>& typed() {
-    static std::unordered_map<ImGuiID, std::string> memory;
+// A focused field's text and the value it started from, by the field's id.
+struct Typed {
+    std::string text;
+    std::string from;
+};
+std::unordered_map<ImGuiID, Typed>& typed() {
+    static std::unordered_map<ImGuiID, Typed> memory;
     return memory;
 }
 
@@ -40,17 +44,21 @@ float points(float p) {
 }
 
 // A field holding `current` unless it is focused; the typed text in the
-// frame it loses the focus.
+// frame it loses the focus, when it is not the value the field started from.
+// While nothing is typed, a value changed under the field shows at once.
 std::optional<std::string> field(std::string_view current, float width) {
     const ImGuiID key = ImGui::GetID("##field");
     auto& memory = typed();
     auto [at, fresh] = memory.try_emplace(key);
-    if (fresh) at->second.assign(current);
-    std::string& text = at->second;
+    Typed& t = at->second;
+    if (fresh || (t.text == t.from && t.from != current)) {
+        t.text.assign(current);
+        t.from.assign(current);
+    }
     ImGui::SetNextItemWidth(width);
-    gfx::gui::input_text("##field", text);
+    gfx::gui::input_text("##field", t.text);
     std::optional<std::string> out;
-    if (ImGui::IsItemDeactivated()) out = text;
+    if (ImGui::IsItemDeactivated() && t.text != t.from) out = t.text;
     if (!ImGui::IsItemActive()) memory.erase(key);
     return out;
 }

@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "../shell/sdl_events.h"
+#include "gfx/gui.h"
 #include "runtime/i18n.h"
 #include "studio_program.h"
 #include "support/support.h"
@@ -403,6 +404,189 @@ INSTANTIATE_TEST_SUITE_P(
                    "не удаётся сохранить texts/en.toml: файл на диске не читается: {error}; ваш "
                    "текст останется здесь, пока файл снова не станет читаемым"}),
     [](const auto& run) { return std::string(run.param.name); });
+
+// The field holding the keyboard while another program changes what it
+// shows: it shows the file, and a save writes only what it shows.
+class HeldField : public OutsideChange {
+  protected:
+    // The example package copied with `file` (package-relative) holding
+    // `text`, the studio open on it.
+    void open_with(const std::string& path, const std::string& text) {
+        fs::copy(testing_support::source_dir() / "examples/packs/hello-story", copy,
+                 fs::copy_options::recursive);
+        testing_support::write_file(copy / path, text);
+        ASSERT_NO_FATAL_FAILURE(start(copy, "en"));
+        ASSERT_NO_FATAL_FAILURE(enter_studio());
+    }
+    // `path`'s text with `from` put as `to`, as another program writes it.
+    std::string write_over(const std::string& path, std::string_view from, std::string_view to) {
+        std::string text = testing_support::read_file(copy / path);
+        const std::size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at != std::string::npos) text.replace(at, from.size(), to);
+        testing_support::write_file(copy / path, text);
+        return text;
+    }
+    // Frames until the log has a line holding `part` (the studio has taken
+    // the change in).
+    void until_logged(std::string_view part) {
+        const auto logged = [&] {
+            const auto& log = screen().log;
+            return std::any_of(log.begin(), log.end(), [&](const std::string& l) {
+                return l.find(part) != std::string::npos;
+            });
+        };
+        frames_until(logged, 30000ms);
+        ASSERT_TRUE(logged()) << part;
+    }
+    void click_at(const char* button) {
+        ASSERT_TRUE(screen().drawn.contains(button)) << button;
+        const auto [x, y] = screen().drawn.at(button);
+        town_program::click(*task, {x, y});
+        frames(3);
+    }
+};
+
+struct ScriptRow {
+    const char* name;
+    const char* path;
+    const char* from;  // a line of the file, clicked into
+    const char* to;    // what another program makes of it
+};
+
+class ScriptHeld : public HeldField, public ::testing::WithParamInterface<ScriptRow> {};
+
+// The caret in the Script tab, nothing typed, the line changed on disk: the
+// tab shows the change, clean, and Ctrl+S leaves it.
+TEST_P(ScriptHeld, ShowsTheChangeAndSavesIt) {
+    const ScriptRow& row = GetParam();
+    ASSERT_NO_FATAL_FAILURE(open_studio());
+    const std::string name = fs::path(row.path).filename().string();
+    ASSERT_NO_FATAL_FAILURE(click_text(name));
+    frames(2);
+    ASSERT_NO_FATAL_FAILURE(click_text(row.from));
+    ASSERT_TRUE(gfx::gui::want_text_input()) << "the caret in the tab";
+    const std::string theirs = write_over(row.path, row.from, row.to);
+    ASSERT_NO_FATAL_FAILURE(until_logged(std::string(row.path) + " changed on disk: reloaded"));
+    EXPECT_TRUE(drawn(row.to));
+    EXPECT_FALSE(drawn(row.from));
+    EXPECT_TRUE(drawn(name));
+    EXPECT_FALSE(drawn(name + " (*)"));
+    EXPECT_FALSE(drawn(i18n::tr("Unsaved changes")));
+    EXPECT_TRUE(gfx::gui::want_text_input()) << "the caret still in the tab";
+    chord(SDLK_s, {SDLK_LCTRL});
+    frames(3);
+    EXPECT_EQ(testing_support::read_file(copy / row.path), theirs);
+    EXPECT_TRUE(drawn(row.to));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ScriptHeld,
+    ::testing::Values(ScriptRow{"Map", "maps/meadow/map.toml", "gold = 500", "gold = 800"},
+                      ScriptRow{"Texts", "texts/en.toml", "win = \"The meadow is safe again.\"",
+                                "win = \"The meadow is safe for good.\""}),
+    [](const auto& run) { return std::string(run.param.name); });
+
+// Typing in the Script tab, then the file changed on disk: the question,
+// and its answer holds: Reload shows the disk's text, clean; Keep mine keeps
+// the typing, and Ctrl+S writes it.
+class ScriptAnswered : public HeldField, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ScriptAnswered, TheAnswerHolds) {
+    const bool reload = GetParam();
+    const std::string line = "win = \"The meadow is safe again.\"";
+    const std::string changed = "win = \"The meadow is safe for good.\"";
+    ASSERT_NO_FATAL_FAILURE(open_studio());
+    ASSERT_NO_FATAL_FAILURE(type_in_script());
+    const std::string theirs = write_over("texts/en.toml", line, changed);
+    frames_until([&] { return !screen().conflicts.empty(); }, 30000ms);
+    ASSERT_EQ(screen().conflicts.size(), 1u);
+    EXPECT_TRUE(drawn("texts/en.toml changed on disk"));
+    EXPECT_TRUE(drawn(i18n::tr("Reload")));
+    EXPECT_TRUE(drawn(i18n::tr("Keep mine")));
+    ASSERT_NO_FATAL_FAILURE(click_at(reload ? "reload" : "keep-mine"));
+    EXPECT_TRUE(screen().conflicts.empty());
+    EXPECT_EQ(drawn(changed).has_value(), reload);
+    EXPECT_EQ(drawn(line).has_value(), !reload);
+    EXPECT_EQ(drawn("#").has_value(), !reload) << "the typing";
+    EXPECT_EQ(drawn("en.toml (*)").has_value(), !reload);
+    EXPECT_EQ(drawn(i18n::tr("Unsaved changes")).has_value(), !reload);
+    chord(SDLK_s, {SDLK_LCTRL});
+    frames(3);
+    EXPECT_EQ(testing_support::read_file(texts()), reload ? theirs : file + "#");
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, ScriptAnswered, ::testing::Values(true, false),
+                         [](const auto& run) {
+                             return std::string(run.param ? "Reload" : "KeepMine");
+                         });
+
+// A hero's gold the game cannot take, written outside the studio: its
+// Problems row puts the caret in the Script tab on its line, another program
+// mends the line, and the tab shows the mend; Ctrl+S leaves it.
+TEST_F(HeldField, AMendAfterAProblemsRowIsShownAndKept) {
+    const std::string map = "maps/meadow/map.toml";
+    std::string text = testing_support::read_file(testing_support::source_dir() /
+                                                  "examples/packs/hello-story" / map);
+    text.replace(text.find("gold = 500"), 10, "gold = -1");
+    ASSERT_NO_FATAL_FAILURE(open_with(map, text));
+    ASSERT_NO_FATAL_FAILURE(drawer_on(false));
+    ASSERT_NO_FATAL_FAILURE(click_text(map + ":9"));
+    frames(3);
+    ASSERT_TRUE(drawn("gold = -1"));
+    ASSERT_TRUE(gfx::gui::want_text_input()) << "the caret in the tab";
+    const std::string theirs = write_over(map, "gold = -1", "gold = 700");
+    ASSERT_NO_FATAL_FAILURE(until_logged(map + " changed on disk: reloaded"));
+    EXPECT_TRUE(drawn("gold = 700"));
+    EXPECT_FALSE(drawn("gold = -1"));
+    EXPECT_FALSE(drawn("map.toml (*)"));
+    chord(SDLK_s, {SDLK_LCTRL});
+    frames(3);
+    EXPECT_EQ(testing_support::read_file(copy / map), theirs);
+}
+
+// The purse's "Give gold" clicked into, its value changed on disk, a click
+// elsewhere: with nothing typed the field shows the disk's value and nothing
+// is marked or saved over it; a value typed first is written.
+class GiveGold : public HeldField, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(GiveGold, TakesTheDisksValueUnlessTyped) {
+    const std::string typed = GetParam();
+    const std::string story = "triggers/story.toml";
+    ASSERT_NO_FATAL_FAILURE(open_studio());
+    chord(SDLK_2, {SDLK_LALT});
+    frames(2);
+    ASSERT_NO_FATAL_FAILURE(click_text("purse"));
+    frames(3);
+    ASSERT_NO_FATAL_FAILURE(click_text("100"));
+    ASSERT_TRUE(gfx::gui::want_text_input()) << "the caret in Give gold";
+    if (!typed.empty()) {
+        chord(SDLK_END, {});
+        for (int i = 0; i < 3; ++i) chord(SDLK_BACKSPACE, {});
+        type(typed);
+    }
+    // The form reads the file as it draws.
+    const std::string theirs = write_over(story, "give_gold = 100", "give_gold = 150");
+    frames(3);
+    ASSERT_NO_FATAL_FAILURE(click_text("purse"));
+    settle();
+    frames(3);
+    const std::string shown = typed.empty() ? "150" : typed;
+    EXPECT_TRUE(drawn(shown)) << shown;
+    EXPECT_FALSE(drawn("100"));
+    EXPECT_EQ(drawn(i18n::tr("Unsaved changes")).has_value(), !typed.empty());
+    chord(SDLK_s, {SDLK_LCTRL});
+    frames(3);
+    const std::string saved = testing_support::read_file(copy / story);
+    if (typed.empty())
+        EXPECT_EQ(saved, theirs);
+    else
+        EXPECT_NE(saved.find("give_gold = " + typed), std::string::npos) << saved;
+}
+
+INSTANTIATE_TEST_SUITE_P(Typed, GiveGold, ::testing::Values("", "120"), [](const auto& run) {
+    return std::string(*run.param ? "Typed" : "NothingTyped");
+});
 
 }  // namespace studio_outside_change_program_tests
 }  // namespace
