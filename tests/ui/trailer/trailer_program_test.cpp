@@ -1616,6 +1616,30 @@ TEST_F(TrailerProgram, TheSoundIsMuxedIntoTheContainerNamed) {
     }
 }
 
+// A container that cannot hold the encoder's video (raw yuv420p in a .mov,
+// which ffmpeg writes and ends well) is refused before anything is made: the
+// user's file as it was, no folder made for a new one.
+TEST_F(TrailerProgram, AContainerThatCannotHoldTheVideoIsRefusedAtSetUp) {
+    if (!have_ffmpeg()) GTEST_SKIP() << "no ffmpeg";
+    write_file(dir / "shot.txt", SHORT_SHOT);
+    write_file(dir / "v.mov", MINE);
+    const Kept before = kept_at(dir / "v.mov");
+    for (const std::string out : {"v.mov", "new/V.MOV"}) {
+        SCOPED_TRACE(out);
+        const Exit done = run({"--trailer", "shot.txt", "--out", out, "--encoder", "rawvideo"}, {},
+                              std::chrono::seconds(60));
+        ASSERT_TRUE(done.ended) << done.err;
+        EXPECT_EQ(done.code, 2) << done.err;
+        EXPECT_TRUE(has(done.err, "trailer: " + out +
+                                      ": the rawvideo encoder's yuv420p video cannot be read "
+                                      "back from a .mov file\n"))
+            << done.err;
+    }
+    EXPECT_EQ(kept_at(dir / "v.mov"), before);
+    EXPECT_FALSE(fs::exists(dir / "new"));
+    EXPECT_FALSE(private_folder_in(dir.path()));
+}
+
 // A run put in the background of a terminal (as an interactive shell's `&`
 // starts it) with a sound table: the mux never reads or sets the terminal,
 // which would stop the whole job there until brought to the front, and the
