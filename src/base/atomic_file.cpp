@@ -1,10 +1,14 @@
 #include "base/atomic_file.h"
 
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -185,9 +189,38 @@ class QuitsHeld {
     bool noted_[std::size(QUITS)] = {};
 };
 
+// The magic numbers of the file systems that write a changed block of a
+// file into new room, its old block freed only after (copy on write).
+constexpr std::uint32_t BTRFS_MAGIC = 0x9123683E;
+constexpr std::uint32_t BCACHEFS_MAGIC = 0xCA451A4E;
+constexpr std::uint32_t ZFS_MAGIC = 0x2FC12FC1;
+
+// Whether writing over the blocks the open file `fd` has takes new room:
+// a file on a copy-on-write file system, unless it is marked to be written
+// where it lies. True when the system does not tell.
+bool copy_on_write(int fd) {
+    struct statfs fs {};
+    if (::fstatfs(fd, &fs) != 0) return true;
+    const auto type = static_cast<std::uint32_t>(fs.f_type);
+    if (type != BTRFS_MAGIC && type != BCACHEFS_MAGIC && type != ZFS_MAGIC) return false;
+    int flags = 0;
+    return ::ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0 || (flags & FS_NOCOW_FL) == 0;
+}
+
 // Room for `size` bytes of `fd` from its start, its size kept: 0, or the
-// errno (EOPNOTSUPP from a file system that cannot reserve room).
+// errno (ENOSPC where the disk lacks it, EOPNOTSUPP from a file system that
+// cannot reserve room). A copy-on-write file reserves nothing over the
+// blocks it has, which its new content is written beside: the disk's free
+// room must hold the whole size. Such a file system counts what was just
+// written (the finished file beside) as used only once it is flushed whole.
 int reserve(int fd, std::uint64_t size) {
+    if (copy_on_write(fd)) {
+        if (::syncfs(fd) != 0) return errno;
+        struct statvfs room {};
+        if (::fstatvfs(fd, &room) != 0) return errno;
+        const std::uint64_t block = room.f_frsize > 0 ? room.f_frsize : room.f_bsize;
+        if (block == 0 || room.f_bavail < size / block + (size % block != 0)) return ENOSPC;
+    }
     while (::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size)) != 0) {
         if (errno != EINTR) return errno;
     }

@@ -24,7 +24,11 @@
 // file, the content is written into it in place: the file is opened as it
 // stands (no create, no truncation, no link), checked to be the one looked
 // at, and its whole new size reserved before a byte changes, so a full disk,
-// or a file system that cannot reserve room, leaves it as it was.
+// or a file system that cannot reserve room, leaves it as it was. A file on
+// a copy-on-write file system (btrfs, bcachefs, ZFS) writes even its own
+// blocks anew, which no reservation covers: it is written into only where the
+// disk's free room holds its whole new size, unless it is marked to be
+// written where it lies (chattr +C).
 #pragma once
 
 #include <sys/stat.h>

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <utility>
 
+#include "base/text_case.h"
+
 extern char** environ;
 
 namespace ui::trailer {
@@ -24,6 +26,14 @@ EncoderChoice choose_encoder(std::string_view configured, std::uint32_t width,
 std::string rate_text(Mode mode, std::uint32_t fps, std::uint64_t every) {
     if (mode == Mode::Preview) return std::to_string(fps) + "/" + std::to_string(every);
     return std::to_string(fps);
+}
+
+std::optional<std::string> unreadable_in(std::string_view encoder, std::string_view extension) {
+    // ffmpeg's QuickTime muxer takes raw video only in the pixel formats it
+    // names, yuv420p not among them, and only warns of a file nothing reads.
+    if (encoder == "rawvideo" && base::ascii::lower(extension) == ".mov")
+        return "the rawvideo encoder's yuv420p video cannot be read back from a .mov file";
+    return std::nullopt;
 }
 
 std::string file_arg(const std::string& path) {

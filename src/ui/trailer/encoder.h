@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -30,6 +31,12 @@ inline constexpr std::string_view FALLBACK_LINE =
 // The frame rate on both sides of "-i": the fps, or "{fps}/{every}" in
 // preview runs, where only every n-th frame reaches the encoder.
 std::string rate_text(Mode mode, std::uint32_t fps, std::uint64_t every);
+
+// Why the video `encoder` makes, in the pixel format the recording's command
+// line gives it, cannot be read back from the container that the out path's
+// `extension` names, where ffmpeg writes it all the same and ends well; none
+// where it can (or where ffmpeg fails on its own).
+std::optional<std::string> unreadable_in(std::string_view encoder, std::string_view extension);
 
 // An output or input path as ffmpeg's file name: "file:" and the path, so a
 // colon or a leading dash in it is part of the name.

@@ -205,6 +205,9 @@ base::Result<Sinks, std::string> open_sinks(const Config& config, std::string_vi
     if (config.out || config.frames || config.hashes) gfx::quit_on_hangup();
     if (config.out) {
         const fs::path out = *config.out;
+        const EncoderChoice choice = choose_encoder(config.encoder, config.width, config.height);
+        if (auto why = unreadable_in(choice.name, out.extension().native()))
+            return base::err(out.string() + ": " + *why);
         auto target = base::link_target(out);
         if (!target) return base::err(out.string() + ": " + target.error());
         // A pipe or a socket would hold the encoder, and the run, for good.
@@ -228,7 +231,6 @@ base::Result<Sinks, std::string> open_sinks(const Config& config, std::string_vi
             sinks.target = std::move(*target);
         }
         const std::string rate = rate_text(config.mode, shot.fps, config.every);
-        EncoderChoice choice = choose_encoder(config.encoder, config.width, config.height);
         if (choice.fell_back) log(FALLBACK_LINE);
         auto child = Child::spawn(
             program,

@@ -7,7 +7,9 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/wait.h>
@@ -19,6 +21,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -1145,6 +1148,163 @@ TEST_F(TrailerProgram, ARefusedRenameOnAFullDiskLeavesTheUsersFile) {
     EXPECT_EQ(streams_of(s / "v-2.mp4", dir / "probe.txt"), "h264,video\n");
 }
 
+// A btrfs file system of `bytes` in the image file `image`, mounted at `at`
+// through a loop device of its own: unmounted and the device detached when
+// it goes, whatever the test did. `skip` says why there is none.
+class BtrfsMount {
+  public:
+    BtrfsMount(const fs::path& image, const fs::path& at, std::uintmax_t bytes) : at_(at) {
+        if (std::system("command -v mkfs.btrfs >/dev/null 2>&1") != 0) {
+            skip = "no mkfs.btrfs (btrfs-progs)";
+            return;
+        }
+        write_file(image, "");
+        fs::resize_file(image, bytes);
+        if (std::system(("mkfs.btrfs -q '" + image.string() + "' >/dev/null 2>&1").c_str()) != 0) {
+            skip = "mkfs.btrfs cannot make a file system here";
+            return;
+        }
+        const fs::path named = image.string() + ".device";
+        const std::string attach =
+            "losetup --find --show '" + image.string() + "' > '" + named.string() + "' 2>/dev/null";
+        const int attached = std::system(attach.c_str());
+        device_ = read_file(named);
+        while (!device_.empty() && device_.back() == '\n') device_.pop_back();
+        if (attached != 0 || device_.empty()) {
+            skip = "no loop device can be set up here";
+            return;
+        }
+        fs::create_directories(at);
+        const std::string mount =
+            "mount -t btrfs " + device_ + " '" + at.string() + "' 2>/dev/null";
+        if (std::system(mount.c_str()) != 0) {
+            skip = "no btrfs can be mounted here";
+            return;
+        }
+        mounted_ = true;
+    }
+    ~BtrfsMount() {
+        if (mounted_ && std::system(("umount '" + at_.string() + "' 2>/dev/null").c_str()) != 0)
+            (void)std::system(("umount -l '" + at_.string() + "'").c_str());
+        // A device still held by a lazily unmounted file system is detached
+        // once it is let go.
+        if (!device_.empty()) (void)std::system(("losetup -d " + device_ + " 2>/dev/null").c_str());
+    }
+    BtrfsMount(const BtrfsMount&) = delete;
+    BtrfsMount& operator=(const BtrfsMount&) = delete;
+
+    std::string skip;
+
+  private:
+    fs::path at_;
+    std::string device_;
+    bool mounted_ = false;
+};
+
+// Another user's writable file in a sticky folder on btrfs, whose blocks are
+// written anew wherever they change, so the file's own blocks hold nothing
+// of the video: written into only where the disk's free room takes the whole
+// video once more, or where the file is marked to be written where it lies
+// (chattr +C); else left byte for byte, the video moved beside it.
+struct CopyOnWrite {
+    const char* name;
+    std::uintmax_t room;  // the disk's free room beside the finished video, in halves of it
+    bool in_place;        // the file marked no-copy-on-write
+    bool written;
+};
+
+std::ostream& operator<<(std::ostream& out, const CopyOnWrite& c) {
+    return out << c.name;
+}
+
+class TrailerOnCopyOnWrite : public TrailerProgram,
+                             public ::testing::WithParamInterface<CopyOnWrite> {};
+
+TEST_P(TrailerOnCopyOnWrite, WritesIntoTheFileOnlyWithRoomForTheVideo) {
+    if (!have_ffmpeg()) GTEST_SKIP() << "no ffmpeg";
+    if (::geteuid() != 0) GTEST_SKIP() << "mounting and running as nobody need root";
+    const CopyOnWrite& c = GetParam();
+    constexpr int FRAMES = 30;
+    // 30 raw frames of 320 x 240: 3.5 MB.
+    write_file(dir / "shot.txt", "map Highlands\nsize 320x240\nfps 10\nduration 3\n");
+    fs::remove(dir / "Kovendar" / "_Sounds.ini");
+    const std::vector<std::string> args = {"--trailer", "shot.txt",  "--out",
+                                           "D/S/v.mkv", "--encoder", "rawvideo"};
+    // The video's size, from a run where it has room.
+    const Exit measured = run(args, {}, std::chrono::seconds(60));
+    ASSERT_EQ(measured.code, 0) << measured.err;
+    const std::uintmax_t video = fs::file_size(dir / "D" / "S" / "v.mkv");
+    fs::remove_all(dir / "D");
+    const fs::path d = dir / "D";
+    const BtrfsMount mount(dir / "btrfs.img", d, std::uintmax_t{160} << 20);
+    if (!mount.skip.empty()) GTEST_SKIP() << mount.skip;
+    const fs::path s = d / "S";
+    ASSERT_NO_FATAL_FAILURE(sticky_for_nobody(s));
+    const fs::path v = s / "v.mkv";
+    // Twice the video's size: the file's own blocks would take it all.
+    std::string mine;
+    while (mine.size() < 2 * video) mine += MINE;
+    write_file(v, "");
+    if (c.in_place) {
+        const int fd = ::open(v.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        int flags = 0;
+        const bool marked = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+                            ::ioctl(fd, FS_IOC_SETFLAGS, &(flags |= FS_NOCOW_FL)) == 0;
+        ::close(fd);
+        ASSERT_TRUE(marked) << std::strerror(errno);
+    }
+    write_file(v, mine);
+    ASSERT_EQ(::chmod(v.c_str(), 0666), 0);
+    const Kept before = kept_at(v);
+    // The disk filled to leave the video and the room beside it.
+    const auto free_room = [&] {
+        ::sync();
+        struct statvfs fsv {};
+        return ::statvfs(d.c_str(), &fsv) == 0 ? std::uintmax_t{fsv.f_bavail} * fsv.f_frsize : 0;
+    };
+    const std::uintmax_t wanted = video + c.room * video / 2;
+    const std::uintmax_t free = free_room();
+    ASSERT_GT(free, wanted + video);
+    write_file(d / "filler", std::string(free - wanted, '\0'));
+    const std::uintmax_t left = free_room();
+    ASSERT_LT(left, wanted + video / 4);
+    ASSERT_GT(left + video / 4, wanted);
+    const Exit done = run(args, {}, std::chrono::seconds(60));
+    ASSERT_TRUE(done.ended) << done.err;
+    struct stat st {};
+    ASSERT_EQ(::lstat(v.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 0u);
+    EXPECT_EQ(st.st_mode & 07777, 0666u);
+    if (c.written) {
+        EXPECT_EQ(done.code, 0) << done.err;
+        EXPECT_EQ(st.st_ino, before.inode);
+        EXPECT_EQ(fs::file_size(v), video);
+        EXPECT_EQ(packets_of(v, dir / "probe.txt"), std::to_string(FRAMES) + "\n");
+        EXPECT_EQ(names_in(s), std::vector<std::string>{"v.mkv"});
+    } else {
+        EXPECT_EQ(done.code, 2) << done.err;
+        // Megabytes of bytes: not printed.
+        EXPECT_TRUE(kept_at(v) == before) << "the user's file is not as it was";
+        EXPECT_TRUE(has(done.err,
+                        "trailer warning: D/S/v.mkv: Operation not permitted; writing into "
+                        "it: No space left on device; D/S/v.mkv is as it was; the finished "
+                        "video is at D/S/v-2.mkv\n"))
+            << done.err;
+        EXPECT_EQ(names_in(s), (std::vector<std::string>{"v-2.mkv", "v.mkv"}));
+        EXPECT_EQ(fs::file_size(s / "v-2.mkv"), video);
+        EXPECT_EQ(packets_of(s / "v-2.mkv", dir / "probe.txt"), std::to_string(FRAMES) + "\n");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Trailer, TrailerOnCopyOnWrite,
+                         ::testing::Values(CopyOnWrite{"NoRoom", 1, false, false},
+                                           CopyOnWrite{"Room", 4, false, true},
+                                           CopyOnWrite{"NoRoomInPlace", 1, true, true}),
+                         [](const ::testing::TestParamInfo<CopyOnWrite>& row) {
+                             return std::string(row.param.name);
+                         });
+
 // A closed terminal's SIGHUP or Ctrl+\'s SIGQUIT while the finished video is
 // written into another user's file in a sticky folder (sent once the file
 // passes 20 MB): the signal waits for the write, the file holds the whole
@@ -1627,6 +1787,30 @@ TEST_F(TrailerProgram, TheSoundIsMuxedIntoTheContainerNamed) {
         EXPECT_EQ(read_file(dir / "format.txt"), std::string(c.format) + "\n");
         EXPECT_EQ(names_in(e), std::vector<std::string>{c.out});
     }
+}
+
+// A container that cannot hold the encoder's video (raw yuv420p in a .mov,
+// which ffmpeg writes and ends well) is refused before anything is made: the
+// user's file as it was, no folder made for a new one.
+TEST_F(TrailerProgram, AContainerThatCannotHoldTheVideoIsRefusedAtSetUp) {
+    if (!have_ffmpeg()) GTEST_SKIP() << "no ffmpeg";
+    write_file(dir / "shot.txt", SHORT_SHOT);
+    write_file(dir / "v.mov", MINE);
+    const Kept before = kept_at(dir / "v.mov");
+    for (const std::string out : {"v.mov", "new/V.MOV"}) {
+        SCOPED_TRACE(out);
+        const Exit done = run({"--trailer", "shot.txt", "--out", out, "--encoder", "rawvideo"}, {},
+                              std::chrono::seconds(60));
+        ASSERT_TRUE(done.ended) << done.err;
+        EXPECT_EQ(done.code, 2) << done.err;
+        EXPECT_TRUE(has(done.err, "trailer: " + out +
+                                      ": the rawvideo encoder's yuv420p video cannot be read "
+                                      "back from a .mov file\n"))
+            << done.err;
+    }
+    EXPECT_EQ(kept_at(dir / "v.mov"), before);
+    EXPECT_FALSE(fs::exists(dir / "new"));
+    EXPECT_FALSE(private_folder_in(dir.path()));
 }
 
 // A run put in the background of a terminal (as an interactive shell's `&`
