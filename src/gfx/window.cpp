@@ -1165,16 +1165,22 @@ bool edits_text(Key key) {
 // in the frame A went down is still Ctrl+A). A key's press or typed text
 // after a press that edits text waits too: a field reads a frame's text
 // before its editing keys, so the letter typed after Backspace, or the
-// Backspace after Left, would act first.
+// Backspace after Left, would act first. So does a key's second press in a
+// frame (it went down or up in it already): the toolkit takes one press of
+// a key a frame, and the text typed before the second would wait behind it.
 bool ends_fresh_press(const Input& in, const SDL_Event& e) {
     const auto after_edit = [&in] {
         return std::any_of(in.pressed.begin(), in.pressed.end(), edits_text);
+    };
+    const auto again = [&in](Key key) {
+        return std::find(in.pressed.begin(), in.pressed.end(), key) != in.pressed.end() ||
+               std::find(in.released.begin(), in.released.end(), key) != in.released.end();
     };
     switch (e.type) {
         case SDL_KEYUP:
             return !in.pressed.empty() || in.buttons_pressed != 0;
         case SDL_KEYDOWN:
-            return !e.key.repeat && after_edit();
+            return !e.key.repeat && (after_edit() || again(detail::event_key(e.key.keysym)));
         case SDL_TEXTINPUT:
             return after_edit();
         case SDL_MOUSEBUTTONUP:

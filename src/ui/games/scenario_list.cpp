@@ -19,6 +19,7 @@
 #include "ui/input/focus.h"
 #include "ui/input/pointer.h"
 #include "ui/kit/widgets/button.h"
+#include "ui/kit/widgets/tooltip.h"
 #include "ui/kit/widgets/wrap.h"
 #include "ui/menu/language_picker.h"
 #include "ui/menu/not_found.h"
@@ -73,8 +74,10 @@ std::vector<gfx::Rect> card_rects(std::size_t cards, float width) {
     return out;
 }
 
-std::optional<Screen> scenario_select(const std::vector<ScenarioEntry>& scenarios,
-                                      bool install_present) {
+namespace {
+
+std::optional<Screen> list_frame(const std::vector<ScenarioEntry>& scenarios,
+                                 bool install_present) {
     const float sw = frame_state::screen_w();
     const float sh = frame_state::screen_h();
     const float t = std::max(display::TEXT_SIZE.load(), 1.0f);
@@ -150,6 +153,16 @@ std::optional<Screen> scenario_select(const std::vector<ScenarioEntry>& scenario
             widgets::text_fit(*problem, 60, y0 + 48, sw - 120, 16, LIST_DIM);
     }
     return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<Screen> scenario_select(const std::vector<ScenarioEntry>& scenarios,
+                                      bool install_present) {
+    std::optional<Screen> next = list_frame(scenarios, install_present);
+    // The hints over all of it, the language picker's over the buttons.
+    widgets::draw_later();
+    return next;
 }
 
 }  // namespace ui::screens

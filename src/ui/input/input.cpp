@@ -259,13 +259,19 @@ std::vector<KeyCode> get_keys_released() {
 
 int zoom_of(KeyCode key) {
     namespace keys = widgets::keys;
-    if (key == keys::EQUALS || key == keys::KP_ADD) return 1;
-    if (key == keys::MINUS || key == keys::KP_SUBTRACT) return -1;
-    // The layout's own key for a framework press named by its place.
+    // A framework press named by its place zooms as its cap on the layout
+    // says, when that is "+" or "-": the Nordic "+" comes named "-".
     const gfx::Input& in = gfx::input();
-    for (gfx::Key k : in.pressed)
-        if (gfx::key_code(k) == key) return gfx::key_code(in.layout_key(k)) == '+' ? 1 : 0;
-    return key == '+' ? 1 : 0;
+    for (gfx::Key k : in.pressed) {
+        if (gfx::key_code(k) != key) continue;
+        const std::uint16_t gives = gfx::key_code(in.layout_key(k));
+        if (gives == '+') return 1;
+        if (gives == '-') return -1;
+        break;
+    }
+    if (key == keys::EQUALS || key == keys::KP_ADD || key == '+') return 1;
+    if (key == keys::MINUS || key == keys::KP_SUBTRACT) return -1;
+    return 0;
 }
 
 bool zoom_pressed(bool in) {

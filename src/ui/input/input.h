@@ -89,9 +89,10 @@ bool hint_hover();
 bool item_hint_hover();
 void swipe_area(gfx::Rect rect, gestures::SwipeData data);
 
-// The zoom a key pressed this frame asks for: 1 for "=", a key whose cap
-// gives "+" on the player's layout (the German "+", named "]") and the
-// keypad's +; -1 for "-" and the keypad's -; 0 for any other key.
+// The zoom a key pressed this frame asks for: 1 for a key whose cap gives
+// "+" on the player's layout (the German "+", named "]"; the Nordic "+",
+// named "-"), else "=" and the keypad's +; -1 for a key whose cap gives "-",
+// else "-" and the keypad's -; 0 for any other key.
 int zoom_of(KeyCode key);
 // Whether a key pressed this frame zooms in (`in` set) or out.
 bool zoom_pressed(bool in);

@@ -8,7 +8,6 @@
 #include "runtime/i18n.h"
 #include "ui/audio/cue.h"
 #include "ui/input/focus.h"
-#include "ui/input/input.h"
 #include "ui/input/keymap.h"
 #include "ui/kit/widgets/button.h"
 #include "ui/kit/widgets/kit_draw.h"
@@ -16,7 +15,6 @@
 #include "ui/kit/widgets/tooltip.h"
 #include "ui/kit/widgets/wrap.h"
 #include "ui/menu/options/options_apply.h"
-#include "ui/text/ka_font.h"
 #include "ui/text/language.h"
 #include "ui/text/text.h"
 
@@ -47,16 +45,14 @@ void picker_box(gfx::Rect r) {
     widgets::text_fit(current_label(), r.x + 8, r.y + r.h / 2 + 0.35f * s, r.w - 30, s, kit::GOLD);
     const float cx = r.x + r.w - 13, cy = r.y + r.h / 2;
     kit::triangle({cx - 5, cy - 3}, {cx + 5, cy - 3}, {cx, cy + 4}, kit::DIM);
-    if (state.hovered && widgets::HINTS.slot() && input::hint_hover()) {
-        const widgets::TipLines lines{
-            {i18n::fill(
-                 i18n::tr("Language ({key}). Morvek's own texts exist in English and Russian "
-                          "only: with another language the game's texts (units, items, spells, "
-                          "its windows) are in it, the rest in English."),
-                 {{"key", keymap::display(keymap::key(keymap::Action::Language))}}),
-             kit::BRIGHT}};
-        const float opacity = widgets::hint_fade(lines, 160.0f / 255.0f);
-        ka_font::with_face(ka_font::Face::Sans, [&] { widgets::tooltip_content(lines, opacity); });
+    // The hint, a long one, in lines and on top of the screen's buttons.
+    if (state.hovered && widgets::HINTS.slot()) {
+        widgets::info_later(widgets::screen_wide_tip(
+            i18n::fill(i18n::tr("Language ({key}). Morvek's own texts exist in English and Russian "
+                                "only: with another language the game's texts (units, items, "
+                                "spells, its windows) are in it, the rest in English."),
+                       {{"key", keymap::display(keymap::key(keymap::Action::Language))}}),
+            kit::BRIGHT));
     }
     if (state.clicked) {
         audio::cue(audio::Cue::Kind::ButtonDown);

@@ -659,9 +659,10 @@ TEST_F(Bindings, TheKeypadZooms) {
 
 // The zoom keys go by what the player's layout gives: on a German layout
 // the "+" at the US "]" zooms in as "=" does and the "-" at the US "/"
-// zooms out; the dead accent at the US "=", which gives no key of its own,
-// is the "=" at its place. In the keys window the "+" is "RightBracket"
-// still, and bound there it runs its action and zooms not.
+// zooms out; on a Swedish one the "+" at the US "-" zooms in; the German
+// dead accent at the US "=", which gives no key of its own, is the "=" at
+// its place. In the keys window the "+" is "RightBracket" still, and bound
+// there it runs its action and zooms not.
 TEST_F(Bindings, TheZoomKeysAreTheLayouts) {
     struct Row {
         const char* what;
@@ -672,6 +673,8 @@ TEST_F(Bindings, TheZoomKeysAreTheLayouts) {
         {"the German +", {SDLK_PLUS, "+", SDL_SCANCODE_RIGHTBRACKET}, 1},
         {"the German -", {SDLK_MINUS, "-", SDL_SCANCODE_SLASH}, -1},
         {"the German dead accent", {SDLK_UNKNOWN, nullptr, SDL_SCANCODE_EQUALS}, 1},
+        {"the Swedish +", {SDLK_PLUS, "+", SDL_SCANCODE_MINUS}, 1},
+        {"the Swedish -", {SDLK_MINUS, "-", SDL_SCANCODE_SLASH}, -1},
         {"the US =", {SDLK_EQUALS, "=", SDL_SCANCODE_EQUALS}, 1},
     };
     start();

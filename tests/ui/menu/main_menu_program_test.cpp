@@ -7,7 +7,9 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -18,6 +20,7 @@
 #include "../games/test_install.h"
 #include "../shell/forget_window.h"
 #include "../shell/task_fixture.h"
+#include "../windows/town/town_program.h"
 #include "gfx/gfx.h"
 #include "gfx/gl_fixture.h"
 #include "gfx/image.h"
@@ -600,6 +603,101 @@ TEST_F(MenuTask, TheEditorEntryShowsTheStudioStartPage) {
     click(task, {315, 273});  // Back to the menu
     EXPECT_EQ(task.app().screen.id(), ui::ScreenId::MainMenu);
     EXPECT_FALSE(task.app().start_page);
+}
+
+// The language picker's hint on the scenario choice, in Russian at
+// 1024 x 768 and in English at 1280 x 800: its lines make up the whole hint,
+// each inside the screen, and no button is drawn over them.
+TEST_F(MenuTask, TheLanguageHintIsReadWholeOverTheScenarioChoice) {
+    // The fixed clock, so the hint fades in by frames; put back however the
+    // test ends.
+    struct FixedClock {
+        bool shot = ui::clock::SHOT.load();
+        double step = ui::clock::STEP.load();
+        FixedClock() {
+            ui::clock::SHOT.store(true);
+            ui::clock::STEP.store(0.1);
+            ui::text_probe::detail::FORCE_ON.slot() = true;
+        }
+        ~FixedClock() {
+            ui::text_probe::detail::FORCE_ON.slot() = false;
+            ui::clock::SHOT.store(shot);
+            ui::clock::STEP.store(step);
+            ui::clock::FRAMES.store(0);
+        }
+    } fixed;
+    ui::GfxHost host;
+    ui::Task task(host, {"morvek"}, hooks());
+    start(task);
+    ASSERT_TRUE(task.frame());
+    struct Case {
+        const char* what;
+        int w, h;
+        i18n::Lang lang;
+    };
+    const Case cases[] = {{"ru", 1024, 768, i18n::Lang::Ru}, {"en", 1280, 800, i18n::Lang::En}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(task.app().screen.id(), ui::ScreenId::MainMenu);
+        town_program::settle_size(task, c.w, c.h);
+        if (i18n::lang() != c.lang) {
+            gfx::input_mut().pressed.push_back(gfx::Key::F2);
+            gfx::input_mut().held.push_back(gfx::Key::F2);
+            ASSERT_TRUE(task.frame());
+            gfx::input_mut().held.clear();
+            ASSERT_TRUE(task.frame());
+        }
+        ASSERT_EQ(i18n::lang(), c.lang);
+        click(task, oval(0));
+        ASSERT_EQ(task.app().screen.id(), ui::ScreenId::ScenarioSelect);
+        const std::string hint = i18n::fill(
+            i18n::tr("Language ({key}). Morvek's own texts exist in English and Russian only: "
+                     "with another language the game's texts (units, items, spells, its "
+                     "windows) are in it, the rest in English."),
+            {{"key", "F2"}});
+        const std::string first_word = hint.substr(0, hint.find(' '));
+        // Over the picker, at rest until the hint has faded in.
+        gfx::input_mut().mouse = {float(c.w) - 108, 38};
+        const auto& log = ui::text_probe::LOG.slot();
+        const auto first_line = [&] {
+            return std::find_if(log.begin(), log.end(),
+                                [&](const auto& d) { return d.text.starts_with(first_word); });
+        };
+        for (int i = 0; i < 20 && first_line() == log.end(); ++i) ASSERT_TRUE(task.frame());
+        for (int i = 0; i < 5; ++i) ASSERT_TRUE(task.frame());
+        const auto from = first_line();
+        ASSERT_NE(from, log.end()) << "the hint";
+        if (const char* shots = std::getenv("MORVEK_TEST_SHOTS"))
+            (void)gfx::write_png(
+                fs::path(shots) / (std::string("language_hint_") + c.what + ".png"),
+                gfx::read_screen());
+        std::string joined;
+        for (auto d = from; d != log.end() && joined.size() < hint.size(); ++d) {
+            SCOPED_TRACE(d->text);
+            const auto index = std::size_t(d - log.begin());
+            // A line's shadow is recorded as a text of its own.
+            if (d == from || d[-1].text != d->text || std::abs(d[-1].y - d->y) >= 2)
+                joined += (joined.empty() ? "" : " ") + d->text;
+            EXPECT_GE(d->x, 0.0f);
+            EXPECT_LE(d->x + d->width, float(c.w));
+            EXPECT_GE(d->y - d->ascent, 0.0f);
+            EXPECT_LE(d->y + 0.3f * d->size, float(c.h));
+            const gfx::Rect line{d->x, d->y - d->ascent, d->width, d->ascent + 0.3f * d->size};
+            for (const auto& w : ui::text_probe::WIDGETS.slot()) {
+                const bool over = w.box.x < line.x + line.w && line.x < w.box.x + w.box.w &&
+                                  w.box.y < line.y + line.h && line.y < w.box.y + w.box.h;
+                EXPECT_FALSE(w.kind == ui::text_probe::Kind::Button && over && w.after > index)
+                    << "a button drawn over it at " << w.box.x << ", " << w.box.y;
+            }
+        }
+        EXPECT_EQ(joined, hint);
+        gfx::input_mut().mouse = {2, float(c.h) - 2};
+        gfx::input_mut().pressed.push_back(gfx::Key::Escape);
+        gfx::input_mut().held.push_back(gfx::Key::Escape);
+        ASSERT_TRUE(task.frame());
+        gfx::input_mut().held.clear();
+        ASSERT_TRUE(task.frame());
+    }
 }
 
 // F2 turns the interface Russian and keeps "ru": the next start of the

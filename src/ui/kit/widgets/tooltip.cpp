@@ -72,6 +72,18 @@ void draw_later() {
     }
 }
 
+TipLines screen_wide_tip(std::string_view text, gfx::Color colour) {
+    return ka_font::with_face(ka_font::Face::Sans, [&] {
+        const float s = ka_font::native_size(ka_font::Face::Sans, 17.0f);
+        // The box's padding and its margins to the screen's edges.
+        const float width = std::max(frame_state::screen_w() - 24.0f - 8.0f, 1.0f);
+        TipLines out;
+        for (std::string& line : wrap_within(text, width, s))
+            out.push_back({std::move(line), colour});
+        return out;
+    });
+}
+
 gfx::Rect tooltip_rect(const TipLines& lines) {
     const ka_font::Face face = ka_font::FACE.slot();
     const float s = ka_font::native_size(face, 17.0f);

@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "gfx/types.h"
@@ -51,6 +52,9 @@ float hint_fade(const TipLines& lines, float opacity);
 void info_later(const TipLines& lines);
 // Draws and empties the queue, each in face 0.
 void draw_later();
+// A one-colour hint in lines whose box, as draw_later draws it, fits the
+// screen's width.
+TipLines screen_wide_tip(std::string_view text, gfx::Color colour);
 // The tooltip's box beside the pointer, kept on the screen.
 gfx::Rect tooltip_rect(const TipLines& lines);
 void tooltip_content(const TipLines& lines, float opacity);

@@ -137,6 +137,13 @@ class MapSession : public install_task::InstallTask {
         sdl_events::chord(code, mods, [this](int n) { frames(n); });
     }
 
+    // Text typed into the field that has the keyboard.
+    static void type(const char* text) {
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        std::strncpy(e.text.text, text, sizeof e.text.text - 1);
+        sdl_events::push(e);
+    }
     // The texts of the last frame joined in drawing order, a wrapped text's
     // lines joined by spaces.
     static std::string all_drawn() {
@@ -629,19 +636,14 @@ TEST_F(MapSession, APickOnTheMapLeavesTheKeysToTheMap) {
 // Presses of one key sent in one burst, as a quick hand or a slow frame
 // brings them, each reach the palette's Search field: three Backspaces take
 // three characters, three Lefts move the caret three places, three Deletes
-// take the three after it; nothing more comes of them in later frames.
+// take the three after it; nothing more comes of them in later frames. A
+// letter rolled over Backspace or Left lands where it was typed.
 TEST_F(MapSession, EveryPressInABurstReachesAField) {
     open_studio();
     road_brush();
     const auto search = drawn(i18n::tr("Search"));
     ASSERT_TRUE(search) << "the palette's Search field";
     click(*task, *search);
-    const auto type = [](const char* text) {
-        SDL_Event e{};
-        e.type = SDL_TEXTINPUT;
-        std::strncpy(e.text.text, text, sizeof e.text.text - 1);
-        sdl_events::push(e);
-    };
     type("abcdefghij");
     frames(2);
     const std::string& filter = screen().canvas.palette_filter;
@@ -667,6 +669,40 @@ TEST_F(MapSession, EveryPressInABurstReachesAField) {
         for (int i = 0; i < 40 && filter != step.want; ++i) frames(1);
         frames(4);
         EXPECT_EQ(filter, step.want);
+    }
+
+    // A letter still down when an editing key is pressed again, as a
+    // rollover brings them in one frame, lands between the key's two
+    // presses, as drawn (a "|" typed after marks the caret).
+    struct Rollover {
+        const char* what;
+        SDL_Keycode key;
+        char letter;
+        const char* want;
+    };
+    const Rollover rollovers[] = {
+        {"Backspace over x", SDLK_BACKSPACE, 'x', "abcdefghi|"},
+        {"Left over y", SDLK_LEFT, 'y', "abcdefghi|yj"},
+    };
+    for (const Rollover& step : rollovers) {
+        SCOPED_TRACE(step.what);
+        chord(SDLK_a, {SDLK_LCTRL});
+        type("abcdefghij");
+        for (int i = 0; i < 10 && !drawn("abcdefghij"); ++i) frames(1);
+        ASSERT_TRUE(drawn("abcdefghij")) << all_drawn();
+        const SDL_Keycode letter = SDL_Keycode(step.letter);
+        const char text[] = {step.letter, '\0'};
+        sdl_events::key(step.key, true);
+        sdl_events::key(step.key, false);
+        sdl_events::key(letter, true);
+        type(text);
+        sdl_events::key(step.key, true);
+        sdl_events::key(letter, false);
+        sdl_events::key(step.key, false);
+        frames(8);
+        type("|");
+        for (int i = 0; i < 40 && !drawn(step.want); ++i) frames(1);
+        EXPECT_TRUE(drawn(step.want)) << all_drawn();
     }
 }
 
