@@ -32,6 +32,7 @@
 #include "ui/core/frame_state.h"
 #include "ui/core/scale.h"
 #include "ui/core/screen.h"
+#include "ui/games/game_start.h"
 #include "ui/games/saves/save_list.h"
 #include "ui/games/summary.h"
 #include "ui/input/hotkeys.h"
@@ -43,6 +44,7 @@
 #include "ui/text/text_probe.h"
 #include "ui/windows/army/army_window.h"
 #include "ui/windows/items_view.h"
+#include "ui/windows/town/screen.h"
 
 namespace {
 namespace windows_over_program_tests {
@@ -65,6 +67,7 @@ class WindowsOver : public telemetry_task::TelemetryTask {
     void TearDown() override {
         ui::telemetry_view::open(ui::telemetry_view::NO_PANEL);
         ui::items_view::CONFIRM.slot().reset();
+        ui::new_game::RULES_OPEN.slot() = false;
         ui::bench::put_state(ui::bench::State{ui::bench::Idle{}});
         ui::clock::fixed::FIXED = false;
         TelemetryTask::TearDown();
@@ -195,6 +198,28 @@ TEST_F(WindowsOver, AWindowOverTheScreenHoldsTheGlobalKeys) {
          [](const ui::App&) { return shown(i18n::tr("Confirm")); }, true},
         {"the in-game Options", true, [](ui::App& a) { put<ui::screens::Settings>(a, {}); },
          [](const ui::App& a) { return a.screen.is<ui::screens::Settings>(); }, true},
+        {"the harbour window", true,
+         [](ui::App& a) {
+             if (a.screen.is<ui::screens::Building>()) return;
+             const auto at = town_program::location(*a.game, "Millbrook");
+             ASSERT_TRUE(at);
+             a.game->world.locations[*at].kind = rules::world::LocationKind::Shipyard;
+             a.game->location = *at;
+             auto screen = ui::building_view::building_at(a.context(), *at);
+             ASSERT_TRUE(screen);
+             a.screen = ui::Screen(std::move(*screen));
+         },
+         [](const ui::App& a) {
+             return a.screen.is<ui::screens::Building>() && shown("Millbrook");
+         },
+         false, false, true},
+        {"the experimental scenario rules", false,
+         [](ui::App& a) {
+             put<ui::screens::ScenarioSelect>(a, {});
+             ui::new_game::RULES_OPEN.slot() = true;
+         },
+         [](const ui::App&) { return shown(i18n::tr("Experimental scenario rules")); }, false,
+         false, true},
         {"the battle's exit window in the older art's look", true, battle_exit,
          [](const ui::App& a) { return exit_up(a, true); }, false, false, true},
         {"the battle's exit window in its plain look", true, battle_exit,
@@ -224,6 +249,7 @@ TEST_F(WindowsOver, AWindowOverTheScreenHoldsTheGlobalKeys) {
             app.help_open = false;
             app.console.open = false;
             ui::items_view::FILTER.slot() = {};
+            ui::new_game::RULES_OPEN.slot() = false;
             app.dialogs.clear();
             std::optional<testing_support::EnvVar> look;
             if (row.plain_exit) look.emplace("MORVEK_SCENE_BATTLE_EXIT", "plain");
