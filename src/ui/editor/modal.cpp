@@ -364,6 +364,8 @@ struct Frame {
 
 EditorAction modal_frame(EditorScreen& screen, const ka_art::KaArt* art) {
     if (!screen.modal) return action::Stay{};
+    // Every window of the editor stands over its map here.
+    widgets::window_drawn();
     // The window's state is taken out for its frame; an action it starts may
     // open another window, so it closes itself first.
     Modal m = std::move(*screen.modal);

@@ -24,13 +24,11 @@
 #include "ui/input/focus.h"
 #include "ui/input/input.h"
 #include "ui/input/pointer.h"
-#include "ui/kit/chrome/styled_window.h"
 #include "ui/kit/paint.h"
 #include "ui/kit/widgets/button.h"
 #include "ui/kit/widgets/fields.h"
 #include "ui/kit/widgets/popup.h"
 #include "ui/kit/widgets/tooltip.h"
-#include "ui/kit/widgets/wrap.h"
 #include "ui/map/view/tile_probe.h"
 #include "ui/text/ka_font.h"
 #include "ui/text/text.h"
@@ -894,26 +892,6 @@ Answer frame(AppContext& app, FrameContext&, screens::Editor&) {
         answer.game = rules::game::from_scenario(answer.content, *answer.map, play->hero_class);
     }
     return answer;
-}
-
-bool notice_window(std::string_view title, std::string_view text) {
-    const float sw = frame_state::screen_w();
-    const float sh = frame_state::screen_h();
-    const float w = std::min(560.0f, sw - 40.0f);
-    const std::vector<std::string> lines = widgets::wrap(text, w - 60.0f, 18.0f);
-    const float h = 150.0f + 24.0f * static_cast<float>(lines.size());
-    const gfx::Rect rect{(sw - w) / 2.0f, (sh - h) / 2.0f, w, h};
-    const chrome::Styled styled = chrome::window_grown(rect, title, 0, false);
-    float y = styled.content.y + 24.0f;
-    for (const std::string& line : lines) {
-        widgets::text_fit(line, styled.content.x + 10.0f, y, styled.content.w - 20.0f, 18.0f,
-                          {0.93f, 0.90f, 0.82f, 1.0f});
-        y += 24.0f;
-    }
-    const float bw = 140.0f;
-    return widgets::button(rect.x + (w - bw) / 2.0f, rect.y + h - 60.0f, bw, 40.0f,
-                           i18n::tr_ctx("button", "OK"), true) ||
-           styled.closed;
 }
 
 void open_for_snapshot(AppContext& app, const Path& path, std::optional<std::string> search) {

@@ -279,9 +279,6 @@ struct Answer {
 void open(AppContext& app);
 // One frame of the editor (made first when it is not open); closing it drops it.
 Answer frame(AppContext& app, FrameContext& ctx, screens::Editor& shown);
-// The warning window the app shows over a freshly opened editor; true when
-// it closed.
-bool notice_window(std::string_view title, std::string_view text);
 // Staging: the map file open in the editor, with a search run.
 void open_for_snapshot(AppContext& app, const Path& path, std::optional<std::string> search);
 

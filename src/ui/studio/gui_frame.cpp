@@ -1,6 +1,8 @@
 #include "ui/studio/gui_frame.h"
 
 #include "gfx/gui.h"
+#include "gfx/gui_toolkit.h"
+#include "ui/input/pointer.h"
 #include "ui/kit/cursor.h"
 #include "ui/studio/theme.h"
 #include "ui/text/text_probe.h"
@@ -26,6 +28,11 @@ Begun begin(commands::Keys& keys, std::uint32_t scale, bool story_shown, command
     gfx::gui::begin_frame(hidden);
     cursor::slots().toolkit = true;
     return out;
+}
+
+bool begin_window(const char* title, bool* open, int flags) {
+    widgets::window_drawn();
+    return ImGui::Begin(title, open, flags);
 }
 
 namespace {

@@ -21,6 +21,11 @@ struct Begun {
 // While `grid` captures a key, it takes the presses instead of the commands.
 Begun begin(commands::Keys& keys, std::uint32_t scale, bool story_shown,
             commands::Grid* grid = nullptr);
+// Begins a window over the studio's panels (a question, a form, the
+// settings, the palette) as the toolkit's window of these flags, and leaves
+// the mark of a window over the screen, which holds the program's keys
+// while it is up. Every such window begins here; end it with the toolkit's.
+bool begin_window(const char* title, bool* open, int flags);
 // Ends the toolkit's pass and draws it; the toolkit owns the pointer's shape.
 // The pass's texts go to the text probe when it is on.
 void end();

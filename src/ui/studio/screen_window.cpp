@@ -235,8 +235,9 @@ void StudioScreen::settings_window(audio::StudioPrefs& prefs) {
     ImGui::SetNextWindowSize(ImVec2(640 * z, 0));
     bool open = true;
     const std::string title = tr("Settings") + "##studio-settings";
-    if (ImGui::Begin(title.c_str(), &open,
-                     DIALOG | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize)) {
+    if (gui_frame::begin_window(
+            title.c_str(), &open,
+            DIALOG | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize)) {
         // The title bar's close button, at its right end.
         const ImVec2 pos = ImGui::GetWindowPos();
         const float side = ImGui::GetFontSize();
@@ -331,9 +332,9 @@ void StudioScreen::palette_window(Action& action, audio::StudioPrefs& prefs) {
     ImGui::PushStyleColor(ImGuiCol_WindowBg, rgb4(FILL));
     ImGui::PushStyleColor(ImGuiCol_Border, rgb4(STROKE));
     std::optional<std::string_view> chosen;
-    if (ImGui::Begin("##studio-palette", nullptr,
-                     ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings |
-                         ImGuiWindowFlags_NoMove)) {
+    if (gui_frame::begin_window("##studio-palette", nullptr,
+                                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings |
+                                    ImGuiWindowFlags_NoMove)) {
         ImGui::TextUnformatted((icons::text(0xE30C) + " " + tr("Commands and objects")).c_str());
         ImGui::SetNextItemWidth(-1);
         if (palette.focus) {
@@ -371,7 +372,8 @@ void StudioScreen::conflict_window() {
     const std::string title =
         i18n::fill(i18n::tr("{path} changed on disk"), {{"path", c.path}}) + "##studio-conflict";
     enum class Answer : std::uint8_t { None, Reload, Keep } answer = Answer::None;
-    if (ImGui::Begin(title.c_str(), nullptr, DIALOG | ImGuiWindowFlags_AlwaysAutoResize)) {
+    if (gui_frame::begin_window(title.c_str(), nullptr,
+                                DIALOG | ImGuiWindowFlags_AlwaysAutoResize)) {
         ImGui::TextUnformatted(
             tr("The file changed on disk, and it has unsaved changes here.").c_str());
         if (ImGui::Button(tr("Reload").c_str())) answer = Answer::Reload;
@@ -453,8 +455,9 @@ void StudioScreen::unsaved_window(Action& action) {
     if (!confirm_exit) return;
     centre_next(ImGui::GetIO().DisplaySize);
     const std::string title = tr("Unsaved changes") + "##studio-unsaved";
-    if (ImGui::Begin(title.c_str(), nullptr,
-                     DIALOG | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize)) {
+    if (gui_frame::begin_window(
+            title.c_str(), nullptr,
+            DIALOG | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize)) {
         switch (bodies::leave_question([this](const char* id) { note(id); })) {
             case bodies::Leave::SaveAll:
                 // Leaves only when every file could be saved.

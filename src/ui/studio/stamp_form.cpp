@@ -4,6 +4,7 @@
 #include "gfx/gui_toolkit.h"
 #include "runtime/i18n.h"
 #include "studio/region.h"
+#include "ui/studio/gui_frame.h"
 #include "ui/studio/theme.h"
 
 namespace ui::studio::stamp_form {
@@ -45,9 +46,9 @@ Answer naming_window(std::string& name) {
     ImGui::SetNextWindowPos(ImVec2(size.x / 2, size.y / 2), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
     const std::string title = label(i18n::tr("Save selection as stamp")) + "###save_stamp";
     Answer answer = Answer::None;
-    if (ImGui::Begin(title.c_str(), nullptr,
-                     ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoCollapse |
-                         ImGuiWindowFlags_NoSavedSettings))
+    if (gui_frame::begin_window(title.c_str(), nullptr,
+                                ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoCollapse |
+                                    ImGuiWindowFlags_NoSavedSettings))
         answer = naming_body(name);
     ImGui::End();
     return answer;

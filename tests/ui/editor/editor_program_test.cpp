@@ -138,6 +138,38 @@ TEST_F(EditorProgram, APipeTypedAsTheFileIsRefusedAtOnce) {
     EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "");
 }
 
+// The program's keys stay held under the editor's windows: the Music key
+// (N) under the notice over a fresh home, which Enter closes, and under
+// "Please confirm" on leaving with changes, where the Language key (F2)
+// leaves the editor's language as it was.
+TEST_F(EditorProgram, ItsWindowsHoldTheProgramsKeys) {
+    open(1280, 800, "en");
+    ui::App& app = task->app();
+    const std::string title(i18n::tr("Map editor"));
+    ASSERT_TRUE(drawn(title)) << "the notice";
+    const bool muted = app.settings.music_muted;
+    keys({'N'});
+    EXPECT_EQ(app.settings.music_muted, muted) << "the music under the notice";
+    EXPECT_TRUE(app.editor_notice);
+    key(gfx::Key::Enter);
+    EXPECT_FALSE(app.editor_notice) << "Enter closes the notice";
+    ASSERT_TRUE(task->frame());
+    EXPECT_FALSE(drawn(title));
+    if (app.editor_notice) close_notice();
+
+    screen->apply(c::PlacePoint{10, 12, true}, std::nullopt);
+    press(i18n::tr_ctx("button", "Exit"));
+    const std::string question(i18n::tr("Please confirm"));
+    ASSERT_TRUE(drawn(question));
+    key(gfx::Key::F2);
+    EXPECT_EQ(i18n::lang(), i18n::Lang::En) << "the language under the question";
+    EXPECT_TRUE(drawn(question));
+    const bool muted_then = app.settings.music_muted;
+    keys({'N'});
+    EXPECT_EQ(app.settings.music_muted, muted_then) << "the music under the question";
+    EXPECT_EQ(app.screen.id(), ui::ScreenId::Editor);
+}
+
 TEST_F(EditorProgram, InRussianAtTheLargestTextSizeTheToolbarWraps) {
     open(800, 600, "ru");
     // The largest text size the options offer.

@@ -1,12 +1,14 @@
 // The windows over a screen in the real program over the fixture install:
-// the frame's own windows and the questions, boxes and notes a screen draws
-// hold the keys that act over the whole program (the music, the keys list,
-// the quick load), while the windows of their own keep them; one Esc or
-// Enter closes the keys list alone; the keys list is read whole above the
-// bottom bar.
+// the frame's own windows and the questions, boxes and notes a screen draws,
+// the battle's exit window in both its looks among them, hold the keys that
+// act over the whole program (the music, the keys list, the quick load, the
+// latest autosave, the console), while the windows of their own keep them;
+// one Esc, or one click outside it, closes the keys list alone; the keys
+// list is read whole above the bottom bar.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -24,11 +26,13 @@
 #include "rules/save/writers.h"
 #include "runtime/i18n.h"
 #include "telemetry/hub.h"
+#include "ui/battle/view.h"
 #include "ui/bench/run.h"
 #include "ui/core/clock.h"
 #include "ui/core/frame_state.h"
 #include "ui/core/scale.h"
 #include "ui/core/screen.h"
+#include "ui/games/game_start.h"
 #include "ui/games/saves/save_list.h"
 #include "ui/games/summary.h"
 #include "ui/input/hotkeys.h"
@@ -39,6 +43,8 @@
 #include "ui/telemetry/view.h"
 #include "ui/text/text_probe.h"
 #include "ui/windows/army/army_window.h"
+#include "ui/windows/items_view.h"
+#include "ui/windows/town/screen.h"
 
 namespace {
 namespace windows_over_program_tests {
@@ -61,6 +67,7 @@ class WindowsOver : public telemetry_task::TelemetryTask {
     void TearDown() override {
         ui::telemetry_view::open(ui::telemetry_view::NO_PANEL);
         ui::items_view::CONFIRM.slot().reset();
+        ui::new_game::RULES_OPEN.slot() = false;
         ui::bench::put_state(ui::bench::State{ui::bench::Idle{}});
         ui::clock::fixed::FIXED = false;
         TelemetryTask::TearDown();
@@ -69,8 +76,11 @@ class WindowsOver : public telemetry_task::TelemetryTask {
     static void frames(ui::Task& task, int n) {
         for (int i = 0; i < n; ++i) ASSERT_TRUE(task.frame());
     }
-    // The program started with a quick save of a new game on its content.
+    // The program started with a quick save of a new game on its content,
+    // over an install with the battle's exit window picture.
     void start(ui::Task& task) {
+        testing_support::write_file(dir / "Kovendar" / "Graphics" / "Windows" / "S_Battle.lit",
+                                    chrome_test::bmp(620, 420, {70, 40, 30, 255}));
         task.startup();
         ASSERT_TRUE(telemetry::hub());
         ui::App& app = task.app();
@@ -97,6 +107,21 @@ class WindowsOver : public telemetry_task::TelemetryTask {
         app.notice.reset();
     }
     static bool loaded(const ui::App& app) { return app.game && app.game->gold != MARK; }
+    // The battle with the army nearest to the hero, its exit window asked for.
+    static void battle_exit(ui::App& app) {
+        auto* battle = app.screen.get<ui::screens::Battle>();
+        if (!battle) {
+            town_program::meet_nearest_army(app);
+            return;
+        }
+        if (battle->view && !battle->view->exit_open) battle->view->exit_asked = true;
+    }
+    // The exit window of the older art's look (with its "Battle code") or of
+    // the plain one is up.
+    static bool exit_up(const ui::App& app, bool art) {
+        return app.screen.is<ui::screens::Battle>() && shown(i18n::tr("Ways out of the battle")) &&
+               shown(i18n::tr("Battle code")) == art;
+    }
     // The screen put up unless it is up already.
     template <class S>
     static void put(ui::App& app, S screen) {
@@ -106,11 +131,12 @@ class WindowsOver : public telemetry_task::TelemetryTask {
     fs::path quick_path;
 };
 
-// Over each window of the rule the Music key (N), the Help key (F1) and the
-// quick load (F9, a quick save present) leave the music, the keys list and
-// the game as they were, and a window answered by its buttons stays up; the
-// army window's dismissal confirmation and the in-game Options are windows
-// of their own and keep those keys.
+// Over each window of the rule the Music key (N), the Help key (F1), the
+// quick load (F9, a quick save present), the latest autosave (F10) and the
+// console's key (the grave accent, and "ё" on a Russian layout) leave the
+// music, the keys list, the game and the console as they were, and a window
+// answered by its buttons stays up; the army window's dismissal confirmation
+// and the in-game Options are windows of their own and keep those keys.
 TEST_F(WindowsOver, AWindowOverTheScreenHoldsTheGlobalKeys) {
     ui::GfxHost host;
     ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
@@ -126,6 +152,7 @@ TEST_F(WindowsOver, AWindowOverTheScreenHoldsTheGlobalKeys) {
         bool free = false;                       // the keys act
         bool no_save = false;                    // shown only while the install has no save
         bool buttons_only = false;               // answered by its buttons (and Esc) alone
+        bool plain_exit = false;                 // the battle's exit window in its plain look
     };
     const std::string folder_note(i18n::tr("Could not open the folder."));
     const Row rows[] = {
@@ -171,13 +198,47 @@ TEST_F(WindowsOver, AWindowOverTheScreenHoldsTheGlobalKeys) {
          [](const ui::App&) { return shown(i18n::tr("Confirm")); }, true},
         {"the in-game Options", true, [](ui::App& a) { put<ui::screens::Settings>(a, {}); },
          [](const ui::App& a) { return a.screen.is<ui::screens::Settings>(); }, true},
+        {"the harbour window", true,
+         [](ui::App& a) {
+             if (a.screen.is<ui::screens::Building>()) return;
+             const auto at = town_program::location(*a.game, "Millbrook");
+             ASSERT_TRUE(at);
+             a.game->world.locations[*at].kind = rules::world::LocationKind::Shipyard;
+             a.game->location = *at;
+             auto screen = ui::building_view::building_at(a.context(), *at);
+             ASSERT_TRUE(screen);
+             a.screen = ui::Screen(std::move(*screen));
+         },
+         [](const ui::App& a) {
+             return a.screen.is<ui::screens::Building>() && shown("Millbrook");
+         },
+         false, false, true},
+        {"the experimental scenario rules", false,
+         [](ui::App& a) {
+             put<ui::screens::ScenarioSelect>(a, {});
+             ui::new_game::RULES_OPEN.slot() = true;
+         },
+         [](const ui::App&) { return shown(i18n::tr("Experimental scenario rules")); }, false,
+         false, true},
+        {"the battle's exit window in the older art's look", true, battle_exit,
+         [](const ui::App& a) { return exit_up(a, true); }, false, false, true},
+        {"the battle's exit window in its plain look", true, battle_exit,
+         [](const ui::App& a) { return exit_up(a, false); }, false, false, true, true},
     };
     struct Key {
         const char* what;
         SDL_Keycode code;
+        const char* typed = nullptr;  // the character the layout types
+        SDL_Scancode place = SDL_SCANCODE_UNKNOWN;
     };
     const Key keys[] = {
-        {"the music, N", SDLK_n}, {"Help, F1", SDLK_F1}, {"quick load, F9", SDLK_F9}};
+        {"the music, N", SDLK_n},
+        {"Help, F1", SDLK_F1},
+        {"quick load, F9", SDLK_F9},
+        {"the latest autosave, F10", SDLK_F10},
+        {"the console, `", SDLK_BACKQUOTE, "`", SDL_SCANCODE_GRAVE},
+        {"the console, \u0451 on a Russian layout", 0x451, "\u0451", SDL_SCANCODE_GRAVE}};
+    const std::string no_autosave(i18n::tr("No autosave yet."));
     for (const Row& row : rows) {
         for (const Key& key : keys) {
             SCOPED_TRACE(std::string(row.what) + ", " + key.what);
@@ -186,7 +247,12 @@ TEST_F(WindowsOver, AWindowOverTheScreenHoldsTheGlobalKeys) {
             ui::items_view::CONFIRM.slot().reset();
             ui::bench::put_state(ui::bench::State{ui::bench::Idle{}});
             app.help_open = false;
+            app.console.open = false;
+            ui::items_view::FILTER.slot() = {};
+            ui::new_game::RULES_OPEN.slot() = false;
             app.dialogs.clear();
+            std::optional<testing_support::EnvVar> look;
+            if (row.plain_exit) look.emplace("MORVEK_SCENE_BATTLE_EXIT", "plain");
             if (row.game && !app.game) load_game(task);
             if (!row.game) app.game.reset();
             if (HasFatalFailure()) return;
@@ -197,7 +263,7 @@ TEST_F(WindowsOver, AWindowOverTheScreenHoldsTheGlobalKeys) {
             app.notice.reset();
             frames(task, 2);
             bool up = false;
-            for (int i = 0; i < 20 && !up; ++i) {
+            for (int i = 0; i < 200 && !up; ++i) {
                 row.open(app);
                 ASSERT_TRUE(task.frame());
                 up = row.up(app);
@@ -206,7 +272,24 @@ TEST_F(WindowsOver, AWindowOverTheScreenHoldsTheGlobalKeys) {
             if (app.game) app.game->gold = MARK;
             const bool muted = app.settings.music_muted;
 
-            tap(task, key.code);
+            if (key.typed) {
+                SDL_Event down{};
+                down.type = SDL_KEYDOWN;
+                down.key.keysym.sym = key.code;
+                down.key.keysym.scancode = key.place;
+                sdl_events::push(down);
+                SDL_Event text{};
+                text.type = SDL_TEXTINPUT;
+                std::snprintf(text.text.text, sizeof text.text.text, "%s", key.typed);
+                sdl_events::push(text);
+                ASSERT_TRUE(task.frame());
+                SDL_Event release = down;
+                release.type = SDL_KEYUP;
+                sdl_events::push(release);
+                frames(task, 2);
+            } else {
+                tap(task, key.code);
+            }
             frames(task, 2);
             const bool acts = row.free;
             EXPECT_EQ(app.settings.music_muted != muted, acts && key.code == SDLK_n) << "the music";
@@ -216,8 +299,11 @@ TEST_F(WindowsOver, AWindowOverTheScreenHoldsTheGlobalKeys) {
             const std::string none = i18n::fill(
                 i18n::tr("No quick save yet: {key} writes one."),
                 {{"key", ui::keymap::display(ui::keymap::key(ui::keymap::Action::QuickSave))}});
-            EXPECT_EQ(loaded(app) || app.notice == none, acts && key.code == SDLK_F9)
-                << "the quick load";
+            EXPECT_EQ(loaded(app) || app.notice == none || app.notice == no_autosave,
+                      acts && (key.code == SDLK_F9 || key.code == SDLK_F10))
+                << "the quick load or the latest autosave";
+            // The console's screens are the map's and the battle's, no window's.
+            EXPECT_FALSE(app.console.open) << "the console";
             if (row.buttons_only) {
                 EXPECT_TRUE(row.up(app)) << "the window as it was";
             }
@@ -228,14 +314,16 @@ TEST_F(WindowsOver, AWindowOverTheScreenHoldsTheGlobalKeys) {
             }
             if (row.no_save) fs::rename(aside, quick_path);
             if (app.settings.music_muted != muted) app.settings.music_muted = muted;
+            app.console.open = false;
         }
     }
     ui::telemetry_view::DISMISSED.slot() = true;
 }
 
-// A press over the keys list reaches nothing under it: the Esc that closes
-// it over the Load screen opened from a game or from the main menu and over
-// a lost game's summary, and Enter over the hero's summary.
+// A press over the keys list reaches nothing under it: the Esc, or the
+// click outside every window, that closes it over the Load screen opened
+// from a game or from the main menu, the Esc over a lost game's summary, and
+// Enter over the hero's summary.
 TEST_F(WindowsOver, OneEscClosesOneWindow) {
     ui::GfxHost host;
     ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
@@ -248,20 +336,20 @@ TEST_F(WindowsOver, OneEscClosesOneWindow) {
         const char* what;
         std::function<void(ui::App&)> open;
         ScreenId id;
-        SDL_Keycode close;
+        SDL_Keycode close;  // none: a click in the screen's corner, outside every window
+    };
+    const auto load_from_game = [](ui::App& a) {
+        a.screen = ui::Screen(ui::screens::Load{true, nullptr});
+    };
+    const auto load_from_menu = [](ui::App& a) {
+        a.game.reset();
+        a.screen = ui::Screen(ui::screens::Load{false, nullptr});
     };
     const Row rows[] = {
-        {"Load from a game",
-         [](ui::App& a) {
-             a.screen = ui::Screen(ui::screens::Load{true, nullptr});
-         },
-         ScreenId::Load, SDLK_ESCAPE},
-        {"Load from the main menu",
-         [](ui::App& a) {
-             a.game.reset();
-             a.screen = ui::Screen(ui::screens::Load{false, nullptr});
-         },
-         ScreenId::Load, SDLK_ESCAPE},
+        {"Load from a game", load_from_game, ScreenId::Load, SDLK_ESCAPE},
+        {"Load from the main menu", load_from_menu, ScreenId::Load, SDLK_ESCAPE},
+        {"Load from a game, a click", load_from_game, ScreenId::Load, 0},
+        {"Load from the main menu, a click", load_from_menu, ScreenId::Load, 0},
         {"a lost game's summary",
          [](ui::App& a) {
              auto screen = ui::summary::open(*a.game, ui::summary::DefeatEnd{}, true);
@@ -289,10 +377,14 @@ TEST_F(WindowsOver, OneEscClosesOneWindow) {
         tap(task, SDLK_F1);
         for (int i = 0; i < 4 && !shown(LIST); ++i) ASSERT_TRUE(task.frame());
         ASSERT_TRUE(shown(LIST)) << "the keys list";
-        tap(task, row.close);
+        if (row.close) {
+            tap(task, row.close);
+        } else {
+            click(task, {4, 4});
+        }
         frames(task, 2);
-        // Esc closes the list; Enter is no key of the list's.
-        const bool closes = row.close == SDLK_ESCAPE;
+        // Esc and a click close the list; Enter is no key of the list's.
+        const bool closes = row.close == SDLK_ESCAPE || !row.close;
         EXPECT_EQ(app.help_open, !closes);
         EXPECT_EQ(shown(LIST), !closes) << "the list closed by Esc alone";
         EXPECT_EQ(app.screen.id(), row.id) << "the window under it stays";

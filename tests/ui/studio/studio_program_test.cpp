@@ -238,6 +238,34 @@ TEST_F(StudioProgram, TheExamplePackageWithoutAFolder) {
     }
 }
 
+// The Music key (N) leaves the music as it was under the studio's windows:
+// the settings and the command palette; with them closed it acts.
+TEST_F(StudioProgram, ItsWindowsHoldTheMusicKey) {
+    const fs::path package = window.dir / "P";
+    fs::copy(testing_support::source_dir() / "examples/packs/hello-story", package,
+             fs::copy_options::recursive);
+    start({"morvek", "--studio", package.string()}, "en");
+    StudioScreen& s = *screen();
+    settle();
+    bool& muted = task->app().settings.music_muted;
+    const bool before = muted;
+    const auto n = gfx::Key(gfx::char_key('N'));
+    click("settings");
+    ASSERT_TRUE(s.settings_open);
+    key(n);
+    EXPECT_EQ(muted, before) << "under the settings";
+    click("settings");
+    ASSERT_FALSE(s.settings_open);
+    key(gfx::Key(gfx::char_key('P')), {gfx::Key::LeftControl, gfx::Key::LeftShift});
+    ASSERT_TRUE(s.palette.open);
+    key(n);
+    EXPECT_EQ(muted, before) << "under the palette";
+    key(gfx::Key::Escape);
+    ASSERT_FALSE(s.palette.open);
+    key(n);
+    EXPECT_NE(muted, before) << "over the studio alone";
+}
+
 // Play without the install, by F5 or the toolbar's play button, in either
 // workspace and with the bottom panel folded or open on Problems: the panel
 // opens on Output, which shows why nothing started.

@@ -243,6 +243,7 @@ RulesPlaces rules_places(const ExperimentalRules& rules) {
 }
 
 void rules_window() {
+    widgets::window_drawn();
     const RulesScreen screen = this_screen();
     const Sizes z = sizes_of(screen);
     ExperimentalRules rules = EXPERIMENTAL.slot();

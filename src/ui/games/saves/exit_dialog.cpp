@@ -349,6 +349,8 @@ bool battle_exit_plain() {
 
 ExitResult battle_exit_dialog(bool& restart, bool can_retreat,
                               const std::optional<std::string>& notice) {
+    // Both looks stand over the battle.
+    widgets::window_drawn();
     window_layout::KeepScale keep;
     (void)window_layout::exit_scale();
     const std::string title = russian_or("Ways out of the battle", "ExitBattle", "Title");

@@ -165,9 +165,11 @@ bool global_keys(App& app, std::optional<Screen>& next) {
         const HelpPlace place = next ? place_of(*next) : frame.place;
         const bool opened_now = std::exchange(app.help_opened_now, false);
         if (!help_overlay(place, frame.context, opened_now)) return false;
-        // The press that closed the list does nothing more this frame.
+        // The press that closed the list does nothing more: neither this
+        // frame nor, on its release, as a tap outside the window beneath.
         app.help_open = false;
         widgets::SWALLOWED.slot() = true;
+        app.pending_tap.reset();
         if (std::exchange(hotkeys::KEYS_ASKED.slot(), false)) {
             main_menu::open_keys_from_help();
             next = Screen(screens::Settings{});

@@ -23,6 +23,7 @@
 #include "ui/games/scenarios.h"
 #include "ui/games/screen.h"
 #include "ui/hub/screen.h"
+#include "ui/install/map_import.h"
 #include "ui/map/scene/spell_fx.h"
 #include "ui/map/screen/screen.h"
 #include "ui/map/view/backdrop_bar.h"
@@ -311,7 +312,9 @@ ScreenTable program_table() {
     };
     table.console = [](AppContext& app, bool enabled) { return console::frame(app, enabled); };
     table.editor = editor::frame;
-    table.editor_notice = editor::notice_window;
+    table.editor_notice = [](std::string_view title, std::string_view text) {
+        return map_import::notice_window(title, {std::string(text)});
+    };
     table.hub = [](AppContext& app, FrameContext& ctx, screens::Hub& hub) {
         hub_view::frame(app, ctx, hub);
     };

@@ -23,7 +23,9 @@
 #include "ui/input/focus.h"
 #include "ui/input/input.h"
 #include "ui/input/keymap.h"
+#include "ui/input/pointer.h"
 #include "ui/kit/chrome/text_effects.h"
+#include "ui/kit/widgets/popup.h"
 #include "ui/shell/app/app.h"
 #include "ui/studio/screen.h"
 #include "ui/studio/start.h"
@@ -265,9 +267,11 @@ bool App::close_window() {
 }
 
 void App::editor_arm() {
-    const bool language_ok = !widgets::FOCUS.slot() && !console.open && !console_typed &&
-                             dialogs.empty() && !map_screen::building_pending(*world_map) &&
-                             !update_window && !bench::window_open() && !editor_notice;
+    // Read before the frame's windows are drawn: those of the frame before.
+    const bool language_ok = !widgets::FOCUS.slot() && !widgets::POPUP.slot() && !console.open &&
+                             !console_typed && dialogs.empty() &&
+                             !map_screen::building_pending(*world_map) && !update_window &&
+                             !bench::window_open() && !editor_notice && !widgets::window_marked();
     if (language_ok && input::is_key_pressed(keymap::key(keymap::Action::Language)))
         menu.cycle_language();
     if (!editor) {

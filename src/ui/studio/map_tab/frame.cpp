@@ -11,6 +11,7 @@
 #include "studio/workspace.h"
 #include "ui/core/clock.h"
 #include "ui/studio/bodies.h"
+#include "ui/studio/gui_frame.h"
 #include "ui/studio/map_tab/probe.h"
 #include "ui/studio/map_tab/strip.h"
 #include "ui/studio/map_tab/switch.h"
@@ -273,9 +274,10 @@ void map_tab(Viewer& v) {
         ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Always,
                                 ImVec2(0.5f, 0.5f));
         const std::string title = std::string(i18n::tr("Burn everything?")) + "###studio-burn";
-        if (ImGui::Begin(title.c_str(), nullptr,
-                         ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoCollapse |
-                             ImGuiWindowFlags_NoSavedSettings)) {
+        if (gui_frame::begin_window(title.c_str(), nullptr,
+                                    ImGuiWindowFlags_AlwaysAutoResize |
+                                        ImGuiWindowFlags_NoCollapse |
+                                        ImGuiWindowFlags_NoSavedSettings)) {
             if (const auto yes = bodies::burn_confirm())
                 input.burn = *yes ? BurnAnswer::Burn : BurnAnswer::Cancel;
         }

@@ -335,6 +335,8 @@ void village_texts(const rules::game::Game& game, const BuildingView& view,
 }
 
 Popup popup(std::string_view button_art) {
+    // The harbour's and the village's window stand over the map.
+    widgets::window_drawn();
     const float k = chrome::k();
     float s = k * 0.9375f;
     const float sw = frame_state::screen_w();
@@ -450,7 +452,6 @@ std::optional<Screen> village_window(Frame& in, BuildingView& view,
     rules::game::Game& game = in.game;
     const auto* place = place_at(game, game.location);
     if (!place) return closing(std::move(events_result));
-    widgets::window_drawn();
     const Popup p = popup("Btn1Up");
     const float s = p.s;
     const gfx::Rect& r = p.rect;
