@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "runtime/i18n.h"
+
 namespace studio::edit {
 
 namespace {
@@ -175,6 +177,23 @@ std::optional<Span> spans_of_one(std::string_view file, std::string_view text) {
     auto list = spans(file, text);
     if (!list || list->size() != 1) return std::nullopt;
     return std::move(list->front());
+}
+
+std::optional<std::string> taken_id(const Edit& edit, std::span<const Span> spans) {
+    const auto* set = std::get_if<Set>(&edit.change);
+    if (!set || set->key != "id" || set->value.type != toml::Value::Type::String)
+        return std::nullopt;
+    const Locator& loc = set->locator;
+    if (loc.kind != Kind::Building && loc.kind != Kind::Army) return std::nullopt;
+    const std::string& id = set->value.string;
+    if (loc.id == id) return std::nullopt;
+    const bool other = std::any_of(spans.begin(), spans.end(), [&](const Span& s) {
+        return s.locator.kind == loc.kind && s.locator.id == id;
+    });
+    if (!other) return std::nullopt;
+    return i18n::fill(loc.kind == Kind::Army ? i18n::tr("an army `{id}` already exists")
+                                             : i18n::tr("a building `{id}` already exists"),
+                      {{"id", id}});
 }
 
 base::Result<const toml::Table*, std::string> table_ref(const toml::Table& root,

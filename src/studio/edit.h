@@ -114,6 +114,9 @@ std::vector<Span> spans_in(std::string_view file, const toml::Table& root);
 // The single entry span of a text; none when it does not parse or holds zero
 // or several entries.
 std::optional<Span> spans_of_one(std::string_view file, std::string_view text);
+// Why the edit would give a building or an army the id another entry of its
+// kind has among `spans`, in the interface's language; none when it does not.
+std::optional<std::string> taken_id(const Edit& edit, std::span<const Span> spans);
 
 // The table of the entry a locator names, or the lookup's error text.
 base::Result<const toml::Table*, std::string> table_ref(const toml::Table& root,

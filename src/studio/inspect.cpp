@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "pack/map/kinds.h"
 #include "pack/map/map.h"
 #include "runtime/i18n.h"
 
@@ -100,14 +101,18 @@ base::Result<edit::Edit, std::string> set(const edit::Locator& loc, std::string_
         case Ty::Text:
             return edit::Edit(edit::Set{loc, k, toml::Value::of_string(std::string(typed))});
         case Ty::Int: {
-            // The range the map's reader takes: a number it refuses would
-            // stop the package from loading.
-            const auto range = pack::map::entry_whole(edit::table_name(loc.kind), key);
+            // The range the map's reader takes, a number it refuses would
+            // stop the package from loading; narrower where the game would
+            // play a number the file holds as another.
+            const std::string_view table = edit::table_name(loc.kind);
+            const auto plays = pack::map::played_range(table, key);
+            const auto range = plays ? plays : pack::map::entry_whole(table, key);
             const auto v = whole(trimmed(typed), range->min, range->max);
             if (!v)
                 return base::err(i18n::fill(
-                    i18n::tr("`{key}` takes a whole number from {min} to {max}, not "
-                             "\"{typed}\""),
+                    plays ? i18n::tr("`{key}` plays from {min} to {max}, not \"{typed}\"")
+                          : i18n::tr("`{key}` takes a whole number from {min} to {max}, not "
+                                     "\"{typed}\""),
                     {{"key", key}, {"min", range->min}, {"max", range->max}, {"typed", typed}}));
             return edit::Edit(edit::Set{loc, k, toml::Value::of_integer(*v)});
         }

@@ -198,6 +198,9 @@ Result<> Workspace::apply(const edit::Edit& edit) {
         *entry = SpanCache{doc.snapshot(), std::move(*list), nullptr, std::nullopt};
     }
     if (entry) {
+        // A building or an army is named by its id: a second one with it
+        // would take over the first's edits and picks.
+        if (auto taken = edit::taken_id(edit, entry->spans)) return base::err(std::move(*taken));
         // Field edits decline texts with carriage returns: looked for once
         // per text.
         const bool field = !std::holds_alternative<edit::Add>(edit.change) &&

@@ -489,6 +489,40 @@ TEST(PackPlacement, Counts) {
                             "count from 0 at the top left"}));
 }
 
+// The hero's gold and mana and an army's gold the reader takes in 32 bits
+// and the world reads as signed 16-bit numbers: past 32767 they would play
+// as other numbers.
+TEST(PackPlacement, NumbersTheGamePlaysAsOthers) {
+    const auto hero = [](const std::string& more) {
+        return "[hero]\ncell = [1, 1]\nclasses = [\"knight\"]\n" + more;
+    };
+    const std::string hint = " | the game reads it in 16 bits: give ";
+    run({
+        {"32767 each",
+         {.body = army("p", 10, 10, TROOPS + "gold = 32767\n"),
+          .hero = hero("gold = 32767\nmana = 32767\n")},
+         {}},
+        {"the hero's gold and mana",
+         {.hero = hero("gold = 40000\nmana = 4294967295\n")},
+         {"E " + FILE + ":5: the hero's gold is 40000: the game plays 0 to 32767" + hint +
+              "gold from 0 to 32767",
+          "E " + FILE + ":5: the hero's mana is 4294967295: the game plays 0 to 32767" + hint +
+              "mana from 0 to 32767"}},
+        {"an army's gold",
+         {.body = army("p", 10, 10, TROOPS + "gold = 32768\n")},
+         {"E " + FILE + ":9: the gold of army `p` is 32768: the game plays 0 to 32767" + hint +
+          "gold from 0 to 32767"}},
+        {"imported",
+         {.body = army("p", 10, 10, TROOPS + "gold = 40000\n"),
+          .imported = true,
+          .hero = hero("gold = 40000\n")},
+         {"W " + FILE + ":5: the hero's gold is 40000: the game plays 0 to 32767" + hint +
+              "gold from 0 to 32767",
+          "W " + FILE + ":9: the gold of army `p` is 40000: the game plays 0 to 32767" + hint +
+              "gold from 0 to 32767"}},
+    });
+}
+
 TEST(PackPlacement, Lanterns) {
     const auto lantern = [](int radius) {
         return "[[point]]\n" + cell(5, 5) + "radius = " + std::to_string(radius) + "\n";

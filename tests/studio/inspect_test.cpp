@@ -45,13 +45,15 @@ TEST(StudioInspect, TypedInputs) {
         std::string typed;
         std::string result;  // the new value's text, "move x y", "list n", or the error
     };
-    // An army's gold refused: the range the map's reader takes, then the
-    // text as typed.
-    const std::string U32 = "`gold` takes a whole number from 0 to 4294967295, not ";
+    // An army's gold refused: the range the game plays (the map's reader
+    // takes 32 bits, the world reads 16, signed), then the text as typed.
+    const std::string U32 = "`gold` plays from 0 to 32767, not ";
     const std::vector<Case> cases = {
         {&GUARDS, "gold", " 42 ", "42"},
         {&GUARDS, "gold", "+7", "7"},
-        {&GUARDS, "gold", "4294967295", "4294967295"},
+        {&GUARDS, "gold", "32767", "32767"},
+        {&GUARDS, "gold", "32768", U32 + "\"32768\""},
+        {&GUARDS, "gold", "4294967295", U32 + "\"4294967295\""},
         {&GUARDS, "gold", "4294967296", U32 + "\"4294967296\""},
         {&GUARDS, "gold", "-1", U32 + "\"-1\""},
         {&GUARDS, "gold", "-9223372036854775808", U32 + "\"-9223372036854775808\""},
@@ -62,8 +64,11 @@ TEST(StudioInspect, TypedInputs) {
         {&GUARDS, "gold", "0x10", U32 + "\"0x10\""},
         {&GUARDS, "gold", "99999999999999999999999", U32 + "\"99999999999999999999999\""},
         {&GUARDS, "gold", "+-1", U32 + "\"+-1\""},
-        {&HERO, "mana", "4294967295", "4294967295"},
-        {&HERO, "mana", "-5", "`mana` takes a whole number from 0 to 4294967295, not \"-5\""},
+        {&HERO, "gold", "32767", "32767"},
+        {&HERO, "gold", "40000", "`gold` plays from 0 to 32767, not \"40000\""},
+        {&HERO, "mana", "32767", "32767"},
+        {&HERO, "mana", "40000", "`mana` plays from 0 to 32767, not \"40000\""},
+        {&HERO, "mana", "-5", "`mana` plays from 0 to 32767, not \"-5\""},
         {&VILLAGE, "gold_max", "65535", "65535"},
         {&VILLAGE, "income", "65536",
          "`income` takes a whole number from 0 to 65535, not \"65536\""},

@@ -63,6 +63,42 @@ TEST(StudioWorkspaceEdits, AQueryOnAnUnchangedTextParsesOnce) {
     EXPECT_EQ(f.ws.spans("maps/none/map.toml").error().substr(0, 12), "cannot read ");
 }
 
+// A building or an army is named by its id: an id another entry of its
+// kind has is refused and the file stays; its own id, or an id only an
+// entry of the other kind has, is taken.
+TEST(StudioWorkspaceEdits, AnIdAnotherEntryOfItsKindHasIsRefused) {
+    const std::string map =
+        "title = \"m\"\n\n[hero]\ncell = [1, 1]\n\n"
+        "[[building]]\nid = \"mill\"\n\n[[building]]\nid = \"inn\"\n\n"
+        "[[army]]\nid = \"guards\"\n\n[[army]]\nid = \"mill_guard\"\n";
+    struct Case {
+        Kind kind;
+        const char* id;
+        const char* to;
+        const char* refused;  // or nothing
+    };
+    for (const Case& c : {
+             Case{Kind::Building, "inn", "mill", "a building `mill` already exists"},
+             Case{Kind::Army, "mill_guard", "guards", "an army `guards` already exists"},
+             Case{Kind::Army, "guards", "guards", nullptr},
+             Case{Kind::Army, "mill_guard", "inn", nullptr},
+             Case{Kind::Building, "inn", "tavern", nullptr},
+         }) {
+        SCOPED_TRACE(std::string(c.id) + " to " + c.to);
+        Fixture f(map);
+        const auto done =
+            f.ws.apply(edit::Set{Locator{MAP_PATH, c.kind, c.id, 0}, "id", Value::of_string(c.to)});
+        if (c.refused) {
+            ASSERT_FALSE(done);
+            EXPECT_EQ(done.error(), c.refused);
+            EXPECT_EQ(f.text(), map);
+            EXPECT_TRUE(f.ws.history.undo.empty());
+        } else {
+            EXPECT_TRUE(done) << done.error();
+        }
+    }
+}
+
 TEST(StudioWorkspaceEdits, ASetFollowsTheCacheWithoutRecomputingRows) {
     Fixture f;
     const auto rows = *f.ws.object_rows(MAP_PATH);

@@ -1,6 +1,6 @@
 // The fixed vocabularies of the map records: the sixteen building kinds with
 // their codes and default footprints, the footprint rule, the six object
-// kinds and the hero classes.
+// kinds, the hero classes and the ranges the game plays numbers within.
 #pragma once
 
 #include <array>
@@ -102,6 +102,22 @@ inline const ObjectKind* object_kind(std::string_view kind) {
         if (detail::same_name(k.name, kind)) return &k;
     return nullptr;
 }
+
+// The range the game plays a whole-number key of an entry table within,
+// where it is narrower than the range the reader takes: the world reads the
+// hero's gold and mana and an army's gold as signed 16-bit numbers. None for
+// any other key.
+std::optional<toml::Whole> played_range(std::string_view table, std::string_view key);
+
+// A value the reader takes that the game would play as another number.
+struct Unplayed {
+    std::string_view key;
+    std::uint32_t value = 0;
+    toml::Whole plays;
+};
+// The hero's and an army's keys whose values lie outside `played_range`.
+std::vector<Unplayed> unplayed(const HeroSpec& hero);
+std::vector<Unplayed> unplayed(const ArmySpec& army);
 
 // The hero classes, numbered by their place: knight 0, archmage 1, ranger 2.
 inline constexpr std::array<std::string_view, 3> HERO_CLASSES{"knight", "archmage", "ranger"};

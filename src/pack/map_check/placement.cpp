@@ -121,6 +121,18 @@ bool in(const List& list, std::string_view word) {
     return std::find(list.begin(), list.end(), word) != list.end();
 }
 
+// "{whose} is {value}: the game plays {min} to {max}", `whose` naming the
+// key and its entry.
+std::string unplayed_text(const std::string& whose, const map::Unplayed& u) {
+    return whose + " is " + std::to_string(u.value) + ": the game plays " +
+           std::to_string(u.plays.min) + " to " + std::to_string(u.plays.max);
+}
+
+std::string played_hint(const map::Unplayed& u) {
+    return "the game reads it in 16 bits: give " + std::string(u.key) + " from " +
+           std::to_string(u.plays.min) + " to " + std::to_string(u.plays.max);
+}
+
 bool is_bridge(std::string_view type) {
     return type == "stone_bridge" || type == "wooden_bridge";
 }
@@ -242,6 +254,9 @@ void check_army(Checker& k, Placement& p, const map::ArmySpec& a, std::size_t in
         k.gathered(line, who + " has no troops", "armies have no troops",
                    "give it one to six troop slots", where, false);
     check_troops(a.troops, *k.c_.units, k.c_.file, line, who, k.report_, k.c_.install_units);
+    for (const map::Unplayed& u : map::unplayed(a))
+        k.softened(line, unplayed_text("the " + std::string(u.key) + " of " + who, u),
+                   played_hint(u));
     if (a.leader) {
         ++p.leaders;
         if (auto unit = compile::unit_of(a.leader->unit, *k.c_.units); !unit)
@@ -338,6 +353,8 @@ void check_hero_and_objects(const MapContext& context, const map::MapFile& map) 
                 "list one or more of: knight, archmage, ranger");
     check_troops(hero.troops, *context.units, context.file, table, "the hero", *context.report,
                  context.install_units);
+    for (const map::Unplayed& u : map::unplayed(hero))
+        k.softened(table, unplayed_text("the hero's " + std::string(u.key), u), played_hint(u));
 
     for (const auto& entry : map.object) {
         const map::ObjectSpec& o = entry.value;

@@ -228,6 +228,7 @@ Game unstarted(std::shared_ptr<const content::Content> content, const ka::kam::S
     g.pack.cells.assign(start.items.begin(), start.items.end());
     g.spells = start.spells;
     g.gold = start.gold;
+    g.mana = std::max(start.mana, 0);
     g.archetype = static_cast<std::uint8_t>(hero_class + 1);
     g.hero_figure = static_cast<std::uint8_t>(hero_class + 1);
     g.script = Boxed<events::EventEngine>(events::EventEngine::create(scenario));

@@ -283,6 +283,25 @@ TEST(Unstarted, ClassFiguresAndTheFirstLook) {
     }
 }
 
+// The hero starts with the class block's gold and mana, the low 16 bits
+// read signed; a mana that reads negative starts at 0.
+TEST(Unstarted, TheBlocksGoldAndMana) {
+    recording::hook::HOOK.slot() = recording::hook::Hook{};
+    struct Case {
+        std::uint32_t gold, mana;
+        std::int32_t want_gold, want_mana;
+    };
+    for (const Case c : {Case{300, 50, 300, 50}, Case{0, 32767, 0, 32767},
+                         Case{65636, 65586, 100, 50}, Case{40000, 40000, -25536, 0}}) {
+        auto s = start_map();
+        s.header.classes[1].gold = c.gold;
+        s.header.classes[1].mana = c.mana;
+        const Game g = unstarted(builtin(), s, 1);
+        EXPECT_EQ(g.gold, c.want_gold) << c.gold;
+        EXPECT_EQ(g.mana, c.want_mana) << c.mana;
+    }
+}
+
 TEST(Unstarted, StartBuildingsGarrisonsAndArmies) {
     recording::hook::HOOK.slot() = recording::hook::Hook{};
     auto s = start_map();

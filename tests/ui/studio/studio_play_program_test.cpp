@@ -5,8 +5,11 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -341,6 +344,95 @@ TEST_F(StudioPlay, CheckFindsATroopTheInstallLacks) {
         ka::install::clear_base_dir();
         rules::save::clear_install();
     }
+}
+
+// A copy of the example with `edit` made to its map file's text, as another
+// editor would.
+fs::path edited_example(const fs::path& dir, const std::string& name,
+                        const std::function<void(std::string&)>& edit) {
+    const fs::path copy = dir / name;
+    fs::copy(testing_support::source_dir() / "examples/packs/hello-story", copy,
+             fs::copy_options::recursive);
+    const fs::path map = copy / "maps/meadow/map.toml";
+    std::string text = testing_support::read_file(map);
+    edit(text);
+    testing_support::write_file(map, text);
+    return copy;
+}
+
+void replace_once(std::string& text, const std::string& from, const std::string& to) {
+    const std::size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+}
+
+// The hero's and the raiders' gold written 40000 outside the studio: the
+// game would play them as other numbers, so Check (F7) gives an Error for
+// each naming the range the game plays, the Problems panel shows them, and
+// F5 refuses the package as it does any package with an Error.
+TEST_F(StudioPlay, GoldTheGamePlaysAsAnotherNumberIsAnError) {
+    const fs::path copy = edited_example(dir.path(), "rich", [](std::string& text) {
+        replace_once(text, "gold = 500\n", "gold = 40000\n");
+        replace_once(text, "id = \"raiders\"\n", "id = \"raiders\"\ngold = 40000\n");
+    });
+    ui::GfxHost host;
+    ui::Task task(host, {"morvek"}, hooks());
+    task.startup();
+    ui::App& app = task.app();
+    ASSERT_TRUE(app.install_present());
+    ASSERT_TRUE(app.open_studio(copy.string()));
+    ui::studio::StudioScreen& s = screen(task);
+    const auto settled = [&] {
+        for (int i = 0; i < 400; ++i) {
+            ASSERT_TRUE(task.frame());
+            if (s.map.shown() && !s.build_wanted && !s.check_wanted &&
+                s.slow_gen == s.requested_gen)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        for (int i = 0; i < 3; ++i) ASSERT_TRUE(task.frame());
+    };
+    settled();
+    tap(task, SDLK_F7);
+    settled();
+    ASSERT_FALSE(s.log.empty());
+    EXPECT_EQ(s.log.back(), "Check: 2 errors, 0 warnings");
+    std::string all;
+    for (const auto& d : ui::text_probe::LOG.slot()) all += d.text + "\n";
+    for (const char* message : {"the hero's gold is 40000: the game plays 0 to 32767",
+                                "the gold of army `raiders` is 40000: the game plays 0 to 32767"})
+        EXPECT_NE(all.find(message), std::string::npos) << "in Problems: " << message << "\n"
+                                                        << all;
+    tap(task, SDLK_F5);
+    ASSERT_FALSE(s.log.empty());
+    EXPECT_TRUE(s.log.back().starts_with(copy.string() + " does not check:\n")) << s.log.back();
+    EXPECT_NE(s.log.back().find("the hero's gold is 40000"), std::string::npos) << s.log.back();
+    EXPECT_EQ(app.screen.id(), ScreenId::Studio);
+    EXPECT_FALSE(app.game);
+}
+
+// `mana = 50` under the hero: F5's hero starts with it, and the game's bar
+// shows 50 beside its "mana".
+TEST_F(StudioPlay, TheHeroStartsWithTheMapsMana) {
+    const fs::path copy = edited_example(dir.path(), "mage", [](std::string& text) {
+        replace_once(text, "gold = 500\n", "gold = 500\nmana = 50\n");
+    });
+    ui::GfxHost host;
+    ui::Task task(host, {"morvek"}, hooks());
+    task.startup();
+    ui::App& app = task.app();
+    play(task, copy);
+    ASSERT_EQ(app.screen.id(), ScreenId::WorldMap) << screen(task).log.back();
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(task.frame());
+    const auto& log = ui::text_probe::LOG.slot();
+    const std::string label(i18n::tr("mana"));
+    const auto at =
+        std::find_if(log.begin(), log.end(), [&](const auto& d) { return d.text == label; });
+    ASSERT_NE(at, log.end()) << "the bar's mana readout";
+    const bool fifty = std::any_of(log.begin(), log.end(), [&](const auto& d) {
+        return d.text == "50" && d.x > at->x && std::abs(d.y - at->y) < at->ascent;
+    });
+    EXPECT_TRUE(fifty) << "50 beside the bar's mana";
 }
 
 }  // namespace studio_play_program_tests

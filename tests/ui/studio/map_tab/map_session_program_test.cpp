@@ -519,11 +519,14 @@ cell = [12, 20]
         const char* key;
         std::vector<const char*> past;
         const char* bound;
+        bool played = false;  // the range is the game's, narrower than the file's
     };
     const std::vector<Key> keys = {
-        {5, 5, "Gold", "gold", {"4294967296", "-5"}, "4294967295"},
-        {5, 5, "Mana", "mana", {"4294967296", "-5"}, "4294967295"},
-        {30, 30, "Gold", "gold", {"4294967296"}, "4294967295"},
+        // The hero's gold and mana and an army's gold: what the world reads
+        // in 16 signed bits, past what the file can hold too.
+        {5, 5, "Gold", "gold", {"40000", "4294967296", "-5"}, "32767", true},
+        {5, 5, "Mana", "mana", {"40000", "-5"}, "32767", true},
+        {30, 30, "Gold", "gold", {"40000", "4294967296"}, "32767", true},
         {17, 11, "Income", "income", {"65536"}, "65535"},
         {17, 11, "Max gold", "gold_max", {"65536"}, "65535"},
         {12, 20, "Radius", "radius", {"256"}, "255"},
@@ -556,9 +559,10 @@ cell = [12, 20]
             chord(SDLK_s, {SDLK_LCTRL});
             settle();
             frames(2);
-            const std::string reason = "`" + std::string(k.key) +
-                                       "` takes a whole number from 0 to " + max + ", not \"" +
-                                       past + "\"";
+            const std::string reason =
+                "`" + std::string(k.key) +
+                (k.played ? "` plays from 0 to " : "` takes a whole number from 0 to ") + max +
+                ", not \"" + past + "\"";
             ASSERT_NO_FATAL_FAILURE(expect_refused_under(k.label, reason));
             EXPECT_EQ(testing_support::read_file(file), before);
             EXPECT_FALSE(s.ws.load_error) << s.ws.load_error->message;
@@ -574,6 +578,74 @@ cell = [12, 20]
         EXPECT_EQ(all_drawn().find("Not written: "), std::string::npos) << all_drawn();
         EXPECT_FALSE(s.ws.load_error) << s.ws.load_error->message;
     }
+}
+
+// The same in Russian: the hero's Gold typed 40000 is refused under the
+// field with the range the game plays, in the interface's language.
+TEST_F(MapSession, APlayedRangeIsNamedInRussian) {
+    ASSERT_NO_FATAL_FAILURE(open_studio());
+    i18n::set_lang(i18n::Lang::Ru);
+    struct English {
+        ~English() { i18n::set_lang(i18n::Lang::En); }
+    } english;
+    frames(2);
+    const fs::path file = copy / "maps/meadow/map.toml";
+    const std::string before = testing_support::read_file(file);
+    click(*task, at(5, 5));
+    settle();
+    ASSERT_NO_FATAL_FAILURE(open_inspector());
+    const std::string gold(i18n::tr_ctx("field", "Gold"));
+    ASSERT_NE(gold, "Gold");
+    ASSERT_NO_FATAL_FAILURE(retype(gold, "40000"));
+    chord(SDLK_s, {SDLK_LCTRL});
+    settle();
+    frames(2);
+    const std::string reason = "`gold`: игра принимает от 0 до 32767, а не «40000»";
+    ASSERT_NO_FATAL_FAILURE(expect_refused_under(gold, reason));
+    EXPECT_EQ(testing_support::read_file(file), before);
+}
+
+// A later army given the Id of an earlier one: refused under the field,
+// and the Inspector goes on with the army picked on the map, so a Cell
+// typed then moves it and not the other.
+TEST_F(MapSession, AnIdAnotherArmyHasIsRefused) {
+    ASSERT_NO_FATAL_FAILURE(open_studio(R"(
+[[army]]
+id = "pirates"
+name = "meadow.raiders"
+cell = [24, 20]
+faction = "enemy"
+model = "bandits"
+troops = [{ unit = "ka:militiaman", count = 2 }]
+)"));
+    const fs::path file = copy / "maps/meadow/map.toml";
+    const std::string before = testing_support::read_file(file);
+    click(*task, at(24, 20));
+    settle();
+    ASSERT_NO_FATAL_FAILURE(open_inspector());
+    ASSERT_EQ(header("Army"), "pirates");
+    ASSERT_NO_FATAL_FAILURE(retype("Id", "raiders"));
+    chord(SDLK_s, {SDLK_LCTRL});
+    settle();
+    frames(2);
+    ASSERT_NO_FATAL_FAILURE(expect_refused_under("Id", "an army `raiders` already exists"));
+    EXPECT_EQ(testing_support::read_file(file), before);
+    EXPECT_EQ(header("Army"), "pirates");
+    ASSERT_TRUE(row("Cell"));
+    EXPECT_EQ(row("Cell")->value, "[24, 20]") << "the pirates' fields";
+
+    ASSERT_NO_FATAL_FAILURE(retype("Cell", "[25, 21]"));
+    chord(SDLK_s, {SDLK_LCTRL});
+    settle();
+    const std::string saved = testing_support::read_file(file);
+    const auto table = [&](const std::string& id) {
+        const std::size_t at = saved.find("id = \"" + id + "\"");
+        EXPECT_NE(at, std::string::npos) << id;
+        return at == std::string::npos ? std::string()
+                                       : saved.substr(at, saved.find("[[", at) - at);
+    };
+    EXPECT_NE(table("pirates").find("cell = [25, 21]\n"), std::string::npos) << saved;
+    EXPECT_NE(table("raiders").find("cell = [30, 30]\n"), std::string::npos) << saved;
 }
 
 // An army placed, then picked on the map while the Script tab shows the
