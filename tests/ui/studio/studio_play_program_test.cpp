@@ -81,6 +81,18 @@ class StudioPlay : public install_task::InstallTask {
         ASSERT_TRUE(s.map.shown());
         tap(task, SDLK_F5);
     }
+    // Frames until the studio's map is shown and its build and check are in,
+    // then three more.
+    static void settle(ui::Task& task, ui::studio::StudioScreen& s) {
+        for (int i = 0; i < 400; ++i) {
+            ASSERT_TRUE(task.frame());
+            if (s.map.shown() && !s.build_wanted && !s.check_wanted &&
+                s.slow_gen == s.requested_gen)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        for (int i = 0; i < 3; ++i) ASSERT_TRUE(task.frame());
+    }
     // Quick load, and the game as `saved` held it (gold 1234) under the
     // package's origin. The load draws its own seeds, so the state hash is
     // not the saved game's; what the save holds is.
@@ -320,16 +332,7 @@ TEST_F(StudioPlay, CheckFindsATroopTheInstallLacks) {
         ASSERT_TRUE(task.app().install_present());
         ASSERT_TRUE(task.app().open_studio(folder->string()));
         ui::studio::StudioScreen& s = screen(task);
-        const auto settled = [&] {
-            for (int i = 0; i < 400; ++i) {
-                ASSERT_TRUE(task.frame());
-                if (s.map.shown() && !s.build_wanted && !s.check_wanted &&
-                    s.slow_gen == s.requested_gen)
-                    break;
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            }
-            for (int i = 0; i < 3; ++i) ASSERT_TRUE(task.frame());
-        };
+        const auto settled = [&] { settle(task, s); };
         settled();
         tap(task, SDLK_F7);
         settled();
@@ -382,16 +385,7 @@ TEST_F(StudioPlay, GoldTheGamePlaysAsAnotherNumberIsAnError) {
     ASSERT_TRUE(app.install_present());
     ASSERT_TRUE(app.open_studio(copy.string()));
     ui::studio::StudioScreen& s = screen(task);
-    const auto settled = [&] {
-        for (int i = 0; i < 400; ++i) {
-            ASSERT_TRUE(task.frame());
-            if (s.map.shown() && !s.build_wanted && !s.check_wanted &&
-                s.slow_gen == s.requested_gen)
-                break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        for (int i = 0; i < 3; ++i) ASSERT_TRUE(task.frame());
-    };
+    const auto settled = [&] { settle(task, s); };
     settled();
     tap(task, SDLK_F7);
     settled();
