@@ -54,7 +54,7 @@ class BenchPort final : public bench::Port {
     const std::vector<ScenarioEntry>& scenarios() const override;
     std::shared_ptr<const rules::content::Content> content() const override;
     audio::Settings& settings() override;
-    std::optional<rules::game::Game>& game() override;
+    GameSlot& game() override;
     std::deque<dialog::Dialog>& dialogs() override;
     std::optional<std::string>& notice() override;
     Screen& screen() override;
@@ -80,7 +80,7 @@ class TrailerPort final : public trailer::Port {
     const std::vector<ScenarioEntry>& scenarios() const override;
     std::shared_ptr<const rules::content::Content> content() const override;
     audio::Settings& settings() override;
-    std::optional<rules::game::Game>& game() override;
+    GameSlot& game() override;
     std::deque<dialog::Dialog>& dialogs() override;
     Screen& screen() override;
     void install_game(rules::game::Game game) override;
@@ -103,7 +103,7 @@ std::shared_ptr<const rules::content::Content> BenchPort::content() const {
 audio::Settings& BenchPort::settings() {
     return app_.settings;
 }
-std::optional<rules::game::Game>& BenchPort::game() {
+GameSlot& BenchPort::game() {
     return app_.game;
 }
 std::deque<dialog::Dialog>& BenchPort::dialogs() {
@@ -158,7 +158,7 @@ std::shared_ptr<const rules::content::Content> TrailerPort::content() const {
 audio::Settings& TrailerPort::settings() {
     return app_.settings;
 }
-std::optional<rules::game::Game>& TrailerPort::game() {
+GameSlot& TrailerPort::game() {
     return app_.game;
 }
 std::deque<dialog::Dialog>& TrailerPort::dialogs() {
