@@ -38,6 +38,7 @@
 #include "ui/windows/town/card_grid.h"
 
 namespace {
+namespace game_slot_program_test {
 
 namespace iv = ui::items_view;
 namespace bv = ui::building_view;
@@ -371,4 +372,5 @@ TEST_F(UnderWay, AnUpgradeClickedThenF9PromotesNothing) {
     EXPECT_EQ(g.squad.size(), saved.army);
 }
 
+}  // namespace game_slot_program_test
 }  // namespace
