@@ -6,6 +6,7 @@
 #include "rules/battle/custom.h"
 #include "rules/game/game.h"
 #include "ui/battle/view.h"
+#include "ui/core/game_slot.h"
 
 namespace ui::battle_view {
 

@@ -27,6 +27,7 @@
 #include "ui/bench/device.h"
 #include "ui/core/bench_phase.h"
 #include "ui/core/dialog.h"
+#include "ui/core/game_slot.h"
 #include "ui/core/scenario_entry.h"
 #include "ui/core/screen.h"
 #include "ui/display/quality_preset.h"
@@ -189,7 +190,7 @@ class Port {
     // The install's content.
     virtual std::shared_ptr<const rules::content::Content> content() const = 0;
     virtual audio::Settings& settings() = 0;
-    virtual std::optional<rules::game::Game>& game() = 0;
+    virtual GameSlot& game() = 0;
     virtual std::deque<dialog::Dialog>& dialogs() = 0;
     virtual std::optional<std::string>& notice() = 0;
     virtual Screen& screen() = 0;

@@ -68,6 +68,8 @@ class EditorScreen;
 
 namespace ui {
 
+class GameSlot;
+
 // The studio's map selector, its second selector and the option words.
 struct StudioPreselection {
     std::optional<std::string> map;
@@ -164,10 +166,8 @@ struct AppCalls {
 
     // The world map behind the load window, lit.
     virtual void load_backdrop() = 0;
-    // A load: the inventory's grouping and sorting back to 0, the content the
-    // loaded game keeps, the quick save written (its line), and the map slot
-    // alone for an autosave turned off.
-    virtual void reset_items_view() = 0;
+    // A load: the content the loaded game keeps, the quick save written (its
+    // line), and the map slot alone for an autosave turned off.
     virtual std::shared_ptr<const rules::content::Content> session_content(
         std::shared_ptr<const rules::content::Content> taken, const rules::game::Game& game) = 0;
     virtual std::string quick_save_message(const rules::game::Game& game) = 0;
@@ -188,7 +188,7 @@ struct AppCalls {
 // The app's parts the screens below the shell read and change.
 struct AppContext {
     AppCalls& calls;
-    std::optional<rules::game::Game>& game;
+    GameSlot& game;
     Screen& screen;
     std::optional<std::string>& notice;
     std::optional<std::string>& load_error;

@@ -11,6 +11,7 @@
 #include "ui/core/display.h"
 #include "ui/core/frame_context.h"
 #include "ui/core/frame_state.h"
+#include "ui/core/game_slot.h"
 #include "ui/core/scale.h"
 #include "ui/input/focus.h"
 #include "ui/input/hotkeys.h"

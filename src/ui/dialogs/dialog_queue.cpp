@@ -19,6 +19,7 @@
 #include "ui/audio/cue.h"
 #include "ui/core/clock.h"
 #include "ui/core/frame_context.h"
+#include "ui/core/game_slot.h"
 #include "ui/core/saves_move_busy.h"
 #include "ui/dialogs/event_window.h"
 #include "ui/kit/cursor.h"

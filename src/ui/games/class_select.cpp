@@ -25,7 +25,6 @@
 #include "ui/kit/widgets/wrap.h"
 #include "ui/text/font_slots.h"
 #include "ui/text/text.h"
-#include "ui/windows/items_view.h"
 
 namespace ui::screens {
 
@@ -105,9 +104,9 @@ std::string army_line(const ka::kam::HeroClass& block, const rules::content::Con
     return out;
 }
 
-std::optional<Screen> class_select(std::optional<rules::game::Game>& slot,
-                                   const ContentRef& builtin, const GameMap* game_map,
-                                   const ContentRef& install, const assets::Assets& assets) {
+std::optional<Screen> class_select(GameSlot& slot, const ContentRef& builtin,
+                                   const GameMap* game_map, const ContentRef& install,
+                                   const assets::Assets& assets) {
     // A scenario needs content (the install's, else the built-in one); the
     // caller has refused a map naming units or items that content lacks.
     if (game_map && (!game_map->scenario || !install)) return Screen(screens::ScenarioSelect{});
@@ -180,7 +179,6 @@ std::optional<Screen> class_select(std::optional<rules::game::Game>& slot,
         }
         if (map && map_import::hero_refused(game_map->name, map->title, unit, content)) continue;
         audio::cue(audio::Cue::Kind::MenuPress);
-        items_view::reset_pack_view();
         auto game = start_game_with_rules(builtin, game_map, install, c, name, rules);
         slot.reset();
         slot = std::move(game);

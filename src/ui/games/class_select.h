@@ -12,6 +12,7 @@
 #include "gfx/types.h"
 #include "rules/game/game.h"
 #include "runtime/local.h"
+#include "ui/core/game_slot.h"
 #include "ui/core/screen.h"
 #include "ui/games/game_start.h"
 #include "ui/kit/text_edit.h"
@@ -52,8 +53,8 @@ std::string army_line(const ka::kam::HeroClass& block, const rules::content::Con
 // One frame of the class choice for the map read for an entry (none: the demo); a started
 // game goes into `slot`. The caller has refused a map naming units or items
 // that `install` lacks.
-std::optional<Screen> class_select(std::optional<rules::game::Game>& slot,
-                                   const ContentRef& builtin, const GameMap* game_map,
-                                   const ContentRef& install, const assets::Assets& assets);
+std::optional<Screen> class_select(GameSlot& slot, const ContentRef& builtin,
+                                   const GameMap* game_map, const ContentRef& install,
+                                   const assets::Assets& assets);
 
 }  // namespace ui::screens

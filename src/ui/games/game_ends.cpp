@@ -6,9 +6,9 @@
 #include "rules/battle/custom.h"
 #include "settings/settings.h"
 #include "ui/core/frame_context.h"
+#include "ui/core/game_slot.h"
 #include "ui/games/custom_battle/setup.h"
 #include "ui/games/summary.h"
-#include "ui/windows/items_view.h"
 
 namespace ui {
 
@@ -66,7 +66,6 @@ Screen finish_victory(AppContext& app) {
         return Screen(screens::MainMenu{});
     }
     app.calls.reset_game();
-    items_view::reset_pack_view();
     app.notice.reset();
     app.game = std::move(next);
     app.calls.open_around_hero();

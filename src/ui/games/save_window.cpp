@@ -19,6 +19,7 @@
 #include "ui/core/display.h"
 #include "ui/core/frame_context.h"
 #include "ui/core/frame_state.h"
+#include "ui/core/game_slot.h"
 #include "ui/display/window_layout.h"
 #include "ui/games/saves/book.h"
 #include "ui/games/saves/services.h"

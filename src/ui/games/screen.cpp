@@ -12,6 +12,7 @@
 #include "ui/core/display.h"
 #include "ui/core/frame_context.h"
 #include "ui/core/frame_state.h"
+#include "ui/core/game_slot.h"
 #include "ui/games/entry_map.h"
 #include "ui/games/game_ends.h"
 #include "ui/games/game_start.h"

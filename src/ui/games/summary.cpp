@@ -13,6 +13,7 @@
 #include "ui/core/display.h"
 #include "ui/core/frame_context.h"
 #include "ui/core/frame_state.h"
+#include "ui/core/game_slot.h"
 #include "ui/core/scale.h"
 #include "ui/display/display_fit.h"
 #include "ui/display/window_layout.h"

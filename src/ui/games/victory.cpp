@@ -45,13 +45,13 @@ bool playable(const ka::kam::Scenario& map, const InstallContent& content) {
     return unknown.units.empty() && unknown.items.empty();
 }
 
-std::optional<std::string> campaign_name(const GameSlot& game) {
+std::optional<std::string> campaign_name(const std::optional<rules::game::Game>& game) {
     return game ? rules::save::campaign_of(*game) : std::nullopt;
 }
 
 }  // namespace
 
-std::uint64_t days_of_play(const GameSlot& game) {
+std::uint64_t days_of_play(const std::optional<rules::game::Game>& game) {
     if (!game) return 0;
     constexpr std::uint64_t DAY = 1440;
     const auto whole = [](double minutes) {
@@ -62,7 +62,7 @@ std::uint64_t days_of_play(const GameSlot& game) {
     return now > start ? now - start : 0;
 }
 
-VictoryTexts victory_texts(const GameSlot& game, std::uint64_t days) {
+VictoryTexts victory_texts(const std::optional<rules::game::Game>& game, std::uint64_t days) {
     if (game) {
         if (const auto event = ending_event(*game)) {
             const std::string title = rules::game::event_title_or(*game, *event, "");
@@ -120,7 +120,7 @@ std::optional<Screen> victory(GameSlot& game, const std::vector<ScenarioEntry>& 
     return std::nullopt;
 }
 
-std::optional<rules::game::Game> hand_over(const GameSlot& game,
+std::optional<rules::game::Game> hand_over(const std::optional<rules::game::Game>& game,
                                            const std::vector<ScenarioEntry>& scenarios,
                                            const InstallContent& content) {
     auto next = next_campaign_map(game, scenarios);

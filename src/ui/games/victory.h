@@ -13,6 +13,7 @@
 
 #include "gfx/types.h"
 #include "rules/game/game.h"
+#include "ui/core/game_slot.h"
 #include "ui/core/screen.h"
 #include "ui/games/scenarios.h"
 
@@ -22,19 +23,18 @@ class Content;
 
 namespace ui::screens {
 
-using GameSlot = std::optional<rules::game::Game>;
 using InstallContent = std::shared_ptr<const rules::content::Content>;
 
 // Whole days of the game clock since the world's start, never below 0; 0
 // without a game.
-std::uint64_t days_of_play(const GameSlot& game);
+std::uint64_t days_of_play(const std::optional<rules::game::Game>& game);
 
 // The heading and line of the victory screen.
 struct VictoryTexts {
     std::string heading;
     std::string line;
 };
-VictoryTexts victory_texts(const GameSlot& game, std::uint64_t days);
+VictoryTexts victory_texts(const std::optional<rules::game::Game>& game, std::uint64_t days);
 
 // An end screen's frame: heading, line and "New game", which empties the
 // game slot and leads to the main menu.
@@ -45,7 +45,7 @@ std::optional<Screen> victory(GameSlot& game, const std::vector<ScenarioEntry>& 
                               const InstallContent& content);
 
 // The next map's game, when there is a next map the content can play.
-std::optional<rules::game::Game> hand_over(const GameSlot& game,
+std::optional<rules::game::Game> hand_over(const std::optional<rules::game::Game>& game,
                                            const std::vector<ScenarioEntry>& scenarios,
                                            const InstallContent& content);
 

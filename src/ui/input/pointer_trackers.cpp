@@ -5,6 +5,7 @@
 #include "gfx/draw.h"
 #include "gfx/window.h"
 #include "ui/core/clock.h"
+#include "ui/core/per_game.h"
 #include "ui/input/input.h"
 #include "ui/input/pointer.h"
 #include "ui/text/font_slots.h"
@@ -20,9 +21,15 @@ gfx::Vec2 pointer() {
 
 namespace ui::unit_drag {
 
+namespace {
+
+// A drag names a unit of the running game and ends with it.
+constinit per_game::Local<Drag> DRAG{[] { return Drag{}; }};
+
+}  // namespace
+
 Drag& drag() {
-    thread_local Drag d;
-    return d;
+    return DRAG.slot();
 }
 
 std::optional<std::pair<std::uint8_t, Source>> follow(const PortraitDraw& art, float size) {

@@ -8,6 +8,7 @@
 #include "ui/core/clock.h"
 #include "ui/core/display.h"
 #include "ui/core/frame_state.h"
+#include "ui/core/game_slot.h"
 #include "ui/core/scale.h"
 #include "ui/display/window_layout.h"
 #include "ui/input/pointer.h"

@@ -16,6 +16,7 @@
 #include "rules/save/writers.h"
 #include "runtime/i18n.h"
 #include "ui/core/frame_context.h"
+#include "ui/core/game_slot.h"
 #include "ui/core/play_line.h"
 #include "ui/input/keymap.h"
 
@@ -113,7 +114,6 @@ std::optional<rules::save::SaveError> load(AppContext& app, const std::filesyste
     app.notice.reset();
     app.load_error.reset();
     app.calls.reset_game();
-    app.calls.reset_items_view();
     app.calls.log_play(next.clock.label(), play_game_line(next, "loaded"));
     app.content = app.calls.session_content(std::move(app.content), next);
     if (next.script) {

@@ -6,6 +6,7 @@
 #include "runtime/frame_probe.h"
 #include "ui/core/clock.h"
 #include "ui/core/frame_context.h"
+#include "ui/core/game_slot.h"
 #include "ui/session/autosave.h"
 #include "ui/session/session.h"
 

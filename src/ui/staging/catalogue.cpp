@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <array>
 
+#include "ui/core/game_slot.h"
 #include "ui/staging/scenes.h"
 
 namespace ui::snapshot {
@@ -100,6 +101,9 @@ Staged try_stage(AppContext& app, std::string_view text) {
     if (name == "classes") return stage_classes(app, map);
     STAGED_TEXT.slot() = std::string(text);
     STAGED_MAP.slot() = std::string(map);
+    // What the scene sets of the game's windows belongs to the staged game,
+    // which goes into an empty slot: a game staged before ends first.
+    app.game.reset();
     auto game = staged_game(app, map);
     if (!game) return base::err(game.error());
     common_parameters(app, *game);

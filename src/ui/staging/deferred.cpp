@@ -7,6 +7,7 @@
 #include "rules/economy/town.h"
 #include "runtime/diag.h"
 #include "ui/core/frame_context.h"
+#include "ui/core/game_slot.h"
 #include "ui/display/quality_preset.h"
 #include "ui/games/saves/save_list.h"
 #include "ui/staging/staging.h"

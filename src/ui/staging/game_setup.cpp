@@ -13,6 +13,7 @@
 #include "rules/script/run.h"
 #include "ui/battle/sheet/sheet.h"
 #include "ui/core/frame_context.h"
+#include "ui/core/game_slot.h"
 #include "ui/dialogs/help_overlay.h"
 #include "ui/games/entry_map.h"
 #include "ui/games/game_start.h"
@@ -184,7 +185,11 @@ Staged stage_classes(AppContext& app, std::string_view map) {
 
 void finish_map_scene(AppContext& app, rules::game::Game game, Screen screen) {
     app.screen = std::move(screen);
-    rules::game::look_around(game);
+    app.screens_content = game.content;
+    // In place before the scroll slots, which a game it replaces would reset.
+    app.game = std::move(game);
+    rules::game::Game& staged = *app.game;
+    rules::game::look_around(staged);
     if (auto scroll = trimmed("MORVEK_SCENE_SCROLL", decimal_f32)) {
         main_menu::ADV_SCROLL.slot() = *scroll;
         hotkeys::SCROLL.slot() = *scroll;
@@ -194,10 +199,8 @@ void finish_map_scene(AppContext& app, rules::game::Game game, Screen screen) {
         std::vector<std::int32_t> n;
         for (std::string_view part : cut_all(*show, ','))
             if (auto v = signed_decimal32(base_trim(part))) n.push_back(*v);
-        if (n.size() == 3) rules::game::reveal_area(game, n[0], n[1], n[2]);
+        if (n.size() == 3) rules::game::reveal_area(staged, n[0], n[1], n[2]);
     }
-    app.screens_content = game.content;
-    app.game = std::move(game);
 }
 
 }  // namespace ui::snapshot

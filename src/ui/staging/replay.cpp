@@ -17,6 +17,7 @@
 #include "rules/world/date_name.h"
 #include "ui/battle/view.h"
 #include "ui/core/frame_context.h"
+#include "ui/core/game_slot.h"
 #include "ui/games/entry_map.h"
 #include "ui/games/game_start.h"
 #include "ui/games/watch/watch.h"

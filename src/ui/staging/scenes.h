@@ -1,6 +1,7 @@
 // The scene catalogue's handler table and the staged game that every map
 // scene is set up on: read from a save or built from a listed map, shaped by
-// the common parameters, and handed to the app only when its scene staged.
+// the common parameters, and handed to the app (its slot emptied first) only
+// when its scene staged.
 #pragma once
 
 #include <optional>
@@ -46,8 +47,8 @@ base::Result<rules::game::Game, std::string> staged_game(AppContext& app, std::s
 void common_parameters(AppContext& app, rules::game::Game& game);
 // The hero class choice for the listed map ("classes").
 Staged stage_classes(AppContext& app, std::string_view map);
-// The finishing steps: the screen, a look around, the scroll slots, the shown
-// area, then the game handed to the app.
+// The finishing steps: the screen, the game handed to the app, a look
+// around, the scroll slots, the shown area.
 void finish_map_scene(AppContext& app, rules::game::Game game, Screen screen);
 
 // The argument at `i`, none past the last.

@@ -10,6 +10,7 @@
 #include "settings/settings.h"
 #include "ui/battle/view.h"
 #include "ui/core/frame_context.h"
+#include "ui/core/game_slot.h"
 #include "ui/dialogs/console.h"
 #include "ui/draw/pan.h"
 #include "ui/games/game_start.h"

@@ -19,6 +19,7 @@
 #include "settings/settings.h"
 #include "trailer/camera.h"
 #include "ui/core/dialog.h"
+#include "ui/core/game_slot.h"
 #include "ui/core/host.h"
 #include "ui/core/scenario_entry.h"
 #include "ui/core/screen.h"
@@ -40,7 +41,7 @@ class Port {
     // The install's content.
     virtual std::shared_ptr<const rules::content::Content> content() const = 0;
     virtual audio::Settings& settings() = 0;
-    virtual std::optional<rules::game::Game>& game() = 0;
+    virtual GameSlot& game() = 0;
     virtual std::deque<dialog::Dialog>& dialogs() = 0;
     virtual Screen& screen() = 0;
     // Puts the game in the app with its content and opens the world map

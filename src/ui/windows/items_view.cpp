@@ -273,11 +273,6 @@ std::optional<unit_sheet::CellHit> draw_sheet(const assets::Assets& assets,
     });
 }
 
-void reset_pack_view() {
-    GROUP.slot() = rules::pack_order::ItemGroup{};
-    SORT.slot() = rules::pack_order::AS_FOUND;
-}
-
 void clear_pack_filter() {
     FILTER.slot().clear();
 }

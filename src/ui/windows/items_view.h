@@ -1,7 +1,8 @@
 // The hero's pack as a scrolling grid of square cells, what a click on a
 // pack cell or a worn slot does with the item on the pointer, the equip
 // refusals' texts, the army window's sheet place, and the pack view's
-// chosen group, order and search text, which outlive the window. The grid
+// chosen group, order and search text, which outlive the window until the
+// game ends. The grid
 // changes nothing itself: it reports the hovered item and the clicked cell.
 // UI thread only.
 #pragma once
@@ -17,8 +18,8 @@
 #include "rules/content/content.h"
 #include "rules/items/items.h"
 #include "rules/items/pack_order.h"
-#include "runtime/local.h"
 #include "ui/battle/sheet/sheet.h"
+#include "ui/core/per_game.h"
 
 namespace rules::game {
 struct Game;
@@ -30,12 +31,12 @@ class Assets;
 namespace ui::items_view {
 
 // The army window's pack search text.
-inline constinit local::Local<std::string> FILTER{[] { return std::string(); }};
+inline constinit per_game::Local<std::string> FILTER{[] { return std::string(); }};
 // The chosen item group (0 All).
-inline constinit local::Local<rules::pack_order::ItemGroup> GROUP{
+inline constinit per_game::Local<rules::pack_order::ItemGroup> GROUP{
     [] { return rules::pack_order::ItemGroup{}; }};
 // The chosen order (0 as found).
-inline constinit local::Local<std::uint8_t> SORT{[] { return rules::pack_order::AS_FOUND; }};
+inline constinit per_game::Local<std::uint8_t> SORT{[] { return rules::pack_order::AS_FOUND; }};
 
 // A click on the pack grid: the pack index of the cell when `in_pack`,
 // else a cell past the filtered list's end; the cell's rectangle (x, y and
@@ -90,8 +91,6 @@ std::optional<unit_sheet::CellHit> draw_sheet(const assets::Assets& assets,
                                               std::optional<std::uint32_t>& hovered,
                                               gfx::Vec2 origin);
 
-// GROUP back to All and SORT to as found.
-void reset_pack_view();
 // FILTER emptied.
 void clear_pack_filter();
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ui/bench/run.h"
+#include "ui/core/game_slot.h"
 
 namespace run_bench {
 
@@ -19,7 +20,7 @@ struct QuietApp : bench::Port {
     const std::vector<ui::ScenarioEntry>& scenarios() const override { return list; }
     std::shared_ptr<const rules::content::Content> content() const override { return {}; }
     ui::audio::Settings& settings() override { return settings_; }
-    std::optional<rules::game::Game>& game() override { return game_; }
+    ui::GameSlot& game() override { return game_; }
     std::deque<ui::dialog::Dialog>& dialogs() override { return dialogs_; }
     std::optional<std::string>& notice() override { return notice_; }
     ui::Screen& screen() override { return screen_; }
@@ -32,7 +33,7 @@ struct QuietApp : bench::Port {
     void from_file_finished(const ui::bench_autorun::Outcome&) override {}
     std::vector<ui::ScenarioEntry> list;
     ui::audio::Settings settings_;
-    std::optional<rules::game::Game> game_;
+    ui::GameSlot game_;
     std::deque<ui::dialog::Dialog> dialogs_;
     std::optional<std::string> notice_;
     ui::Screen screen_;

@@ -16,6 +16,7 @@
 #include "runtime/frame_probe.h"
 #include "support/support.h"
 #include "ui/bench/run.h"
+#include "ui/core/game_slot.h"
 #include "ui/input/focus.h"
 #include "ui/input/input.h"
 #include "ui/map/ground/terrain_layer.h"
@@ -66,7 +67,7 @@ struct FakeApp : bench::Port {
     const std::vector<ui::ScenarioEntry>& scenarios() const override { return list; }
     std::shared_ptr<const rules::content::Content> content() const override { return content_; }
     ui::audio::Settings& settings() override { return settings_; }
-    std::optional<rules::game::Game>& game() override { return game_; }
+    ui::GameSlot& game() override { return game_; }
     std::deque<ui::dialog::Dialog>& dialogs() override { return dialogs_; }
     std::optional<std::string>& notice() override { return notice_; }
     ui::Screen& screen() override { return screen_; }
@@ -86,7 +87,7 @@ struct FakeApp : bench::Port {
     std::vector<ui::ScenarioEntry> list;
     std::shared_ptr<const rules::content::Content> content_;
     ui::audio::Settings settings_;
-    std::optional<rules::game::Game> game_;
+    ui::GameSlot game_;
     std::deque<ui::dialog::Dialog> dialogs_;
     std::optional<std::string> notice_;
     ui::Screen screen_;

@@ -16,6 +16,7 @@
 #include "support/support.h"
 #include "ui/core/display.h"
 #include "ui/core/frame_state.h"
+#include "ui/core/game_slot.h"
 #include "ui/draw/sharp_fixture.h"
 #include "ui/games/summary.h"
 #include "ui/games/victory.h"
@@ -135,7 +136,7 @@ class EndScreens : public chrome_test::WindowSuite<SW, SH> {
 };
 
 TEST_F(EndScreens, VictoryWithoutAGame) {
-    std::optional<rules::game::Game> slot;
+    ui::GameSlot slot;
     std::optional<ui::Screen> next;
     const auto shot = frame([&] { next = sc::victory(slot, {}, nullptr); });
     EXPECT_FALSE(next);
@@ -145,7 +146,8 @@ TEST_F(EndScreens, VictoryWithoutAGame) {
 }
 
 TEST_F(EndScreens, NewGameEmptiesTheSlot) {
-    std::optional<rules::game::Game> slot = rules::game::Game{};
+    ui::GameSlot slot;
+    slot = rules::game::Game{};
     const auto click = [&](bool down) {
         gfx::next_frame();
         auto& in = gfx::input_mut();

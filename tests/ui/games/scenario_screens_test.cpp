@@ -20,6 +20,7 @@
 #include "ui/audio/cue.h"
 #include "ui/core/display.h"
 #include "ui/core/frame_state.h"
+#include "ui/core/game_slot.h"
 #include "ui/draw/sharp_fixture.h"
 #include "ui/games/class_select.h"
 #include "ui/games/scenario_list.h"
@@ -230,7 +231,7 @@ TEST_F(ScenarioScreens, AClickOnACardPicksItForTheClassChoice) {
 }
 
 TEST_F(ScenarioScreens, TheClassChoiceOfTheDemo) {
-    std::optional<rules::game::Game> slot;
+    ui::GameSlot slot;
     const auto builtin = load_test::demo_content();
     ui::assets::Assets assets;
     assets.content = builtin;
@@ -264,7 +265,7 @@ TEST_F(ScenarioScreens, AScenariosArmyShowsThreeLinesAtMost) {
             drawn.emplace_back(std::string(text), y);
         }};
     ui::widgets::SEAM.slot() = &texts;
-    std::optional<rules::game::Game> slot;
+    ui::GameSlot slot;
     const auto builtin = load_test::demo_content();
     ui::assets::Assets assets;
     assets.content = builtin;

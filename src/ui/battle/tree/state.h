@@ -11,6 +11,7 @@
 #include "gfx/types.h"
 #include "runtime/local.h"
 #include "ui/battle/tree/model.h"
+#include "ui/core/per_game.h"
 
 namespace rules::content {
 class Content;
@@ -33,10 +34,11 @@ struct WebPan {
     bool operator==(const WebPan&) const = default;
 };
 
-// The squad index of the unit whose tree is open; none: closed.
-inline constinit local::Local<std::optional<std::size_t>> OPEN{
+// The squad index of the unit whose tree is open (none: closed) and the
+// model built for it: the window closes when the game ends.
+inline constinit per_game::Local<std::optional<std::size_t>> OPEN{
     [] { return std::optional<std::size_t>{}; }};
-inline constinit local::Local<std::shared_ptr<const Model>> MODEL{
+inline constinit per_game::Local<std::shared_ptr<const Model>> MODEL{
     [] { return std::shared_ptr<const Model>{}; }};
 inline constinit local::Local<Kind> FOCUS{[] { return Kind{0}; }};
 // 0 the line view, 1 the whole tree.

@@ -40,7 +40,6 @@
 #include "ui/menu/menu_backdrop.h"
 #include "ui/text/ka_font.h"
 #include "ui/text/text.h"
-#include "ui/windows/items_view.h"
 
 namespace ui::new_game {
 
@@ -154,9 +153,8 @@ std::vector<StatRow> stat_rows(const rules::content::Content& content, std::uint
     return rows;
 }
 
-std::optional<Screen> class_select(std::optional<rules::game::Game>& game,
-                                   const screens::ContentRef& builtin, const GameMap* game_map,
-                                   const screens::ContentRef& install,
+std::optional<Screen> class_select(GameSlot& game, const screens::ContentRef& builtin,
+                                   const GameMap* game_map, const screens::ContentRef& install,
                                    const assets::Assets& assets) {
     if (!game_map || !game_map->scenario || !install || !chrome::win("Win-marble"))
         return screens::class_select(game, builtin, game_map, install, assets);
@@ -373,7 +371,6 @@ std::optional<Screen> class_select(std::optional<rules::game::Game>& game,
             return std::nullopt;
         }
         audio::cue(audio::Cue::Kind::ButtonDown);
-        items_view::reset_pack_view();
         keep_rules(EXPERIMENTAL.slot());
         auto started = screens::start_game(builtin, game_map, install,
                                            static_cast<std::uint8_t>(chosen), name);

@@ -12,6 +12,7 @@
 
 #include "rules/content/content.h"
 #include "rules/game/game.h"
+#include "ui/core/game_slot.h"
 #include "ui/core/scenario_entry.h"
 #include "ui/core/screen.h"
 #include "ui/games/game_start.h"
@@ -33,9 +34,8 @@ std::vector<StatRow> stat_rows(const rules::content::Content& content, std::uint
 // One frame for the map read for the chosen entry (none: the plain screen). A started game
 // replaces `game`. The caller has refused a map naming units or items that
 // `install` lacks.
-std::optional<Screen> class_select(std::optional<rules::game::Game>& game,
-                                   const screens::ContentRef& builtin, const GameMap* game_map,
-                                   const screens::ContentRef& install,
+std::optional<Screen> class_select(GameSlot& game, const screens::ContentRef& builtin,
+                                   const GameMap* game_map, const screens::ContentRef& install,
                                    const assets::Assets& assets);
 
 }  // namespace ui::new_game

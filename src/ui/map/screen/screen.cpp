@@ -12,6 +12,7 @@
 #include "rules/game/game.h"
 #include "ui/art/assets.h"
 #include "ui/core/frame_cap.h"
+#include "ui/core/game_slot.h"
 #include "ui/input/focus.h"
 #include "ui/input/input.h"
 #include "ui/input/keymap.h"

@@ -21,6 +21,7 @@
 #include "ui/audio/jukebox.h"
 #include "ui/core/dialog.h"
 #include "ui/core/frame_context.h"
+#include "ui/core/game_slot.h"
 #include "ui/core/host.h"
 #include "ui/core/map_repair.h"
 #include "ui/core/scenario_entry.h"
@@ -85,7 +86,7 @@ class App {
     std::shared_ptr<ui::audio::Audio> audio;
     // The player's settings; the audio engine writes them when they changed.
     ui::audio::Settings settings;
-    std::optional<rules::game::Game> game;
+    GameSlot game;
     std::optional<CustomSetup> setup;
     Screen screen;
     std::vector<ScenarioEntry> scenarios;

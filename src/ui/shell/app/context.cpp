@@ -20,7 +20,6 @@
 #include "ui/shell/app/app.h"
 #include "ui/trailer/player.h"
 #include "ui/update/update_view.h"
-#include "ui/windows/items_view.h"
 #include "ui/windows/town/screen.h"
 
 namespace ui {
@@ -151,7 +150,6 @@ struct ShellCalls final : AppCalls {
     }
 
     void load_backdrop() override { (void)map_screen::window_backdrop(app.context(), true); }
-    void reset_items_view() override { items_view::reset_pack_view(); }
     std::shared_ptr<const rules::content::Content> session_content(
         std::shared_ptr<const rules::content::Content> taken,
         const rules::game::Game& game) override {

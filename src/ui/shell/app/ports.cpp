@@ -55,7 +55,7 @@ class BenchPort final : public bench::Port {
     const std::vector<ScenarioEntry>& scenarios() const override;
     std::shared_ptr<const rules::content::Content> content() const override;
     audio::Settings& settings() override;
-    std::optional<rules::game::Game>& game() override;
+    GameSlot& game() override;
     std::deque<dialog::Dialog>& dialogs() override;
     std::optional<std::string>& notice() override;
     Screen& screen() override;
@@ -81,7 +81,7 @@ class TrailerPort final : public trailer::Port {
     const std::vector<ScenarioEntry>& scenarios() const override;
     std::shared_ptr<const rules::content::Content> content() const override;
     audio::Settings& settings() override;
-    std::optional<rules::game::Game>& game() override;
+    GameSlot& game() override;
     std::deque<dialog::Dialog>& dialogs() override;
     Screen& screen() override;
     void install_game(rules::game::Game game) override;
@@ -104,7 +104,7 @@ std::shared_ptr<const rules::content::Content> BenchPort::content() const {
 audio::Settings& BenchPort::settings() {
     return app_.settings;
 }
-std::optional<rules::game::Game>& BenchPort::game() {
+GameSlot& BenchPort::game() {
     return app_.game;
 }
 std::deque<dialog::Dialog>& BenchPort::dialogs() {
@@ -159,7 +159,7 @@ std::shared_ptr<const rules::content::Content> TrailerPort::content() const {
 audio::Settings& TrailerPort::settings() {
     return app_.settings;
 }
-std::optional<rules::game::Game>& TrailerPort::game() {
+GameSlot& TrailerPort::game() {
     return app_.game;
 }
 std::deque<dialog::Dialog>& TrailerPort::dialogs() {

@@ -86,15 +86,6 @@ void army_carried_item(const ArmyFrame& in, float k) {
 
 using namespace army_frame;
 
-void reset_army_window() {
-    SLIDE.slot().reset();
-    CARD_FX.slot() = CardFx{};
-    PROMO.slot() = Promotion{};
-    PANEL_TYPE.slot().reset();
-    PANEL_UNIT.slot().reset();
-    CONFIRM.slot().reset();
-}
-
 std::int64_t now_ms() {
     return base::sat_cast<std::int64_t>(clock::now() * 1000.0);
 }

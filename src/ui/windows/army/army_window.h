@@ -14,7 +14,7 @@
 #include "gfx/types.h"
 #include "rules/content/content.h"
 #include "rules/content/formation.h"
-#include "runtime/local.h"
+#include "ui/core/per_game.h"
 #include "ui/core/screen.h"
 
 namespace rules::game {
@@ -64,21 +64,22 @@ struct Promotion {
     bool operator==(const Promotion&) const = default;
 };
 
-inline constinit local::Local<std::optional<Slide>> SLIDE{[] { return std::optional<Slide>{}; }};
-inline constinit local::Local<CardFx> CARD_FX{[] { return CardFx{}; }};
-inline constinit local::Local<Promotion> PROMO{[] { return Promotion{}; }};
+// The window's animations and the actions waiting at their ends, the
+// previewed kind and the shown unit: they name units of the running game and
+// end with it.
+inline constinit per_game::Local<std::optional<Slide>> SLIDE{[] { return std::optional<Slide>{}; }};
+inline constinit per_game::Local<CardFx> CARD_FX{[] { return CardFx{}; }};
+inline constinit per_game::Local<Promotion> PROMO{[] { return Promotion{}; }};
 // The kind previewed in the unit sheet (an upgrade option hovered).
-inline constinit local::Local<std::optional<rules::content::UnitId>> PANEL_TYPE{
+inline constinit per_game::Local<std::optional<rules::content::UnitId>> PANEL_TYPE{
     [] { return std::optional<rules::content::UnitId>{}; }};
 // The unit the sheet shows when none is picked.
-inline constinit local::Local<std::optional<std::size_t>> PANEL_UNIT{
+inline constinit per_game::Local<std::optional<std::size_t>> PANEL_UNIT{
     [] { return std::optional<std::size_t>{}; }};
-// The unit whose dismissal waits for "Confirm".
-inline constinit local::Local<std::optional<std::size_t>> CONFIRM{
+// The unit whose dismissal waits for "Confirm": kept while other units are
+// selected and the window is closed, until the game ends.
+inline constinit per_game::Local<std::optional<std::size_t>> CONFIRM{
     [] { return std::optional<std::size_t>{}; }};
-
-// The statics above back to their first values.
-void reset_army_window();
 
 // What the window asks of the screens around it.
 struct ArmySide {

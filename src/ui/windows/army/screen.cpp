@@ -1,5 +1,6 @@
 #include "ui/windows/army/screen.h"
 
+#include "ui/core/game_slot.h"
 #include "ui/display/window_layout.h"
 #include "ui/windows/army/army_window.h"
 #include "ui/windows/items_view.h"

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "ui/core/game_slot.h"
 #include "ui/display/window_layout.h"
 #include "ui/windows/hero/hero_window.h"
 

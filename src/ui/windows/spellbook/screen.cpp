@@ -1,6 +1,7 @@
 #include "ui/windows/spellbook/screen.h"
 
 #include "rules/game/game.h"
+#include "ui/core/game_slot.h"
 #include "ui/windows/spellbook/book.h"
 
 namespace ui::spellbook {

@@ -5,6 +5,7 @@
 
 #include "rules/economy/offers.h"
 #include "rules/economy/town.h"
+#include "ui/core/game_slot.h"
 #include "ui/display/window_layout.h"
 #include "ui/windows/town/building_view.h"
 #include "ui/windows/town/village.h"

@@ -10,6 +10,7 @@
 #include "rules/save/folders.h"
 #include "rules/save/writers.h"
 #include "ui/art/assets.h"
+#include "ui/core/game_slot.h"
 #include "ui/core/scale.h"
 #include "ui/core/snapshot.h"
 #include "ui/games/class_select.h"
@@ -310,7 +311,7 @@ class ClassScreen : public Flow {
     gfx::Vec2 continue_button() const { return at(622 - 188 - 10 - 30, 487); }
 
     ui::ScenarioEntry map_entry;
-    std::optional<rules::game::Game> game;
+    ui::GameSlot game;
     ui::screens::ContentRef content = load_test::demo_content();
     ui::assets::Assets assets;
 };

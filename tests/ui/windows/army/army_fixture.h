@@ -22,6 +22,7 @@
 #include "ui/core/clock.h"
 #include "ui/core/display.h"
 #include "ui/core/frame_state.h"
+#include "ui/core/per_game.h"
 #include "ui/core/scale.h"
 #include "ui/dialogs/window_input.h"
 #include "ui/display/window_layout.h"
@@ -117,9 +118,7 @@ inline rules::game::Game squad_game(std::vector<std::optional<std::uint32_t>> ce
 
 // The window's, the pack's, the tree's and the drag's statics as at start.
 inline void reset_statics() {
-    iv::reset_army_window();
-    iv::clear_pack_filter();
-    iv::reset_pack_view();
+    ui::per_game::end();
     ui::evo_tree::close();
     ui::unit_drag::drag() = {};
     ui::unit_drag::CONTROLS.slot() = ui::unit_drag::Controls::Both;
