@@ -1205,11 +1205,13 @@ class BtrfsMount {
 // written anew wherever they change, so the file's own blocks hold nothing
 // of the video: written into only where the disk's free room takes the whole
 // video once more, or where the file is marked to be written where it lies
-// (chattr +C); else left byte for byte, the video moved beside it.
+// (chattr +C) and shares no block with another file (a reflinked copy);
+// else left byte for byte, the video moved beside it.
 struct CopyOnWrite {
     const char* name;
     std::uintmax_t room;  // the disk's free room beside the finished video, in halves of it
     bool in_place;        // the file marked no-copy-on-write
+    bool shared;          // its blocks shared with a copy outside the folder
     bool written;
 };
 
@@ -1255,6 +1257,20 @@ TEST_P(TrailerOnCopyOnWrite, WritesIntoTheFileOnlyWithRoomForTheVideo) {
         ASSERT_TRUE(marked) << std::strerror(errno);
     }
     write_file(v, mine);
+    if (c.shared) {
+        const fs::path copy = d / "copy.mkv";
+        write_file(copy, "");
+        const int from = ::open(v.c_str(), O_RDONLY | O_CLOEXEC);
+        const int to = ::open(copy.c_str(), O_WRONLY | O_CLOEXEC);
+        int flags = 0;
+        const bool cloned = from >= 0 && to >= 0 && ::ioctl(to, FS_IOC_GETFLAGS, &flags) == 0 &&
+                            ::ioctl(to, FS_IOC_SETFLAGS, &(flags |= FS_NOCOW_FL)) == 0 &&
+                            ::ioctl(to, FICLONE, from) == 0;
+        const int code = errno;
+        if (from >= 0) ::close(from);
+        if (to >= 0) ::close(to);
+        ASSERT_TRUE(cloned) << std::strerror(code);
+    }
     ASSERT_EQ(::chmod(v.c_str(), 0666), 0);
     const Kept before = kept_at(v);
     // The disk filled to leave the video and the room beside it.
@@ -1297,13 +1313,13 @@ TEST_P(TrailerOnCopyOnWrite, WritesIntoTheFileOnlyWithRoomForTheVideo) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Trailer, TrailerOnCopyOnWrite,
-                         ::testing::Values(CopyOnWrite{"NoRoom", 1, false, false},
-                                           CopyOnWrite{"Room", 4, false, true},
-                                           CopyOnWrite{"NoRoomInPlace", 1, true, true}),
-                         [](const ::testing::TestParamInfo<CopyOnWrite>& row) {
-                             return std::string(row.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Trailer, TrailerOnCopyOnWrite,
+    ::testing::Values(CopyOnWrite{"NoRoom", 1, false, false, false},
+                      CopyOnWrite{"Room", 4, false, false, true},
+                      CopyOnWrite{"NoRoomInPlace", 1, true, false, true},
+                      CopyOnWrite{"NoRoomInPlaceShared", 1, true, true, false}),
+    [](const ::testing::TestParamInfo<CopyOnWrite>& row) { return std::string(row.param.name); });
 
 // A closed terminal's SIGHUP or Ctrl+\'s SIGQUIT while the finished video is
 // written into another user's file in a sticky folder (sent once the file
