@@ -1,6 +1,7 @@
 #include "base/atomic_file.h"
 
 #include <fcntl.h>
+#include <linux/fiemap.h>
 #include <linux/fs.h>
 #include <pthread.h>
 #include <signal.h>
@@ -195,16 +196,45 @@ constexpr std::uint32_t BTRFS_MAGIC = 0x9123683E;
 constexpr std::uint32_t BCACHEFS_MAGIC = 0xCA451A4E;
 constexpr std::uint32_t ZFS_MAGIC = 0x2FC12FC1;
 
+// Whether a block of the open file `fd` is shared with another file or a
+// snapshot (a reflinked copy): true when the system does not tell.
+bool shares_blocks(int fd) {
+    constexpr std::size_t BATCH = 64;
+    // Whole words, for the map's alignment.
+    std::vector<std::uint64_t> buffer(
+        (sizeof(struct fiemap) + BATCH * sizeof(struct fiemap_extent)) / sizeof(std::uint64_t) + 1);
+    auto* map = reinterpret_cast<struct fiemap*>(buffer.data());
+    std::uint64_t at = 0;
+    for (;;) {
+        std::fill(buffer.begin(), buffer.end(), 0);
+        map->fm_start = at;
+        map->fm_length = FIEMAP_MAX_OFFSET - at;
+        map->fm_extent_count = BATCH;
+        if (::ioctl(fd, FS_IOC_FIEMAP, map) != 0) return true;
+        if (map->fm_mapped_extents == 0) return false;
+        for (std::uint32_t i = 0; i < map->fm_mapped_extents; ++i) {
+            const struct fiemap_extent& extent = map->fm_extents[i];
+            if ((extent.fe_flags & FIEMAP_EXTENT_SHARED) != 0) return true;
+            if ((extent.fe_flags & FIEMAP_EXTENT_LAST) != 0) return false;
+        }
+        const struct fiemap_extent& last = map->fm_extents[map->fm_mapped_extents - 1];
+        if (last.fe_logical + last.fe_length <= at) return true;
+        at = last.fe_logical + last.fe_length;
+    }
+}
+
 // Whether writing over the blocks the open file `fd` has takes new room:
 // a file on a copy-on-write file system, unless it is marked to be written
-// where it lies. True when the system does not tell.
+// where it lies and shares none of its blocks (a shared block is written
+// anew all the same). True when the system does not tell.
 bool copy_on_write(int fd) {
     struct statfs fs {};
     if (::fstatfs(fd, &fs) != 0) return true;
     const auto type = static_cast<std::uint32_t>(fs.f_type);
     if (type != BTRFS_MAGIC && type != BCACHEFS_MAGIC && type != ZFS_MAGIC) return false;
     int flags = 0;
-    return ::ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0 || (flags & FS_NOCOW_FL) == 0;
+    return ::ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0 || (flags & FS_NOCOW_FL) == 0 ||
+           shares_blocks(fd);
 }
 
 // Room for `size` bytes of `fd` from its start, its size kept: 0, or the

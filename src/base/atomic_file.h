@@ -28,7 +28,8 @@
 // a copy-on-write file system (btrfs, bcachefs, ZFS) writes even its own
 // blocks anew, which no reservation covers: it is written into only where the
 // disk's free room holds its whole new size, unless it is marked to be
-// written where it lies (chattr +C).
+// written where it lies (chattr +C) and shares no block with another file
+// (a reflinked copy, a snapshot).
 #pragma once
 
 #include <sys/stat.h>

@@ -122,15 +122,14 @@ std::optional<fs::path> made_at(const fs::path& path) {
     return full;
 }
 
-// Whether the two files a user named are one: the same file where either is
-// there (links followed), else the same place once made.
+// Whether the two files a user named are one: the same file where both are
+// there (links followed), else the same place once made (`D/fr/..` is `D`
+// once `D/fr` is made).
 bool same_file(const fs::path& a, const fs::path& b) {
     struct stat as {};
     struct stat bs {};
-    const bool a_there = ::stat(a.c_str(), &as) == 0;
-    const bool b_there = ::stat(b.c_str(), &bs) == 0;
-    if (a_there || b_there)
-        return a_there && b_there && as.st_dev == bs.st_dev && as.st_ino == bs.st_ino;
+    if (::stat(a.c_str(), &as) == 0 && ::stat(b.c_str(), &bs) == 0)
+        return as.st_dev == bs.st_dev && as.st_ino == bs.st_ino;
     const auto a_full = made_at(a);
     const auto b_full = made_at(b);
     return a_full && b_full && *a_full == *b_full;

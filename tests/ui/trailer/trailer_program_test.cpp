@@ -1205,11 +1205,13 @@ class BtrfsMount {
 // written anew wherever they change, so the file's own blocks hold nothing
 // of the video: written into only where the disk's free room takes the whole
 // video once more, or where the file is marked to be written where it lies
-// (chattr +C); else left byte for byte, the video moved beside it.
+// (chattr +C) and shares no block with another file (a reflinked copy);
+// else left byte for byte, the video moved beside it.
 struct CopyOnWrite {
     const char* name;
     std::uintmax_t room;  // the disk's free room beside the finished video, in halves of it
     bool in_place;        // the file marked no-copy-on-write
+    bool shared;          // its blocks shared with a copy outside the folder
     bool written;
 };
 
@@ -1255,6 +1257,20 @@ TEST_P(TrailerOnCopyOnWrite, WritesIntoTheFileOnlyWithRoomForTheVideo) {
         ASSERT_TRUE(marked) << std::strerror(errno);
     }
     write_file(v, mine);
+    if (c.shared) {
+        const fs::path copy = d / "copy.mkv";
+        write_file(copy, "");
+        const int from = ::open(v.c_str(), O_RDONLY | O_CLOEXEC);
+        const int to = ::open(copy.c_str(), O_WRONLY | O_CLOEXEC);
+        int flags = 0;
+        const bool cloned = from >= 0 && to >= 0 && ::ioctl(to, FS_IOC_GETFLAGS, &flags) == 0 &&
+                            ::ioctl(to, FS_IOC_SETFLAGS, &(flags |= FS_NOCOW_FL)) == 0 &&
+                            ::ioctl(to, FICLONE, from) == 0;
+        const int code = errno;
+        if (from >= 0) ::close(from);
+        if (to >= 0) ::close(to);
+        ASSERT_TRUE(cloned) << std::strerror(code);
+    }
     ASSERT_EQ(::chmod(v.c_str(), 0666), 0);
     const Kept before = kept_at(v);
     // The disk filled to leave the video and the room beside it.
@@ -1297,13 +1313,13 @@ TEST_P(TrailerOnCopyOnWrite, WritesIntoTheFileOnlyWithRoomForTheVideo) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Trailer, TrailerOnCopyOnWrite,
-                         ::testing::Values(CopyOnWrite{"NoRoom", 1, false, false},
-                                           CopyOnWrite{"Room", 4, false, true},
-                                           CopyOnWrite{"NoRoomInPlace", 1, true, true}),
-                         [](const ::testing::TestParamInfo<CopyOnWrite>& row) {
-                             return std::string(row.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Trailer, TrailerOnCopyOnWrite,
+    ::testing::Values(CopyOnWrite{"NoRoom", 1, false, false, false},
+                      CopyOnWrite{"Room", 4, false, false, true},
+                      CopyOnWrite{"NoRoomInPlace", 1, true, false, true},
+                      CopyOnWrite{"NoRoomInPlaceShared", 1, true, true, false}),
+    [](const ::testing::TestParamInfo<CopyOnWrite>& row) { return std::string(row.param.name); });
 
 // A closed terminal's SIGHUP or Ctrl+\'s SIGQUIT while the finished video is
 // written into another user's file in a sticky folder (sent once the file
@@ -1618,6 +1634,7 @@ TEST_F(TrailerProgram, AnOutputOverTheShotScriptIsRefused) {
         {"my.shot", {"--out", "my.shot"}, "--out and --trailer"},
         {"my.shot", {"--out", "link.shot"}, "--out and --trailer"},
         {"fr/frame_000001.png", {"--frames", "fr"}, "--frames and --trailer"},
+        {"fr/frame_000001.png", {"--frames", "fr/new/.."}, "--frames and --trailer"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shot + " " + c.args[1]);
@@ -1638,37 +1655,47 @@ TEST_F(TrailerProgram, AnOutputOverTheShotScriptIsRefused) {
         EXPECT_FALSE(fs::exists(dir / "started")) << "an encoder was started";
         EXPECT_FALSE(private_folder_in(dir.path()));
         EXPECT_FALSE(fs::exists(dir / "fr" / "frame_000000.png"));
+        EXPECT_FALSE(fs::exists(dir / "fr" / "new"));
     }
 }
 
 // A frames folder not yet made, named with a trailing `/` or `/.`, is that
-// folder: an output named as one of its frames is refused at set-up, and
-// nothing is made.
+// folder, and with a trailing `/..` the folder above it: an output named as
+// one of its frames is refused at set-up, and nothing is made.
 TEST_F(TrailerProgram, AFramesFolderNamedWithASlashIsTheFolder) {
     write_file(dir / "shot.txt", "map Highlands\nsize 64x48\nfps 10\nduration 0.1\n");
     const fs::path bin = marking_encoder();
     struct Case {
         const char* frames;
         const char* option;
+        const char* frame;  // the output, named as the frames' first
         const char* refused;
+        bool there;  // `D` there (empty) before the run
     };
     const Case cases[] = {
-        {"D/fr/", "--out", "--out and --frames"},
-        {"D/fr/.", "--out", "--out and --frames"},
-        {"D/fr//", "--out", "--out and --frames"},
-        {"D/fr/.", "--hashes", "--hashes and --frames"},
+        {"D/fr/", "--out", "D/fr/frame_000000.png", "--out and --frames", false},
+        {"D/fr/.", "--out", "D/fr/frame_000000.png", "--out and --frames", false},
+        {"D/fr//", "--out", "D/fr/frame_000000.png", "--out and --frames", false},
+        {"D/fr/.", "--hashes", "D/fr/frame_000000.png", "--hashes and --frames", false},
+        {"D/fr/..", "--out", "D/frame_000000.png", "--out and --frames", true},
+        {"D/fr/..", "--hashes", "D/frame_000000.png", "--hashes and --frames", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.frames) + " " + c.option);
+        fs::remove_all(dir / "D");
+        if (c.there) fs::create_directories(dir / "D");
         const Exit done =
-            run({"--trailer", "shot.txt", "--frames", c.frames, c.option, "D/fr/frame_000000.png",
-                 "--encoder", "libx264"},
+            run({"--trailer", "shot.txt", "--frames", c.frames, c.option, c.frame, "--encoder",
+                 "libx264"},
                 {{"PATH", bin.string() + ":/usr/bin:/bin"}}, std::chrono::seconds(60));
         ASSERT_TRUE(done.ended) << done.err;
         EXPECT_EQ(done.code, 2) << done.err;
         EXPECT_TRUE(has(done.err, "trailer: " + std::string(c.refused) + " name the same file\n"))
             << done.err;
-        EXPECT_FALSE(fs::exists(dir / "D"));
+        if (c.there)
+            EXPECT_EQ(names_in(dir / "D"), std::vector<std::string>{});
+        else
+            EXPECT_FALSE(fs::exists(dir / "D"));
         EXPECT_FALSE(fs::exists(dir / "started")) << "an encoder was started";
     }
 }
@@ -1836,8 +1863,9 @@ TEST_F(TrailerProgram, ABackgroundRunOnATerminalIsNeverStoppedByTheMux) {
 }
 
 // A digest file naming the video's file, by its name, another spelling of
-// it, a link to it, or a path where neither is yet: refused before anything
-// is opened or started, the file as it was.
+// it (one through a folder not yet made among them), a link to it, or a path
+// where neither is yet: refused before anything is opened or started, the
+// file as it was.
 TEST_F(TrailerProgram, DigestsIntoTheVideosFileAreRefused) {
     write_file(dir / "shot.txt", SHORT_SHOT);
     const fs::path bin = marking_encoder();
@@ -1851,6 +1879,7 @@ TEST_F(TrailerProgram, DigestsIntoTheVideosFileAreRefused) {
     const Case cases[] = {
         {"v.mp4", "v.mp4"},
         {"v.mp4", "./sub/../v.mp4"},
+        {"sub/new/../../v.mp4", "v.mp4"},
         {"link.mp4", "v.mp4"},
         {"v.mp4", (dir / "link.mp4").string()},
         {"sub/new.mp4", "./sub/new.mp4"},
