@@ -1198,8 +1198,8 @@ bool ends_fresh_press(const Input& in, const SDL_Event& e) {
     }
 }
 
-// A hang-up or SIGQUIT taken as a quit request: set by the signal, and read
-// as SDL reads its own quit signals, when the events are gathered.
+// A quit signal taken as a quit request: set by the signal, and read as SDL
+// reads its own quit signals, when the events are gathered.
 volatile std::sig_atomic_t QUIT_SIGNALLED = 0;
 
 void on_quit_signal(int) {
@@ -1588,7 +1588,9 @@ bool quit_pending() {
 }
 
 void quit_on_hangup() {
-    for (const int sig : {SIGHUP, SIGQUIT}) {
+    // SIGTERM and SIGINT too: SDL takes them only once its video starts, and
+    // leaves alone a signal that already has a handler.
+    for (const int sig : {SIGHUP, SIGQUIT, SIGTERM, SIGINT}) {
         struct sigaction now {};
         // One the program was started to ignore (nohup) stays ignored.
         if (::sigaction(sig, nullptr, &now) != 0 || (now.sa_flags & SA_SIGINFO) != 0 ||

@@ -144,7 +144,8 @@ void request_close();
 bool quit_pending();
 // From now on a hang-up (SIGHUP: a closed terminal) and SIGQUIT (the
 // terminal's Ctrl+Backslash) are a quit request, as SDL makes one of SIGTERM
-// and SIGINT, each where it is at its default action.
+// and SIGINT, each where it is at its default action; SIGTERM and SIGINT are
+// one already, before SDL's video is started.
 void quit_on_hangup();
 // Whether the window's close was asked for since the last call.
 bool take_window_close();
