@@ -139,7 +139,8 @@ TEST_F(EditorProgram, APipeTypedAsTheFileIsRefusedAtOnce) {
 }
 
 // The program's keys stay held under the editor's windows: the Music key
-// (N) under the notice over a fresh home, which Enter closes, and under
+// (N) under the notice over a fresh home, which Enter, Esc or a tap outside
+// it closes, leaving the map beneath as it was, and under
 // "Please confirm" on leaving with changes, where the Language key (F2)
 // leaves the editor's language as it was.
 TEST_F(EditorProgram, ItsWindowsHoldTheProgramsKeys) {
@@ -156,6 +157,28 @@ TEST_F(EditorProgram, ItsWindowsHoldTheProgramsKeys) {
     ASSERT_TRUE(task->frame());
     EXPECT_FALSE(drawn(title));
     if (app.editor_notice) close_notice();
+    // Esc, and a tap outside it on the map, close the notice alone.
+    const gfx::Rect canvas = screen->canvas_rect();
+    const std::function<void()> closers[] = {
+        [&] { key(gfx::Key::Escape); },
+        [&] {
+            click(*task, {canvas.x + canvas.w * 0.7f, canvas.y + canvas.h * 0.7f});
+        }};
+    for (const auto& close : closers) {
+        SCOPED_TRACE(&close - closers);
+        app.editor_notice = true;
+        ASSERT_TRUE(task->frame());
+        ASSERT_TRUE(drawn(title));
+        const auto revision = screen->doc.revision;
+        close();
+        EXPECT_FALSE(app.editor_notice);
+        ASSERT_TRUE(task->frame());
+        EXPECT_FALSE(drawn(title));
+        EXPECT_EQ(screen->doc.revision, revision) << "the map beneath";
+        EXPECT_FALSE(screen->modal.has_value());
+        EXPECT_EQ(app.screen.id(), ui::ScreenId::Editor);
+        if (app.editor_notice) close_notice();
+    }
 
     screen->apply(c::PlacePoint{10, 12, true}, std::nullopt);
     press(i18n::tr_ctx("button", "Exit"));

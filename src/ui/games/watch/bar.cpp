@@ -355,6 +355,7 @@ bool WatchView::strip(const BarLayout& l) {
 }
 
 void WatchView::offer(const BarLayout& l) {
+    widgets::window_drawn();
     const float u = l.u;
     const float w = std::min(460 * u, l.bar.w - 16 * u);
     const float h = 100 * u;
@@ -383,6 +384,7 @@ void WatchView::battle_bar(const BarLayout& l) {
 }
 
 bool WatchView::drift_box(const BarLayout& l) {
+    widgets::window_drawn();
     const float u = l.u;
     const float w = std::min(520 * u, l.w - 16 * u);
     const float h = 200 * u;

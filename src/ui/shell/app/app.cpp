@@ -214,16 +214,18 @@ void App::outside_taps() {
             console.open = false;
         return;
     }
-    if (!game || windows.empty()) return;
+    // The map editor's notice closes on a tap outside it, as a game's windows do.
+    const bool editor_notice_up = editor_notice && id == ScreenId::Editor;
+    if ((!game && !editor_notice_up) || windows.empty()) return;
     if (!dialogs.empty() || notice || widgets::BLOCKED.slot() || widgets::POPUP.slot() ||
         load_request || load_error || help_open || update_window || service_window ||
         console.open || map_screen::building_pending(*world_map))
         return;
     const auto* load = screen.get<screens::Load>();
-    const bool window_screen = id == ScreenId::Hero || id == ScreenId::SpellBook ||
-                               id == ScreenId::Menu || id == ScreenId::Settings ||
-                               id == ScreenId::Save || id == ScreenId::Army ||
-                               (load && load->from_game);
+    const bool window_screen = editor_notice_up || id == ScreenId::Hero ||
+                               id == ScreenId::SpellBook || id == ScreenId::Menu ||
+                               id == ScreenId::Settings || id == ScreenId::Save ||
+                               id == ScreenId::Army || (load && load->from_game);
     if (!window_screen) return;
     const std::optional<gfx::Rect> bar = game_bar::bar_rect();
     std::vector<gfx::Rect> extras;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <utility>
 
 #include "rules/content/content.h"
 #include "rules/day/actions.h"
@@ -278,6 +279,9 @@ void App::editor_arm() {
         open_editor();
         return;
     }
+    // A tap outside the notice closes it; the editor beneath takes none.
+    if (editor_notice) outside_taps();
+    const bool tap_outside = std::exchange(widgets::OUTSIDE_TAP.slot(), false);
     input::HELD.slot() = editor_notice;
     const bool taking = window_close == WindowClose::Taking;
     widgets::COMMIT_TYPING.slot() = taking;
@@ -285,12 +289,14 @@ void App::editor_arm() {
     editor::Answer answer = table.editor(context(), ctx, *screen.get<screens::Editor>());
     widgets::COMMIT_TYPING.slot() = false;
     input::HELD.slot() = false;
+    widgets::OUTSIDE_TAP.slot() = tap_outside;
     if (editor_notice &&
         table.editor_notice(
             i18n::tr("Map editor"),
             i18n::tr("Morvek's map editor is abandoned and no longer updated. It may have bugs. "
                      "To make maps, use the original editor, KAMapEdit.")))
         editor_notice = false;
+    widgets::OUTSIDE_TAP.slot() = false;
     if (taking) {
         // The typing is in the map now: it counts as unsaved work.
         const bool leave = answer.kind == editor::Answer::Kind::Close || !editor_screen ||

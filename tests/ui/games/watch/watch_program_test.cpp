@@ -5,7 +5,9 @@
 // leaves for the screen the watch came from. The running game's own record,
 // opened as the summary opens it, on the program's built-in content; and
 // watched from Load while it is still being written, its day track filled to
-// its last day and a click on it seeking to the day under it.
+// its last day and a click on it seeking to the day under it. Under the
+// battle's offer and the box of a record that diverges, the program's keys
+// are held.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -326,6 +328,58 @@ TEST_F(WatchTask, ARecordStillBeingWrittenIsWatchedToItsLastDay) {
     EXPECT_EQ(rw::day_of(view(task)->player.player->game), first + 1);
     rules::save::clear_install();
     rules::save::forget_claims();
+}
+
+// The watch's boxes hold the program's keys: under the battle's offer and
+// under the box of a record that diverges, the Music key (N) leaves the
+// music as it was and F1 opens no keys list; the box's own buttons answer.
+TEST_F(WatchTask, ItsBoxesHoldTheProgramsKeys) {
+    record.fight();
+    record.walk_and_wait();
+    record.finish();
+    ui::GfxHost host;
+    ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
+    task.startup();
+    ui::clock::fixed::FIXED.store(true);  // the start-up reads it from the environment
+    frame(task);
+    ui::App& app = task.app();
+    const auto held = [&](std::string_view box) {
+        SCOPED_TRACE(box);
+        const bool muted = app.settings.music_muted;
+        for (const gfx::Key k : {gfx::Key(gfx::char_key('N')), gfx::Key::F1}) {
+            key(task, k);
+            frame(task);
+            frame(task);
+        }
+        EXPECT_EQ(app.settings.music_muted, muted) << "the music";
+        EXPECT_FALSE(app.help_open) << "the keys list";
+        app.help_open = false;
+        app.settings.music_muted = muted;
+        frame(task);
+        EXPECT_TRUE(drawn(box)) << "the box as it was";
+    };
+
+    watch_to_offer(task);
+    held(i18n::tr("Skip the battle"));
+    const auto skip = drawn(i18n::tr("Skip the battle"));
+    ASSERT_TRUE(skip);
+    click(task, *skip);
+    EXPECT_NE(view(task)->mode, uw::WatchMode::Offer);
+
+    auto opened = uw::WatchView::open(record.path, app.content ? app.content : app.builtin,
+                                      std::nullopt, nullptr);
+    ASSERT_TRUE(opened) << opened.error();
+    app.screen =
+        uw::screen(std::move(*opened), std::make_unique<ui::Screen>(ui::screens::MainMenu{}));
+    frame(task);
+    ASSERT_TRUE(view(task));
+    view(task)->stop_at_drift(rw::Drift{1, "0.1", {}, "a diverging act"});
+    frame(task);
+    held(i18n::tr("Watch up to here"));
+    const auto exit = drawn(i18n::tr("Exit"));
+    ASSERT_TRUE(exit);
+    click(task, *exit);
+    EXPECT_EQ(app.screen.id(), ui::ScreenId::MainMenu);
 }
 
 }  // namespace watch_program_tests
