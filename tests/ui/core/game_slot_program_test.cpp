@@ -44,6 +44,7 @@ namespace iv = ui::items_view;
 namespace bv = ui::building_view;
 using rules::formation::Slot;
 using town_program::click;
+using town_program::text_at;
 
 constexpr int W = 1280, H = 800;
 
@@ -66,19 +67,6 @@ class GameEnds : public ::testing::Test {
     }
     static void frames(ui::Task& task, int n) {
         for (int i = 0; i < n; ++i) ASSERT_TRUE(task.frame());
-    }
-    // Where the text is drawn in the next frame (its middle).
-    static std::optional<gfx::Vec2> text_at(ui::Task& task, std::string_view text) {
-        ui::text_probe::LOG.slot().clear();
-        ui::text_probe::detail::FORCE_ON.slot() = true;
-        const bool ran = task.frame();
-        ui::text_probe::detail::FORCE_ON.slot() = false;
-        std::optional<gfx::Vec2> at;
-        for (const auto& d : ui::text_probe::LOG.slot())
-            if (d.text == text) at = gfx::Vec2{d.x + d.width / 2, d.y - d.ascent / 2};
-        ui::text_probe::LOG.slot().clear();
-        EXPECT_TRUE(ran);
-        return at;
     }
     static gfx::Vec2 card(const rules::game::Game& g, Slot s) {
         const bv::GridLayout l = ui::window_layout::scaled(1, [&] {

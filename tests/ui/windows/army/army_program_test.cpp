@@ -30,6 +30,7 @@ namespace iv = ui::items_view;
 namespace bv = ui::building_view;
 using rules::formation::Slot;
 using town_program::click;
+using town_program::text_at;
 
 struct Size {
     int w;
@@ -60,19 +61,6 @@ class ArmyProgram : public ::testing::TestWithParam<Size> {
         gfx_test::same_as_reviewed(
             town_program::screen_top_left(s.w, s.h),
             "ui/windows/program-army" + std::string(s.tag) + "-" + name + ".png");
-    }
-    // Where the text is drawn in the next frame (its middle).
-    static std::optional<gfx::Vec2> text_at(ui::Task& task, std::string_view text) {
-        ui::text_probe::LOG.slot().clear();
-        ui::text_probe::detail::FORCE_ON.slot() = true;
-        const bool ran = task.frame();
-        ui::text_probe::detail::FORCE_ON.slot() = false;
-        std::optional<gfx::Vec2> at;
-        for (const auto& d : ui::text_probe::LOG.slot())
-            if (d.text == text) at = gfx::Vec2{d.x + d.width / 2, d.y - d.ascent / 2};
-        ui::text_probe::LOG.slot().clear();
-        EXPECT_TRUE(ran);
-        return at;
     }
     static void at(ui::Task& task, gfx::Vec2 p) {
         gfx::input_mut().mouse = p;

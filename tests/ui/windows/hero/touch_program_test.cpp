@@ -19,6 +19,7 @@
 namespace {
 
 using town_program::click;
+using town_program::text_at;
 
 class HeroTouchProgram : public ::testing::Test {
   protected:
@@ -55,20 +56,6 @@ class HeroTouchProgram : public ::testing::Test {
         gfx::input_mut().mouse = {2, 2};
         town_program::settle_size(task, w, h);
         ASSERT_TRUE(app.screen.is<ui::screens::Hero>()) << app.screen.label();
-    }
-    // Where the text is drawn in the next frame (its middle), by the text
-    // probe.
-    static std::optional<gfx::Vec2> text_at(ui::Task& task, std::string_view text) {
-        ui::text_probe::LOG.slot().clear();
-        ui::text_probe::detail::FORCE_ON.slot() = true;
-        const bool ran = task.frame();
-        ui::text_probe::detail::FORCE_ON.slot() = false;
-        std::optional<gfx::Vec2> at;
-        for (const auto& d : ui::text_probe::LOG.slot())
-            if (d.text == text) at = gfx::Vec2{d.x + d.width / 2, d.y - d.ascent / 2};
-        ui::text_probe::LOG.slot().clear();
-        EXPECT_TRUE(ran);
-        return at;
     }
 
     town_program::ProgramWindow program;

@@ -94,6 +94,19 @@ void arrive(ui::Task& task, std::string_view name) {
     app.screen = ui::Screen(std::move(*screen));
 }
 
+std::optional<gfx::Vec2> text_at(ui::Task& task, std::string_view text) {
+    ui::text_probe::LOG.slot().clear();
+    ui::text_probe::detail::FORCE_ON.slot() = true;
+    const bool ran = task.frame();
+    ui::text_probe::detail::FORCE_ON.slot() = false;
+    std::optional<gfx::Vec2> at;
+    for (const auto& d : ui::text_probe::LOG.slot())
+        if (d.text == text) at = gfx::Vec2{d.x + d.width / 2, d.y - d.ascent / 2};
+    ui::text_probe::LOG.slot().clear();
+    EXPECT_TRUE(ran);
+    return at;
+}
+
 void drawn_notice(ui::Task& task, const std::string& text, int w, int h, std::string_view shot,
                   NoticeBox& out) {
     gfx::input_mut().mouse = {2, 2};

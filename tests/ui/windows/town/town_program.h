@@ -49,6 +49,9 @@ using gfx_test::screen_top_left;
 // A press and a release over the point, after a frame of hover.
 void click(ui::Task& task, gfx::Vec2 at);
 
+// Where the text is drawn in the next frame (its middle), by the text probe.
+std::optional<gfx::Vec2> text_at(ui::Task& task, std::string_view text);
+
 // The window put back to w x h until it stays so for two frames: the
 // program's window may come out, or be put back, a pixel wider than asked,
 // and the reviewed pictures are of the size asked.
