@@ -44,6 +44,7 @@ namespace iv = ui::items_view;
 namespace bv = ui::building_view;
 using rules::formation::Slot;
 using town_program::click;
+using town_program::key_frame;
 using town_program::text_at;
 
 constexpr int W = 1280, H = 800;
@@ -58,12 +59,6 @@ class GameEnds : public ::testing::Test {
     void TearDown() override {
         ui::text_probe::detail::FORCE_ON.slot() = false;
         program.close();
-    }
-    static void key_frame(ui::Task& task, gfx::Key key) {
-        ui_test::press_key(key);
-        ASSERT_TRUE(task.frame());
-        ui_test::release_key(key);
-        ASSERT_TRUE(task.frame());
     }
     static void frames(ui::Task& task, int n) {
         for (int i = 0; i < n; ++i) ASSERT_TRUE(task.frame());

@@ -30,6 +30,7 @@ namespace iv = ui::items_view;
 namespace bv = ui::building_view;
 using rules::formation::Slot;
 using town_program::click;
+using town_program::key_frame;
 using town_program::text_at;
 
 struct Size {
@@ -45,12 +46,6 @@ class ArmyProgram : public ::testing::TestWithParam<Size> {
         ui::display::DP.store(0.0f);
         ui::text_probe::detail::FORCE_ON.slot() = false;
         program.close();
-    }
-    static void key_frame(ui::Task& task, gfx::Key key) {
-        ui_test::press_key(key);
-        ASSERT_TRUE(task.frame());
-        ui_test::release_key(key);
-        ASSERT_TRUE(task.frame());
     }
     void settle(ui::Task& task) const {
         gfx::input_mut().mouse = {2, 2};

@@ -19,6 +19,7 @@ namespace {
 
 namespace iv = ui::items_view;
 using town_program::click;
+using town_program::key_frame;
 
 class HeroProgram : public ::testing::Test {
   protected:
@@ -27,13 +28,6 @@ class HeroProgram : public ::testing::Test {
     static void settle(ui::Task& task) {
         gfx::input_mut().mouse = {2, 2};
         town_program::settle_size(task, 1280, 800);
-    }
-    // One frame with the key pressed in it, and one with it released.
-    static void key_frame(ui::Task& task, gfx::Key key) {
-        ui_test::press_key(key);
-        ASSERT_TRUE(task.frame());
-        ui_test::release_key(key);
-        ASSERT_TRUE(task.frame());
     }
 
     town_program::ProgramWindow program;

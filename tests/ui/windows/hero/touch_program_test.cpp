@@ -19,6 +19,7 @@
 namespace {
 
 using town_program::click;
+using town_program::key_frame;
 using town_program::text_at;
 
 class HeroTouchProgram : public ::testing::Test {
@@ -27,13 +28,6 @@ class HeroTouchProgram : public ::testing::Test {
         ui::display::DP.store(0.0f);
         ui::text_probe::detail::FORCE_ON.slot() = false;
         program.close();
-    }
-    // One frame with the key pressed in it, and one with it released.
-    static void key_frame(ui::Task& task, gfx::Key key) {
-        ui_test::press_key(key);
-        ASSERT_TRUE(task.frame());
-        ui_test::release_key(key);
-        ASSERT_TRUE(task.frame());
     }
     // The demo game's world map in a window of w x h, then the hero screen
     // by the Journal key at the touch density.

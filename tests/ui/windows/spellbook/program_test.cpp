@@ -29,6 +29,7 @@ namespace {
 namespace bv = ui::building_view;
 namespace sb = ui::spellbook;
 using town_program::click;
+using town_program::key_frame;
 
 constexpr std::uint32_t MENDING = 1;
 
@@ -56,12 +57,6 @@ class BookProgram : public ::testing::Test {
     }
     gfx::Image shot() const {
         return town_program::screen_top_left(std::uint32_t(size.w), std::uint32_t(size.h));
-    }
-    static void key_frame(ui::Task& task, gfx::Key key) {
-        ui_test::press_key(key);
-        ASSERT_TRUE(task.frame());
-        ui_test::release_key(key);
-        ASSERT_TRUE(task.frame());
     }
     // From the main menu through New game and the first scenario to the
     // world map as the class in column `hero`.

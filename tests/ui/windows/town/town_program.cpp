@@ -6,6 +6,7 @@
 #include "gfx/image.h"
 #include "gfx/window.h"
 #include "ui/games/screen.h"
+#include "ui/input/input_fixture.h"
 #include "ui/text/text_probe.h"
 #include "ui/windows/town/screen.h"
 
@@ -92,6 +93,13 @@ void arrive(ui::Task& task, std::string_view name) {
     auto screen = ui::building_view::building_at(app.context(), *at);
     ASSERT_TRUE(screen) << name;
     app.screen = ui::Screen(std::move(*screen));
+}
+
+void key_frame(ui::Task& task, gfx::Key key) {
+    ui_test::press_key(key);
+    ASSERT_TRUE(task.frame());
+    ui_test::release_key(key);
+    ASSERT_TRUE(task.frame());
 }
 
 std::optional<gfx::Vec2> text_at(ui::Task& task, std::string_view text) {

@@ -49,6 +49,9 @@ using gfx_test::screen_top_left;
 // A press and a release over the point, after a frame of hover.
 void click(ui::Task& task, gfx::Vec2 at);
 
+// One frame with the key pressed in it, and one with it released.
+void key_frame(ui::Task& task, gfx::Key key);
+
 // Where the text is drawn in the next frame (its middle), by the text probe.
 std::optional<gfx::Vec2> text_at(ui::Task& task, std::string_view text);
 
