@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "gfx/image.h"
+#include "ka/install.h"
 #include "ka/text.h"
 #include "rules/content/content.h"
 #include "rules/game/start.h"
@@ -1721,9 +1722,19 @@ TEST_F(TrailerProgram, AFramesFolderNamedWithASlashIsTheFolder) {
 // new file in the install's folder is no input, and is written.
 TEST_F(TrailerProgram, AnOutputOverAFileTheRunReadsIsRefused) {
     const fs::path bin = marking_encoder();
-    const auto demo =
-        std::make_shared<const rules::content::Content>(rules::content::Content::builtin());
-    const rules::game::Game saved = rules::game::new_game(demo, 0);
+    // A save of the install's map, as the game would write it.
+    const auto install = ka::install::KaInstall::load(dir / "Kovendar");
+    ASSERT_TRUE(install);
+    const auto content =
+        std::make_shared<const rules::content::Content>(rules::content::Content::from_ka(*install));
+    const auto scenario = install->maps.at(0).load();
+    ASSERT_TRUE(scenario);
+    rules::game::Game saved = rules::game::from_scenario(content, *scenario, 0);
+    auto map_file = rules::save::of_map(install->maps.at(0).path, install->maps.at(0).name);
+    ASSERT_TRUE(map_file) << map_file.error();
+    rules::game::set_map(
+        saved, map_file->first,
+        std::make_shared<const std::vector<std::uint8_t>>(std::move(map_file->second)));
     const auto meta = rules::save::meta_of(saved, rules::save::SaveKind::Manual, "shot");
     ASSERT_TRUE(meta);
     const auto bytes = rules::save::encode(*meta, saved);
@@ -1784,7 +1795,7 @@ TEST_F(TrailerProgram, AnOutputOverAFileTheRunReadsIsRefused) {
         SCOPED_TRACE(c.shot + " " + c.args[0] + " " + c.args[1] + " " + c.font);
         std::vector<Kept> before;
         for (const fs::path& p : inputs) before.push_back(kept_at(p));
-        const std::vector<std::string> install = names_in(dir / "Kovendar");
+        const std::vector<std::string> listed = names_in(dir / "Kovendar");
         std::map<std::string, std::string> vars = {{"PATH", bin.string() + ":/usr/bin:/bin"}};
         if (!c.font.empty()) vars["MORVEK_FONT"] = (dir / c.font).string();
         std::vector<std::string> args = {"--trailer", c.shot};
@@ -1803,7 +1814,7 @@ TEST_F(TrailerProgram, AnOutputOverAFileTheRunReadsIsRefused) {
             << done.err;
         for (std::size_t i = 0; i < inputs.size(); ++i)
             EXPECT_EQ(kept_at(inputs[i]), before[i]) << inputs[i];
-        EXPECT_EQ(names_in(dir / "Kovendar"), install);
+        EXPECT_EQ(names_in(dir / "Kovendar"), listed);
         EXPECT_EQ(names_in(dir / "fr"), std::vector<std::string>{"frame_000001.png"});
         EXPECT_FALSE(fs::exists(dir / "started")) << "an encoder was started";
         EXPECT_FALSE(private_folder_in(dir.path()));
