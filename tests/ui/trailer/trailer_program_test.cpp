@@ -2023,8 +2023,8 @@ TEST_F(TrailerProgram, DigestsIntoTheVideosFileAreRefused) {
         EXPECT_EQ(names_in(dir / "sub"), std::vector<std::string>{});
         EXPECT_FALSE(private_folder_in(dir.path()));
     }
-    // The video's folder made by the run, the digests named through a link
-    // to it that led nowhere until then: refused too, nothing written there.
+    // The video's folder not yet made, the digests named through the user's
+    // link to where it will be: refused too, before the folder is made.
     fs::create_symlink("new", dir / "to-new");
     const Exit done =
         run({"--trailer", "shot.txt", "--out", "new/v.mp4", "--hashes", "to-new/v.mp4"},
@@ -2032,7 +2032,7 @@ TEST_F(TrailerProgram, DigestsIntoTheVideosFileAreRefused) {
     ASSERT_TRUE(done.ended) << done.err;
     EXPECT_EQ(done.code, 2) << done.err;
     EXPECT_TRUE(has(done.err, "trailer: --hashes and --out name the same file\n")) << done.err;
-    EXPECT_EQ(names_in(dir / "new"), std::vector<std::string>{});
+    EXPECT_FALSE(fs::exists(dir / "new"));
 }
 
 // The video or the digests named as one of the frames the run writes, by
