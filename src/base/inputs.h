@@ -1,6 +1,7 @@
 // The files this process has read and the folders it reads from as it needs
-// them, noted where they are opened, so that a writer can refuse to put an
-// output in the place of one of them.
+// them, noted where they are opened (every file `open_regular` opens, and so
+// `read_regular` reads; an install's folders where the install is loaded), so
+// that a writer can refuse to put an output in the place of one of them.
 #pragma once
 
 #include <sys/stat.h>
