@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/inputs.h"
+
 namespace base {
 
 std::string ReadError::text() const {
@@ -28,6 +30,7 @@ Result<Fd, ReadError> open_regular(const std::filesystem::path& path, struct sta
     if (fd.fd < 0) return err(ReadError{ReadError::Kind::System, errno});
     if (::fstat(fd.fd, &st) != 0) return err(ReadError{ReadError::Kind::System, errno});
     if (!S_ISREG(st.st_mode)) return err(ReadError{ReadError::Kind::NotRegular});
+    inputs::note(st);
     return fd;
 }
 

@@ -5,9 +5,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
 
+#include "base/inputs.h"
+#include "ka/install/lookup.h"
 #include "ka/text.h"
 #include "runtime/diag.h"
 
@@ -123,6 +126,14 @@ bool drain_rule(const fs::path& folder, const ini::Ini& global) {
 }
 
 base::Result<KaInstall, KaError> KaInstall::load(const fs::path& folder) {
+    // Its maps, pictures and sounds are read whenever they are needed, from
+    // the folder or the base folders it falls back to.
+    base::inputs::note_folder(folder);
+    std::optional<fs::path> fallback = overlay_fallback(folder);
+    for (int depth = 0; fallback && depth < 16; ++depth) {
+        base::inputs::note_folder(*fallback);
+        fallback = overlay_fallback(*fallback);
+    }
     auto global = read_ini(folder, "_Global.ini");
     if (!global) return base::err(std::move(global.error()));
     auto options = data::GlobalOptions::from_ini(*global);

@@ -11,12 +11,14 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <limits>
 #include <map>
 #include <system_error>
 #include <utility>
 
 #include "base/atomic_file.h"
+#include "base/inputs.h"
 #include "base/utf8.h"
 #include "gfx/window.h"
 #include "ka/sound.h"
@@ -108,18 +110,42 @@ std::optional<std::string> make_folder(const fs::path& folder) {
     return std::nullopt;
 }
 
-// Where the kernel will meet `path` once it is made: at the end of its links,
-// as an absolute path with its folders' links, `.` and `..` resolved, and a
-// trailing `/` or `/.` naming the folder before it. None where that cannot be
-// told.
+// Where the kernel will meet `path` once it is made: an absolute path with
+// every link on the way followed (one to a folder not yet made too, as the
+// folder will be made where it leads), `.` and `..` resolved, and a trailing
+// `/` or `/.` naming the folder before it. None past as many links as the
+// system follows in one path.
 std::optional<fs::path> made_at(const fs::path& path) {
-    auto target = base::link_target(path, base::Links::All);
-    if (!target) return std::nullopt;
+    constexpr int MOST_LINKS = 40;
     std::error_code ec;
-    fs::path full = fs::weakly_canonical(fs::absolute(*target), ec).lexically_normal();
+    const fs::path whole = fs::absolute(path, ec);
     if (ec) return std::nullopt;
-    if (!full.has_filename()) full = full.parent_path();
-    return full;
+    std::deque<fs::path> left(whole.begin(), whole.end());
+    fs::path at = "/";
+    int links = 0;
+    while (!left.empty()) {
+        const fs::path part = std::move(left.front());
+        left.pop_front();
+        const std::string& name = part.native();
+        if (name.empty() || name == "." || name == "/") continue;
+        if (name == "..") {
+            at = at.parent_path();
+            continue;
+        }
+        fs::path next = at / part;
+        struct stat st {};
+        if (::lstat(next.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            at = std::move(next);
+            continue;
+        }
+        if (++links > MOST_LINKS) return std::nullopt;
+        const fs::path to = fs::read_symlink(next, ec);
+        if (ec) return std::nullopt;
+        // The link's own parts stand in its place, from its folder or the root.
+        left.insert(left.begin(), to.begin(), to.end());
+        if (to.is_absolute()) at = "/";
+    }
+    return at;
 }
 
 // Whether the two files a user named are one: the same file where both are
@@ -135,12 +161,9 @@ bool same_file(const fs::path& a, const fs::path& b) {
     return a_full && b_full && *a_full == *b_full;
 }
 
-// Whether `file` (links followed) is one of the frames a run of `total`
-// frames writes into `folder`.
-bool a_frame_of(const fs::path& file, const fs::path& folder, std::uint64_t total) {
-    auto target = base::link_target(file, base::Links::All);
-    if (!target) return false;
-    const std::string name = target->filename().string();
+// Whether `name` is the name of one of the frames a run of `total` frames
+// writes.
+bool a_frame_name(const std::string& name, std::uint64_t total) {
     constexpr std::string_view HEAD = "frame_";
     constexpr std::string_view TAIL = ".png";
     if (!name.starts_with(HEAD) || !name.ends_with(TAIL)) return false;
@@ -148,9 +171,15 @@ bool a_frame_of(const fs::path& file, const fs::path& folder, std::uint64_t tota
         std::string_view(name).substr(HEAD.size(), name.size() - HEAD.size() - TAIL.size());
     std::uint64_t n = 0;
     const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
-    if (ec != std::errc{} || end != digits.data() + digits.size() || n > total ||
-        frame_name(n) != name)
-        return false;
+    return ec == std::errc{} && end == digits.data() + digits.size() && n <= total &&
+           frame_name(n) == name;
+}
+
+// Whether `file` (links followed) is one of the frames a run of `total`
+// frames writes into `folder`.
+bool a_frame_of(const fs::path& file, const fs::path& folder, std::uint64_t total) {
+    auto target = base::link_target(file, base::Links::All);
+    if (!target || !a_frame_name(target->filename().string(), total)) return false;
     return same_file(target->parent_path().empty() ? fs::path(".") : target->parent_path(), folder);
 }
 
@@ -175,6 +204,37 @@ std::optional<std::string> shared_output(const Config& config) {
     return std::nullopt;
 }
 
+// Which output the user named over a file this run reads (its map or save,
+// a file of the install, a font, any file read so far), as "--{option} names
+// {path}, which this run reads", if any.
+std::optional<std::string> output_over_input(const Config& config) {
+    const auto said = [](std::string_view option, const std::string& path) {
+        return fmt::format("{} names {}, which this run reads", option, path);
+    };
+    if (config.hashes && base::inputs::holds(*config.hashes))
+        return said("--hashes", *config.hashes);
+    if (config.out && base::inputs::holds(*config.out)) return said("--out", *config.out);
+    if (config.frames) {
+        const std::uint64_t total =
+            config.shot ? total_frames(config.shot->fps, config.shot->duration) : 0;
+        std::error_code ec;
+        for (fs::directory_iterator it(*config.frames, ec), end; !ec && it != end;
+             it.increment(ec)) {
+            const std::string name = it->path().filename().string();
+            if (a_frame_name(name, total) && base::inputs::holds(it->path()))
+                return said("--frames", (fs::path(*config.frames) / name).string());
+        }
+    }
+    return std::nullopt;
+}
+
+// Why the outputs cannot be opened as named: two of them are one file, or
+// one is a file the run reads.
+std::optional<std::string> refused_outputs(const Config& config) {
+    if (auto shared = shared_output(config)) return *shared + " name the same file";
+    return output_over_input(config);
+}
+
 // The digest file created or truncated, never waited on.
 std::FILE* open_hashes(const std::string& path) {
     const int fd = base::open_output(path.c_str());
@@ -193,7 +253,7 @@ std::FILE* open_hashes(const std::string& path) {
 base::Result<Sinks, std::string> open_sinks(const Config& config, std::string_view program) {
     if (!config.shot) return base::err(std::string("no shot"));
     const ::trailer::Shot& shot = *config.shot;
-    if (auto shared = shared_output(config)) return base::err(*shared + " name the same file");
+    if (auto refused = refused_outputs(config)) return base::err(std::move(*refused));
     Sinks sinks;
     sinks.write_png = [](const Picture& p, const fs::path& path) { return ui::write_png(p, path); };
     // A reader that leaves a pipe (the encoder, a digest file's reader) makes
@@ -243,10 +303,10 @@ base::Result<Sinks, std::string> open_sinks(const Config& config, std::string_vi
         if (auto e = make_folder(*config.frames)) return base::err(std::move(*e));
         sinks.frames = fs::path(*config.frames);
     }
+    // Once the folders are made, a link that led nowhere may lead to the
+    // video's file, a frame's or a file the run reads.
+    if (auto refused = refused_outputs(config)) return base::err(std::move(*refused));
     if (config.hashes) {
-        // Once the folders are made, a link that led nowhere may lead to the
-        // video's file or a frame's.
-        if (auto shared = shared_output(config)) return base::err(*shared + " name the same file");
         sinks.hashes = open_hashes(*config.hashes);
         if (!sinks.hashes) return base::err(*config.hashes + ": " + std::strerror(errno));
         sinks.hashes_path = fs::path(*config.hashes);

@@ -69,8 +69,9 @@ struct Sinks {
 
 // Opens the outputs of `config` (a shot run, not plan or fly); the error text.
 // Two outputs that are one file (the digests and the video, either and a
-// frame the run writes), or an output that is the shot script, are refused
-// before anything is opened, as is a link at the out path that another user
+// frame the run writes), or an output over a file the run reads (the shot
+// script, its map or save, a file of the install, a font: base/inputs.h),
+// are refused before anything is opened, as is a link at the out path that another user
 // made in a shared folder (see base::link_target). Once a run writes outputs,
 // a hang-up or SIGQUIT is a quit request. `program` is the encoder's program
 // name ("ffmpeg").

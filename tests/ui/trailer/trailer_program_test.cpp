@@ -34,7 +34,11 @@
 #include <vector>
 
 #include "gfx/image.h"
+#include "ka/install.h"
 #include "ka/text.h"
+#include "rules/content/content.h"
+#include "rules/game/start.h"
+#include "rules/save/format.h"
 #include "rules/world/world_helpers.h"
 #include "settings/settings.h"
 #include "support/support.h"
@@ -1660,8 +1664,10 @@ TEST_F(TrailerProgram, AnOutputOverTheShotScriptIsRefused) {
 }
 
 // A frames folder not yet made, named with a trailing `/` or `/.`, is that
-// folder, and with a trailing `/..` the folder above it: an output named as
-// one of its frames is refused at set-up, and nothing is made.
+// folder, and with a trailing `/..` the folder above it; named through the
+// user's own link to a folder not yet made (`D/L` to `fr`), it is where the
+// link leads: an output named as one of its frames is refused at set-up, and
+// nothing is made.
 TEST_F(TrailerProgram, AFramesFolderNamedWithASlashIsTheFolder) {
     write_file(dir / "shot.txt", "map Highlands\nsize 64x48\nfps 10\nduration 0.1\n");
     const fs::path bin = marking_encoder();
@@ -1670,7 +1676,8 @@ TEST_F(TrailerProgram, AFramesFolderNamedWithASlashIsTheFolder) {
         const char* option;
         const char* frame;  // the output, named as the frames' first
         const char* refused;
-        bool there;  // `D` there (empty) before the run
+        bool there;  // `D` there (empty, or holding only the link `L` to `fr`) before the run
+        bool link = false;
     };
     const Case cases[] = {
         {"D/fr/", "--out", "D/fr/frame_000000.png", "--out and --frames", false},
@@ -1679,11 +1686,17 @@ TEST_F(TrailerProgram, AFramesFolderNamedWithASlashIsTheFolder) {
         {"D/fr/.", "--hashes", "D/fr/frame_000000.png", "--hashes and --frames", false},
         {"D/fr/..", "--out", "D/frame_000000.png", "--out and --frames", true},
         {"D/fr/..", "--hashes", "D/frame_000000.png", "--hashes and --frames", true},
+        {"D/L/", "--out", "D/fr/frame_000000.png", "--out and --frames", true, true},
+        {"D/L/.", "--out", "D/fr/frame_000000.png", "--out and --frames", true, true},
+        {"D/L//", "--out", "D/fr/frame_000000.png", "--out and --frames", true, true},
+        {"D/L/", "--hashes", "D/fr/frame_000000.png", "--hashes and --frames", true, true},
+        {"D/fr/", "--out", "D/L/frame_000000.png", "--out and --frames", true, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.frames) + " " + c.option);
+        SCOPED_TRACE(std::string(c.frames) + " " + c.option + " " + c.frame);
         fs::remove_all(dir / "D");
         if (c.there) fs::create_directories(dir / "D");
+        if (c.link) fs::create_symlink("fr", dir / "D" / "L");
         const Exit done =
             run({"--trailer", "shot.txt", "--frames", c.frames, c.option, c.frame, "--encoder",
                  "libx264"},
@@ -1692,11 +1705,121 @@ TEST_F(TrailerProgram, AFramesFolderNamedWithASlashIsTheFolder) {
         EXPECT_EQ(done.code, 2) << done.err;
         EXPECT_TRUE(has(done.err, "trailer: " + std::string(c.refused) + " name the same file\n"))
             << done.err;
-        if (c.there)
+        if (c.link)
+            EXPECT_EQ(names_in(dir / "D"), std::vector<std::string>{"L"});
+        else if (c.there)
             EXPECT_EQ(names_in(dir / "D"), std::vector<std::string>{});
         else
             EXPECT_FALSE(fs::exists(dir / "D"));
         EXPECT_FALSE(fs::exists(dir / "started")) << "an encoder was started";
+    }
+}
+
+// An output named over a file the run reads: the map the shot plays, the
+// save it loads, the install's tables, a file of the install not yet read,
+// the player's font, by name or through a link, or as one of the frames:
+// refused at set-up, the file byte for byte, nothing written or started. A
+// new file in the install's folder is no input, and is written.
+TEST_F(TrailerProgram, AnOutputOverAFileTheRunReadsIsRefused) {
+    const fs::path bin = marking_encoder();
+    // A save of the install's map, as the game would write it.
+    const auto install = ka::install::KaInstall::load(dir / "Kovendar");
+    ASSERT_TRUE(install);
+    const auto content =
+        std::make_shared<const rules::content::Content>(rules::content::Content::from_ka(*install));
+    const auto scenario = install->maps.at(0).load();
+    ASSERT_TRUE(scenario);
+    rules::game::Game saved = rules::game::from_scenario(content, *scenario, 0);
+    auto map_file = rules::save::of_map(install->maps.at(0).path, install->maps.at(0).name);
+    ASSERT_TRUE(map_file) << map_file.error();
+    rules::game::set_map(
+        saved, map_file->first,
+        std::make_shared<const std::vector<std::uint8_t>>(std::move(map_file->second)));
+    const auto meta = rules::save::meta_of(saved, rules::save::SaveKind::Manual, "shot");
+    ASSERT_TRUE(meta);
+    const auto bytes = rules::save::encode(*meta, saved);
+    ASSERT_TRUE(bytes);
+    write_file(dir / "my.mvsave", *bytes);
+    write_file(dir / "save.txt", "save my.mvsave\nsize 64x48\nfps 10\nduration 0.3\n");
+    write_file(dir / "shot.txt", SHORT_SHOT);
+    write_file(dir / "face.ttf", "not a face, read all the same\n");
+    fs::create_directories(dir / "fr");
+    write_file(dir / "fr" / "frame_000001.png", "a face named as a frame\n");
+    write_file(dir / "Kovendar" / "Sounds" / "frame_000002.png", MINE);
+    fs::create_symlink("Kovendar/Rus_Units.ini", dir / "units.png");
+    const std::string map = "Kovendar/Maps_Rus/Highlands.KAm";
+    struct Case {
+        std::string shot;
+        std::vector<std::string> args;
+        std::string font;     // MORVEK_FONT, when not empty
+        const char* refused;  // the option and the path said; none: the run goes
+        const char* said = "";
+    };
+    const std::vector<Case> cases = {
+        {"shot.txt", {"--hashes", map}, "", "--hashes", map.c_str()},
+        {"save.txt", {"--hashes", "my.mvsave"}, "", "--hashes", "my.mvsave"},
+        {"shot.txt",
+         {"--hashes", "Kovendar/Rus_Units.ini"},
+         "",
+         "--hashes",
+         "Kovendar/Rus_Units.ini"},
+        {"shot.txt", {"--hashes", "Kovendar/_Sounds.ini"}, "", "--hashes", "Kovendar/_Sounds.ini"},
+        {"shot.txt",
+         {"--hashes", "./Kovendar/Sounds/../Sounds/click.wav"},
+         "",
+         "--hashes",
+         "./Kovendar/Sounds/../Sounds/click.wav"},
+        {"shot.txt", {"--hashes", "face.ttf"}, "face.ttf", "--hashes", "face.ttf"},
+        {"shot.txt", {"--out", map}, "", "--out", map.c_str()},
+        {"save.txt", {"--out", "my.mvsave"}, "", "--out", "my.mvsave"},
+        {"shot.txt", {"--out", "units.png"}, "", "--out", "units.png"},
+        {"shot.txt", {"--out", "face.ttf"}, "face.ttf", "--out", "face.ttf"},
+        {"shot.txt", {"--frames", "fr"}, "fr/frame_000001.png", "--frames", "fr/frame_000001.png"},
+        {"shot.txt",
+         {"--frames", "Kovendar/Sounds/"},
+         "",
+         "--frames",
+         "Kovendar/Sounds/frame_000002.png"},
+        {"shot.txt", {"--hashes", "Kovendar/h.txt"}, "", nullptr},
+    };
+    const std::vector<fs::path> inputs = {dir / map,
+                                          dir / "my.mvsave",
+                                          dir / "Kovendar" / "Rus_Units.ini",
+                                          dir / "Kovendar" / "_Sounds.ini",
+                                          dir / "Kovendar" / "Sounds" / "click.wav",
+                                          dir / "face.ttf",
+                                          dir / "fr" / "frame_000001.png",
+                                          dir / "Kovendar" / "Sounds" / "frame_000002.png",
+                                          dir / "units.png"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shot + " " + c.args[0] + " " + c.args[1] + " " + c.font);
+        std::vector<Kept> before;
+        for (const fs::path& p : inputs) before.push_back(kept_at(p));
+        const std::vector<std::string> listed = names_in(dir / "Kovendar");
+        std::map<std::string, std::string> vars = {{"PATH", bin.string() + ":/usr/bin:/bin"}};
+        if (!c.font.empty()) vars["MORVEK_FONT"] = (dir / c.font).string();
+        std::vector<std::string> args = {"--trailer", c.shot};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Exit done = run(args, vars, std::chrono::seconds(60));
+        ASSERT_TRUE(done.ended) << done.err;
+        if (!c.refused) {
+            EXPECT_EQ(done.code, 0) << done.err;
+            EXPECT_TRUE(has(done.err, "trailer: hashes written to " + c.args[1])) << done.err;
+            fs::remove(dir / c.args[1]);
+            continue;
+        }
+        EXPECT_EQ(done.code, 2) << done.err;
+        EXPECT_TRUE(has(done.err, "trailer: " + std::string(c.refused) + " names " + c.said +
+                                      ", which this run reads\n"))
+            << done.err;
+        for (std::size_t i = 0; i < inputs.size(); ++i)
+            EXPECT_EQ(kept_at(inputs[i]), before[i]) << inputs[i];
+        EXPECT_EQ(names_in(dir / "Kovendar"), listed);
+        EXPECT_EQ(names_in(dir / "fr"), std::vector<std::string>{"frame_000001.png"});
+        EXPECT_FALSE(fs::exists(dir / "started")) << "an encoder was started";
+        EXPECT_FALSE(private_folder_in(dir.path()));
+        EXPECT_FALSE(private_folder_in(dir / "Kovendar" / "Maps_Rus"));
+        EXPECT_FALSE(has(done.err, "trailer: hashes written")) << done.err;
     }
 }
 
@@ -1900,8 +2023,8 @@ TEST_F(TrailerProgram, DigestsIntoTheVideosFileAreRefused) {
         EXPECT_EQ(names_in(dir / "sub"), std::vector<std::string>{});
         EXPECT_FALSE(private_folder_in(dir.path()));
     }
-    // The video's folder made by the run, the digests named through a link
-    // to it that led nowhere until then: refused too, nothing written there.
+    // The video's folder not yet made, the digests named through the user's
+    // link to where it will be: refused too, before the folder is made.
     fs::create_symlink("new", dir / "to-new");
     const Exit done =
         run({"--trailer", "shot.txt", "--out", "new/v.mp4", "--hashes", "to-new/v.mp4"},
@@ -1909,7 +2032,7 @@ TEST_F(TrailerProgram, DigestsIntoTheVideosFileAreRefused) {
     ASSERT_TRUE(done.ended) << done.err;
     EXPECT_EQ(done.code, 2) << done.err;
     EXPECT_TRUE(has(done.err, "trailer: --hashes and --out name the same file\n")) << done.err;
-    EXPECT_EQ(names_in(dir / "new"), std::vector<std::string>{});
+    EXPECT_FALSE(fs::exists(dir / "new"));
 }
 
 // The video or the digests named as one of the frames the run writes, by
