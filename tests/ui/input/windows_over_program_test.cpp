@@ -338,7 +338,8 @@ TEST_F(WindowsOver, OneEscClosesOneWindow) {
         std::function<void(ui::App&)> open;
         ScreenId id;
         SDL_Keycode close;  // none: a click in the screen's corner, outside every window
-        std::string_view kept = {};  // drawn before the list and after it: what goes on under it
+        // Drawn before the list and after it: what goes on under the list.
+        std::string_view kept = {};
     };
     const auto load_from_game = [](ui::App& a) {
         a.screen = ui::Screen(ui::screens::Load{true, nullptr});
