@@ -68,6 +68,7 @@ class WindowsOver : public telemetry_task::TelemetryTask {
     void TearDown() override {
         ui::telemetry_view::open(ui::telemetry_view::NO_PANEL);
         ui::items_view::CONFIRM.slot().reset();
+        ui::world_view::TARGETING.slot().reset();
         ui::new_game::RULES_OPEN.slot() = false;
         ui::bench::put_state(ui::bench::State{ui::bench::Idle{}});
         ui::clock::fixed::FIXED = false;
