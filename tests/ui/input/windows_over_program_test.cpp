@@ -392,7 +392,9 @@ TEST_F(WindowsOver, OneEscClosesOneWindow) {
         if (HasFatalFailure()) return;
         frames(task, 3);
         ASSERT_EQ(app.screen.id(), row.id);
-        if (!row.kept.empty()) ASSERT_TRUE(shown(row.kept));
+        if (!row.kept.empty()) {
+            ASSERT_TRUE(shown(row.kept));
+        }
         tap(task, SDLK_F1);
         for (int i = 0; i < 4 && !shown(LIST); ++i) ASSERT_TRUE(task.frame());
         ASSERT_TRUE(shown(LIST)) << "the keys list";
@@ -408,7 +410,9 @@ TEST_F(WindowsOver, OneEscClosesOneWindow) {
         EXPECT_EQ(shown(LIST), !closes) << "the list closed by Esc alone";
         EXPECT_EQ(app.screen.id(), row.id) << "the window under it stays";
         EXPECT_TRUE(app.game || row.id == ScreenId::Load) << "the game goes on";
-        if (!row.kept.empty()) EXPECT_TRUE(shown(row.kept)) << "goes on under the list";
+        if (!row.kept.empty()) {
+            EXPECT_TRUE(shown(row.kept)) << "goes on under the list";
+        }
     }
 }
 
