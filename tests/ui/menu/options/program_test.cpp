@@ -9,6 +9,7 @@
 #include <stdlib.h>
 
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -298,9 +299,13 @@ TEST_F(OptionsInProgram, LeftByALoadTheOptionsLeaveNoSnapshotBehind) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        // A home of its own: no settings or sessions of the case before.
+        task.reset();
+        for (const auto& entry : std::filesystem::directory_iterator(tmp.path()))
+            if (entry.path().filename() != "settings.json") std::filesystem::remove_all(entry);
         start();
         ui::App& app = task->app();
-        app.settings.show_fps = false;
+        ASSERT_FALSE(app.settings.show_fps);
         // A quick save and an autosave of earlier games in this home.
         const auto games = rules::save::games_dir();
         ASSERT_TRUE(games);
