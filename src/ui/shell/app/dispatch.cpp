@@ -1,5 +1,6 @@
 // Screen changes: restart, the building switch, battle contact and the game's
-// end, test-play returns, putting the next screen in place and the play log.
+// end, test-play returns, putting the next screen in place, the options
+// window closed with its screen, and the play log.
 #include <fmt/format.h>
 
 #include <algorithm>
