@@ -1,9 +1,9 @@
 // Per-thread statics that belong to the running game: a window's question
 // waiting for its answer, an action under way on one of the game's units, a
-// spell being aimed, a window's snapshot. They go back to their first values
-// whenever the app's game changes (`ui::GameSlot`: a load, a new game, a
-// restart, the game dropped), so that nothing asked of one game is answered
-// against another. Declared like `local::Local`:
+// spell being aimed. They go back to their first values whenever the app's
+// game changes (`ui::GameSlot`: a load, a new game, a restart, the game
+// dropped), so that nothing asked of one game is answered against another.
+// Declared like `local::Local`:
 //
 //     inline constinit per_game::Local<std::optional<std::size_t>> CONFIRM{
 //         [] { return std::optional<std::size_t>{}; }};

@@ -365,16 +365,21 @@ bool help_overlay(HelpPlace place, const HotkeyContext& ctx, bool opened_now) {
                                inner.x + inner.w / 2.0f, inner_bottom - 12.0f * u, 15.0f * t, GREY);
 
         // Closing.
-        if (input::is_key_pressed(static_cast<input::KeyCode>(keymap::key(keymap::Action::Help))) ||
-            input::is_key_pressed(widgets::keys::ESCAPE) || input::is_key_pressed(BACK_KEY) ||
-            widgets::OUTSIDE_TAP.slot() || styled.closed)
-            close = true;
+        if (take_closing_keys() || widgets::OUTSIDE_TAP.slot() || styled.closed) close = true;
         if (!opened_now && !held && !on_control &&
             input::is_mouse_button_pressed(input::Button::Left))
             close = true;
         if (close) close_reset();
         return close;
     });
+}
+
+bool take_closing_keys() {
+    const auto help = static_cast<input::KeyCode>(keymap::key(keymap::Action::Help));
+    bool pressed = false;
+    for (const input::KeyCode key : {help, widgets::keys::ESCAPE, BACK_KEY})
+        pressed = input::take_key_press(key) || pressed;
+    return pressed;
 }
 
 }  // namespace ui::hotkeys

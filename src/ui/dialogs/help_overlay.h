@@ -79,5 +79,10 @@ Layout layout(const LayoutIn& in);
 // to close. `opened_now` in the first frame after a click opened it, so
 // that click does not close it.
 bool help_overlay(HelpPlace place, const HotkeyContext& ctx, bool opened_now);
+// The presses of the keys that close the overlay (Help, Escape, Back) taken
+// for the frame: the frame takes them while the overlay is open, before the
+// screen under it runs, so that the press that closes the overlay ends
+// nothing beneath it. True when one of them was pressed.
+bool take_closing_keys();
 
 }  // namespace ui::hotkeys

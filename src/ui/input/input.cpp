@@ -155,6 +155,7 @@ void begin_frame(MapLook map) {
 
     State& s = STATE.slot();
     s.injected_keys_last = std::exchange(s.injected_keys, {});
+    s.taken.clear();
 
     if ((!fake && s.last_mouse && *s.last_mouse != mouse) || button_pressed) {
         s.virtual_active = false;
@@ -229,7 +230,7 @@ bool is_key_down(KeyCode key) {
 }
 
 bool is_key_pressed(KeyCode key) {
-    if (HELD.slot()) return false;
+    if (HELD.slot() || contains(STATE.slot().taken, key)) return false;
     if (framework_has(gfx::input().pressed, key)) return true;
     const KeyEvent* e = first_event(key);
     return (e && e->pressed) || contains(STATE.slot().injected_keys_last, key);
@@ -244,7 +245,15 @@ std::vector<KeyCode> get_keys_pressed() {
         if (e.pressed) out.push_back(e.key);
     }
     out.insert(out.end(), s.injected_keys_last.begin(), s.injected_keys_last.end());
+    std::erase_if(out, [&](KeyCode k) { return contains(s.taken, k); });
     return out;
+}
+
+bool take_key_press(KeyCode key) {
+    if (contains(STATE.slot().taken, key)) return true;
+    if (!is_key_pressed(key)) return false;
+    STATE.slot().taken.push_back(key);
+    return true;
 }
 
 std::vector<KeyCode> get_keys_released() {

@@ -44,6 +44,8 @@ struct State {
     std::vector<gestures::SwipeArea> swipe_areas_last;
     std::vector<KeyCode> injected_keys;  // pressed by software, seen next frame
     std::vector<KeyCode> injected_keys_last;
+    // Presses taken this frame (`take_key_press`), seen by no other query.
+    std::vector<KeyCode> taken;
 };
 
 inline constinit local::Local<State> STATE{[] { return State{}; }};
@@ -76,6 +78,10 @@ void begin_frame(MapLook map);
 
 bool is_key_down(KeyCode key);
 bool is_key_pressed(KeyCode key);
+// Takes this frame's press of `key` for the one asking: whether it was
+// pressed. From then on no query of this frame sees it pressed, and taking it
+// again answers the same.
+bool take_key_press(KeyCode key);
 std::vector<KeyCode> get_keys_pressed();
 std::vector<KeyCode> get_keys_released();
 gfx::Vec2 mouse_position();

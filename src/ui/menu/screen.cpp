@@ -72,10 +72,9 @@ std::optional<Screen> frame(AppContext& app, FrameContext& ctx, screens::Options
 
 std::optional<Screen> frame(AppContext& app, FrameContext& ctx, screens::Settings&,
                             OptionServices& services) {
-    if (settings_backdrop_closes(app)) {
-        close_options_kept(services);
-        return Screen(screens::WorldMap{});
-    }
+    // Leaving the screen closes the window, keeping its edits (the app's
+    // frame, whatever took the screen away).
+    if (settings_backdrop_closes(app)) return Screen(screens::WorldMap{});
     if (!options_window(app.settings, ctx.options_flag, true, services)) return std::nullopt;
     if (std::exchange(BACK_TO_HELP.slot(), false)) {
         app.help_open = true;

@@ -44,6 +44,7 @@
 #include "ui/text/text_probe.h"
 #include "ui/windows/army/army_window.h"
 #include "ui/windows/items_view.h"
+#include "ui/windows/spellbook/targeting.h"
 #include "ui/windows/town/screen.h"
 
 namespace {
@@ -67,6 +68,7 @@ class WindowsOver : public telemetry_task::TelemetryTask {
     void TearDown() override {
         ui::telemetry_view::open(ui::telemetry_view::NO_PANEL);
         ui::items_view::CONFIRM.slot().reset();
+        ui::world_view::TARGETING.slot().reset();
         ui::new_game::RULES_OPEN.slot() = false;
         ui::bench::put_state(ui::bench::State{ui::bench::Idle{}});
         ui::clock::fixed::FIXED = false;
@@ -337,6 +339,8 @@ TEST_F(WindowsOver, OneEscClosesOneWindow) {
         std::function<void(ui::App&)> open;
         ScreenId id;
         SDL_Keycode close;  // none: a click in the screen's corner, outside every window
+        // Drawn before the list and after it: what goes on under the list.
+        std::string_view kept = {};
     };
     const auto load_from_game = [](ui::App& a) {
         a.screen = ui::Screen(ui::screens::Load{true, nullptr});
@@ -364,6 +368,20 @@ TEST_F(WindowsOver, OneEscClosesOneWindow) {
              a.screen = std::move(*screen);
          },
          ScreenId::Summary, SDLK_RETURN},
+        // A curse of the book aimed, as its card in the spell book leaves it.
+        {"a spell being aimed",
+         [](ui::App& a) {
+             put<ui::screens::WorldMap>(a, {});
+             a.game->mana = 1000;
+             for (const auto& spell : a.game->content->spells())
+                 if (spell.target == ka::data::SpellTarget::Enemy ||
+                     spell.target == ka::data::SpellTarget::OneEnemy) {
+                     ui::world_view::TARGETING.slot() = spell.id;
+                     return;
+                 }
+             FAIL() << "no curse";
+         },
+         ScreenId::WorldMap, SDLK_ESCAPE, "Cancel: right click or ESC"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -374,6 +392,9 @@ TEST_F(WindowsOver, OneEscClosesOneWindow) {
         if (HasFatalFailure()) return;
         frames(task, 3);
         ASSERT_EQ(app.screen.id(), row.id);
+        if (!row.kept.empty()) {
+            ASSERT_TRUE(shown(row.kept));
+        }
         tap(task, SDLK_F1);
         for (int i = 0; i < 4 && !shown(LIST); ++i) ASSERT_TRUE(task.frame());
         ASSERT_TRUE(shown(LIST)) << "the keys list";
@@ -389,6 +410,9 @@ TEST_F(WindowsOver, OneEscClosesOneWindow) {
         EXPECT_EQ(shown(LIST), !closes) << "the list closed by Esc alone";
         EXPECT_EQ(app.screen.id(), row.id) << "the window under it stays";
         EXPECT_TRUE(app.game || row.id == ScreenId::Load) << "the game goes on";
+        if (!row.kept.empty()) {
+            EXPECT_TRUE(shown(row.kept)) << "goes on under the list";
+        }
     }
 }
 

@@ -40,6 +40,7 @@
 #include "ui/core/scale.h"
 #include "ui/dialogs/dialog_queue.h"
 #include "ui/dialogs/game_bar.h"
+#include "ui/dialogs/help_overlay.h"
 #include "ui/display/display_follow.h"
 #include "ui/display/display_mode.h"
 #include "ui/display/display_scale.h"
@@ -324,6 +325,7 @@ void App::mobile_install_poll() {
 }
 
 void App::frame(Host& host) {
+    options_follow_screen();
     map_freeze::begin_frame();
     analytics::frame(analytics_view(*this));
     if (bench::handle_escape(*table.bench_port(context()))) return;
@@ -422,6 +424,8 @@ void App::frame_content(Host& host) {
                          input::pan_side());
     }
     input::begin_frame({world_view::tilt_view(), photo::MODE.slot().has_value()});
+    // The open keys list's own keys are its alone this frame.
+    if (help_open) (void)hotkeys::take_closing_keys();
     rest::tick();
     item_pull::tick();
     if (input::any_press() && game) rules::game::finish_pause(*game);

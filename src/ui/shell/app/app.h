@@ -255,6 +255,12 @@ class App {
     // False when the test-play return took the change over.
     bool test_play_return(std::optional<Screen>& next);
     void put_in_place(Screen next);
+    // The options window closed, keeping its edits, once its screen is gone
+    // by any way but its own closing (a load, a new game, any change of
+    // screen): the frame's first step.
+    void options_follow_screen();
+    // The screen of the frame before was the options window's.
+    bool options_shown = false;
     void play_log();
     void start_test_play(rules::game::Game game, std::optional<std::string> studio_folder);
 

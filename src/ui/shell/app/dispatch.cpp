@@ -1,5 +1,6 @@
 // Screen changes: restart, the building switch, battle contact and the game's
-// end, test-play returns, putting the next screen in place and the play log.
+// end, test-play returns, putting the next screen in place, the options
+// window closed with its screen, and the play log.
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -25,7 +26,9 @@
 #include "ui/games/game_ends.h"
 #include "ui/games/screen.h"
 #include "ui/input/focus.h"
+#include "ui/menu/options/options_state.h"
 #include "ui/shell/app/app.h"
+#include "ui/shell/app/program_options.h"
 #include "ui/windows/items_view.h"
 
 namespace ui {
@@ -234,6 +237,16 @@ void App::put_in_place(Screen next) {
     widgets::clear_focus();
     if (cur == ScreenId::Army && nxt != ScreenId::Army) items_view::clear_pack_filter();
     screen = std::move(next);
+}
+
+void App::options_follow_screen() {
+    const ScreenId id = screen.id();
+    const bool shown = id == ScreenId::Options || id == ScreenId::Settings;
+    if (options_shown && !shown) {
+        ProgramOptions services;
+        main_menu::close_options_kept(services);
+    }
+    options_shown = shown;
 }
 
 void App::play_log() {

@@ -2,19 +2,25 @@
 // in an offscreen window, the settings in a folder of the test's own): opened
 // from the main menu, its edits kept in "audio.json" by Apply and read back
 // by a second run, put back by Cancel, and the language row switching the
-// window to Russian while it stays open.
+// window to Russian while it stays open; left by a load, the window leaves
+// no snapshot for a later Cancel to put back.
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string_view>
 
+#include "../../input/input_fixture.h"
 #include "../../shell/sdl_events.h"
 #include "gfx/input.h"
 #include "gfx/window.h"
+#include "rules/game/start.h"
+#include "rules/save/folders.h"
+#include "rules/save/writers.h"
 #include "runtime/i18n.h"
 #include "settings/settings.h"
 #include "support/support.h"
@@ -106,6 +112,18 @@ class OptionsInProgram : public ::testing::Test {
         if (!at) return ::testing::AssertionFailure() << "\"" << text << "\" not drawn";
         click(*at);
         return ::testing::AssertionSuccess();
+    }
+    void key(gfx::Key k) {
+        ui_test::press_key(k);
+        frame();
+        ui_test::release_key(k);
+        frame();
+    }
+    // The frame rate counter was drawn in the last frame.
+    bool fps_drawn() const {
+        for (const ui::text_probe::Drawn& d : ui::text_probe::LOG.slot())
+            if (d.text.starts_with("FPS ")) return true;
+        return false;
     }
     bool on_options() { return task->app().screen.is<ui::screens::Options>(); }
     void open_options() {
@@ -261,6 +279,77 @@ TEST_F(OptionsInProgram, TapsWithinOneFrameAnswer) {
     EXPECT_FALSE(ui::widgets::POPUP.slot().has_value());
     EXPECT_EQ(i18n::lang(), i18n::Lang::Ru);
     EXPECT_TRUE(on_options());
+}
+
+// "Show FPS" ticked in the Options (the main menu's, or the game's), then a
+// quick load (F9) or the latest autosave (F10) takes the window away: in the
+// loaded game the Options opened from the bar and closed by Cancel or Escape,
+// with nothing changed, keep the tick, in "audio.json" and on the screen.
+TEST_F(OptionsInProgram, LeftByALoadTheOptionsLeaveNoSnapshotBehind) {
+    struct Case {
+        const char* what;
+        bool in_game;
+        gfx::Key load;
+        bool by_escape;
+    };
+    const Case cases[] = {
+        {"the main menu's, F9, Cancel", false, gfx::Key::F9, false},
+        {"the main menu's, F10, Escape", false, gfx::Key::F10, true},
+        {"the game's, F9, Cancel", true, gfx::Key::F9, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A home of its own: no settings or sessions of the case before.
+        task.reset();
+        for (const auto& entry : std::filesystem::directory_iterator(tmp.path()))
+            if (entry.path().filename() != "settings.json") std::filesystem::remove_all(entry);
+        start();
+        ui::App& app = task->app();
+        ASSERT_FALSE(app.settings.show_fps);
+        // A quick save and an autosave of earlier games in this home.
+        const auto games = rules::save::games_dir();
+        ASSERT_TRUE(games);
+        const rules::game::Game saved = rules::game::new_game(app.builtin, 0);
+        const auto quick = rules::save::quick_save(*games, saved);
+        ASSERT_TRUE(quick);
+        ASSERT_TRUE(rules::save::write(*games, true, "auto", saved));
+        rules::save::finish_pending_writes();
+        const auto in_game_options = [&] {
+            ASSERT_TRUE(click_text("Opt"));
+            ASSERT_TRUE(app.screen.is<ui::screens::Settings>()) << app.screen.label();
+        };
+        if (c.in_game) {
+            app.load_request = quick->string();
+            for (int i = 0; i < 3; ++i) frame();
+            ASSERT_TRUE(app.game);
+            in_game_options();
+            if (HasFatalFailure()) return;
+        } else {
+            open_options();
+            if (HasFatalFailure()) return;
+        }
+        ASSERT_TRUE(click_text("Show FPS"));
+        frame();
+        ASSERT_TRUE(app.settings.show_fps);
+        ASSERT_TRUE(Settings::load().show_fps) << "live";
+
+        key(c.load);
+        for (int i = 0; i < 3; ++i) frame();
+        ASSERT_TRUE(app.game);
+        ASSERT_TRUE(app.screen.is<ui::screens::WorldMap>()) << app.screen.label();
+        in_game_options();
+        if (HasFatalFailure()) return;
+        if (c.by_escape) {
+            key(gfx::Key::Escape);
+        } else {
+            ASSERT_TRUE(click_text(std::string(i18n::tr("Cancel"))));
+        }
+        frame();
+        EXPECT_TRUE(app.screen.is<ui::screens::WorldMap>()) << app.screen.label();
+        EXPECT_TRUE(app.settings.show_fps);
+        EXPECT_TRUE(Settings::load().show_fps);
+        EXPECT_TRUE(fps_drawn()) << "the frame rate counter";
+    }
 }
 
 }  // namespace options_program_tests
