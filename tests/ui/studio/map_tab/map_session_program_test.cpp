@@ -30,6 +30,7 @@
 #include "ui/shell/app/app.h"
 #include "ui/shell/task.h"
 #include "ui/shell/window.h"
+#include "ui/studio/inspector_kit.h"
 #include "ui/studio/map_tab/canvas.h"
 #include "ui/studio/screen.h"
 #include "ui/text/text_probe.h"
@@ -44,8 +45,10 @@ using ui::studio::map_tab::Tool;
 class MapSession : public install_task::InstallTask {
   public:
     // The fixture install with the militiaman the example's troops are; the
-    // clock steps a sixtieth a frame.
+    // clock steps a sixtieth a frame. The Inspector's search, kept while the
+    // program runs, starts empty.
     void SetUp() override {
+        ui::studio::inspector_kit::forget_searches();
         shot_ = ui::clock::SHOT.load();
         step_ = ui::clock::STEP.load();
         ui::clock::SHOT.store(true);
