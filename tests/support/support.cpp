@@ -59,7 +59,8 @@ class ProcessDirs {
     }
 
     // Removes this process's folders, then those beside them of processes
-    // that ended.
+    // that ended: at the end of the tests, and again as the process exits
+    // (for a folder made again meanwhile).
     void remove() {
         const std::lock_guard lock(mutex_);
         std::vector<std::filesystem::path> beside;
@@ -69,7 +70,6 @@ class ProcessDirs {
             if (std::find(beside.begin(), beside.end(), m.dir.parent_path()) == beside.end())
                 beside.push_back(m.dir.parent_path());
         }
-        std::erase_if(made_, [](const Made& m) { return m.owner == getpid(); });
         for (const auto& dir : beside) sweep(dir);
     }
 
