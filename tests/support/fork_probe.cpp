@@ -1,5 +1,6 @@
-// A small test program for the fork server's own test: each case reports
-// what its process saw to the file named by PROBE_OUT.
+// A small test program for the fork server's own test and for what the test
+// support leaves behind: each case reports what its process saw to the file
+// named by PROBE_OUT.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -10,6 +11,8 @@
 #include <fstream>
 #include <string>
 #include <thread>
+
+#include "support/support.h"
 
 namespace {
 
@@ -32,6 +35,26 @@ TEST(Probe, Passes) {
     report("pid " + std::to_string(getpid()));
     report("parent " + std::to_string(getppid()));
     report("made " + std::to_string(MADE.pid));
+    for (const char* name : {"XDG_CONFIG_HOME", "FONTCONFIG_FILE"}) {
+        const char* dir = getenv(name);
+        report(std::string(name) + " " + (dir ? dir : "(unset)"));
+    }
+}
+
+// The folder kept for a failed test's leavings, used and left empty, or
+// given a file.
+TEST(Probe, KeepsNothing) {
+    report("kept " + testing_support::kept_dir().string());
+}
+
+TEST(Probe, KeepsAFile) {
+    testing_support::write_file(testing_support::kept_dir() / "left.txt", "to look at");
+    report("kept " + testing_support::kept_dir().string());
+}
+
+// A death test's child, which ends with _exit.
+TEST(Probe, EndsAChild) {
+    EXPECT_EXIT(_exit(0), testing::ExitedWithCode(0), "");
 }
 
 TEST(Probe, Fails) {

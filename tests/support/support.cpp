@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -10,10 +11,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <mutex>
+#include <optional>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -22,29 +27,137 @@ namespace testing_support {
 
 namespace {
 
-// A folder of the test process's own, removed when that process ends: a
-// death test's child, a fork that ends through exit(), runs the same static
-// destructors and must leave the folder to its parent.
-struct ProcessDir {
-    std::filesystem::path dir;
-    pid_t owner = getpid();
-    ~ProcessDir() {
-        if (dir.empty() || getpid() != owner) return;
+// The folders the support makes for a test process, each removed when the
+// process that made it ends: at the end of its tests (a test's fork then ends
+// with _exit, which runs no static destructor) or as it exits. A process
+// forked from it (a death test's child, a test's own child) leaves them to
+// the process that made them. A folder's name holds its maker's process id
+// and pid namespace, "morvek-{kind}-{pid}-{namespace}-XXXXXX": what a process
+// that ended otherwise (killed, or a death test's child ending with _exit)
+// left beside them goes when a later process ends.
+class ProcessDirs {
+  public:
+    ProcessDirs() {
+        struct stat ns {};
+        if (::stat("/proc/self/ns/pid", &ns) == 0) namespace_ = ns.st_ino;
+        testing::UnitTest::GetInstance()->listeners().Append(new AtTheEnd(*this));
+    }
+    ~ProcessDirs() { remove(); }
+    ProcessDirs(const ProcessDirs&) = delete;
+    ProcessDirs& operator=(const ProcessDirs&) = delete;
+
+    // A fresh folder "morvek-{kind}-…" under the temporary folder, empty when
+    // none could be made.
+    std::filesystem::path make(std::string_view kind) {
+        const std::string name = "morvek-" + std::string(kind) + "-" + std::to_string(getpid()) +
+                                 "-" + std::to_string(namespace_) + "-XXXXXX";
+        std::string tmpl = (std::filesystem::temp_directory_path() / name).string();
+        if (!mkdtemp(tmpl.data())) return {};
+        const std::lock_guard lock(mutex_);
+        made_.push_back({tmpl, getpid()});
+        return tmpl;
+    }
+
+    // Removes this process's folders, then those beside them of processes
+    // that ended: at the end of the tests, and again as the process exits
+    // (for a folder made again meanwhile).
+    void remove() {
+        const std::lock_guard lock(mutex_);
+        std::vector<std::filesystem::path> beside;
+        for (const Made& m : made_) {
+            if (m.owner != getpid()) continue;
+            if (const auto named = parse(m.dir.filename().string())) gone(m.dir, named->kind);
+            if (std::find(beside.begin(), beside.end(), m.dir.parent_path()) == beside.end())
+                beside.push_back(m.dir.parent_path());
+        }
+        for (const auto& dir : beside) sweep(dir);
+    }
+
+  private:
+    struct Made {
+        std::filesystem::path dir;
+        pid_t owner;
+    };
+
+    class AtTheEnd : public testing::EmptyTestEventListener {
+      public:
+        explicit AtTheEnd(ProcessDirs& dirs) : dirs_(dirs) {}
+        void OnTestProgramEnd(const testing::UnitTest&) override { dirs_.remove(); }
+
+      private:
+        ProcessDirs& dirs_;
+    };
+
+    // The kinds of folder made; the kept folder stays once anything is put
+    // in it.
+    static constexpr std::array<std::string_view, 3> KINDS = {"config", "fonts", "kept"};
+    static constexpr std::string_view KEPT = "kept";
+
+    struct Named {
+        std::string_view kind;
+        long long pid;
+        unsigned long long ns;
+    };
+    // What a folder's name tells, when `make` named it.
+    static std::optional<Named> parse(const std::string& name) {
+        for (const std::string_view kind : KINDS) {
+            const std::string prefix = "morvek-" + std::string(kind) + "-";
+            if (!name.starts_with(prefix)) continue;
+            Named n{kind, 0, 0};
+            int end = 0;
+            if (std::sscanf(name.c_str() + prefix.size(), "%lld-%llu-%n", &n.pid, &n.ns, &end) !=
+                    2 ||
+                end == 0 || name.size() != prefix.size() + std::size_t(end) + 6 || n.pid <= 0)
+                return std::nullopt;
+            return n;
+        }
+        return std::nullopt;
+    }
+
+    static void gone(const std::filesystem::path& dir, std::string_view kind) {
+        if (kind == KEPT) {
+            ::rmdir(dir.c_str());  // only when empty
+            return;
+        }
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
     }
+
+    // The folders in `tmp` named as `make` names them, this user's, made by a
+    // process of this pid namespace that no longer runs.
+    void sweep(const std::filesystem::path& tmp) const {
+        if (namespace_ == 0) return;
+        std::error_code ec;
+        for (auto it = std::filesystem::directory_iterator(tmp, ec);
+             !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+            const auto named = parse(it->path().filename().string());
+            struct stat st {};
+            if (!named || named->ns != namespace_ || named->pid == getpid() ||
+                ::kill(pid_t(named->pid), 0) == 0 || errno != ESRCH ||
+                ::lstat(it->path().c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
+                st.st_uid != ::geteuid())
+                continue;
+            gone(it->path(), named->kind);
+        }
+    }
+
+    std::mutex mutex_;
+    std::vector<Made> made_;
+    unsigned long long namespace_ = 0;
 };
+
+ProcessDirs& process_dirs() {
+    static ProcessDirs dirs;
+    return dirs;
+}
 
 // Every test process keeps its settings and saves in a folder of its own, so
 // that no test reads what another (or the user) left in the real one.
-struct OwnConfigHome : ProcessDir {
+struct OwnConfigHome {
     OwnConfigHome() {
         if (std::getenv("XDG_CONFIG_HOME") != nullptr) return;
-        std::string tmpl =
-            (std::filesystem::temp_directory_path() / "morvek-config-XXXXXX").string();
-        if (!mkdtemp(tmpl.data())) return;
-        dir = tmpl;
-        setenv("XDG_CONFIG_HOME", tmpl.c_str(), 1);
+        const std::filesystem::path dir = process_dirs().make("config");
+        if (!dir.empty()) setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
     }
 };
 
@@ -53,12 +166,10 @@ const OwnConfigHome OWN_CONFIG_HOME;
 // Every test process, and every program it starts, sees only the fonts
 // scripts/setup installs, whatever else the machine has: a font configuration
 // of its own replaces the system's (and any inherited one).
-struct OwnFontSet : ProcessDir {
+struct OwnFontSet {
     OwnFontSet() {
-        std::string tmpl =
-            (std::filesystem::temp_directory_path() / "morvek-fonts-XXXXXX").string();
-        if (!mkdtemp(tmpl.data())) return;
-        dir = tmpl;
+        const std::filesystem::path dir = process_dirs().make("fonts");
+        if (dir.empty()) return;
         write_file(dir / "fonts.conf", font_config({}));
         setenv("FONTCONFIG_FILE", (dir / "fonts.conf").c_str(), 1);
     }
@@ -171,24 +282,12 @@ EnvVar::~EnvVar() {
 }
 
 std::filesystem::path kept_dir() {
-    // Removed at the end when nothing was left in it.
-    struct Kept {
-        std::filesystem::path dir;
-        pid_t owner = getpid();
-        Kept() {
-            std::string tmpl =
-                (std::filesystem::temp_directory_path() / "morvek-kept-XXXXXX").string();
-            if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-            dir = tmpl;
-        }
-        ~Kept() {
-            if (getpid() != owner) return;
-            std::error_code ec;
-            if (std::filesystem::is_empty(dir, ec)) std::filesystem::remove(dir, ec);
-        }
-    };
-    static const Kept kept;
-    return kept.dir;
+    static const std::filesystem::path kept = [] {
+        std::filesystem::path dir = process_dirs().make("kept");
+        if (dir.empty()) throw std::runtime_error("mkdtemp failed");
+        return dir;
+    }();
+    return kept;
 }
 
 std::string font_config(const std::vector<std::filesystem::path>& more) {

@@ -64,7 +64,8 @@ class FakeOpener {
 std::string font_config(const std::vector<std::filesystem::path>& more);
 
 // A folder of this process's own under the temporary folder, made on first
-// use and kept after the run: for what a failed test leaves to look at.
+// use and kept after the run once anything is put in it: for what a failed
+// test leaves to look at.
 std::filesystem::path kept_dir();
 
 std::string read_file(const std::filesystem::path& path);

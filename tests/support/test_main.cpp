@@ -288,7 +288,8 @@ int main(int argc, char** argv) {
     const int code = run_tests(int(forked->args.size()), args.data());
     // A test's copy ends without running the static destructors: a thread the
     // program leaves detached (a hub download, the picture cache's pruning)
-    // may still be using what they would destroy.
+    // may still be using what they would destroy. The test support's folders
+    // went at the end of the tests.
     fflush(nullptr);
     _exit(code);
 }

@@ -258,6 +258,12 @@ void take_back_refused() {
     buffer->second.refused.reset();
 }
 
+void forget() {
+    kit::forget_searches();
+    typed().clear();
+    refused_row().reset();
+}
+
 Drawn show(const Borrowed& b) {
     kit::set_inline_keys(b.field_keys);
     if (!b.selection || !b.map) {

@@ -72,5 +72,8 @@ Drawn show(const Borrowed& b);
 // The row whose typed text was refused in this frame shows the value
 // again.
 void take_back_refused();
+// Forgets what the tab keeps while the program runs (the search text, the
+// rows' typed texts and their refusals), as at the program's start.
+void forget();
 
 }  // namespace ui::studio::inspector

@@ -121,6 +121,12 @@ std::string search_with(std::string_view id, std::string_view hint) {
     return std::string(trim(raw));
 }
 
+void forget_searches() {
+    texts().clear();
+    counts().clear();
+    current_section().reset();
+}
+
 bool matches(std::string_view query, std::string_view label, std::string_view key) {
     const std::string_view q = trim(query);
     if (q.empty()) return true;

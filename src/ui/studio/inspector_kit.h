@@ -31,6 +31,9 @@ std::string search();
 // A search box: icon, field and clear button; the raw text is kept under
 // `id` and returned trimmed.
 std::string search_with(std::string_view id, std::string_view hint);
+// Empties every search box and forgets the sections' counts, as at the
+// program's start.
+void forget_searches();
 // Whether the folded query is found in the folded label or key; an empty
 // query matches anything.
 bool matches(std::string_view query, std::string_view label, std::string_view key);

@@ -20,6 +20,7 @@
 
 #include "../../games/install_task.h"
 #include "../../shell/sdl_events.h"
+#include "gfx/gui.h"
 #include "gfx/image.h"
 #include "gfx/window.h"
 #include "runtime/i18n.h"
@@ -30,6 +31,7 @@
 #include "ui/shell/app/app.h"
 #include "ui/shell/task.h"
 #include "ui/shell/window.h"
+#include "ui/studio/inspector.h"
 #include "ui/studio/map_tab/canvas.h"
 #include "ui/studio/screen.h"
 #include "ui/text/text_probe.h"
@@ -44,8 +46,12 @@ using ui::studio::map_tab::Tool;
 class MapSession : public install_task::InstallTask {
   public:
     // The fixture install with the militiaman the example's troops are; the
-    // clock steps a sixtieth a frame.
+    // clock steps a sixtieth a frame. What the Inspector keeps while the
+    // program runs (its search, the texts typed into its rows) starts empty
+    // and is left empty; the toolkit, kept too, is left with no field
+    // holding the keyboard.
     void SetUp() override {
+        ui::studio::inspector::forget();
         shot_ = ui::clock::SHOT.load();
         step_ = ui::clock::STEP.load();
         ui::clock::SHOT.store(true);
@@ -55,7 +61,9 @@ class MapSession : public install_task::InstallTask {
         set_up(install);
     }
     void TearDown() override {
+        gfx::gui::leave_text_field();
         task.reset();
+        ui::studio::inspector::forget();
         InstallTask::TearDown();
         ui::clock::SHOT.store(shot_);
         ui::clock::STEP.store(step_);
