@@ -271,7 +271,9 @@ base::Result<void, std::string> set_up(Port& app, const Config& c) {
         if (it == list.end() || !it->scenario)
             return base::err(fmt::format("no map {} in the install", name));
         if (!app.install() || !app.content()) return base::err(std::string("no install content"));
-        game = rules::game::from_scenario(app.content(), *it->scenario, cls);
+        auto made = rules::game::from_scenario(app.content(), *it->scenario, cls);
+        if (!made) return base::err(made.error().text(it->scenario->title));
+        game = std::move(*made);
     }
     game.rng.state = seed;
     (void)rules::game::look_around(game);
