@@ -255,10 +255,7 @@ base::Result<void, std::string> set_up(Port& app, const Config& c) {
     }
     rules::game::Game game;
     if (const auto* save = std::get_if<::trailer::MapRef::Save>(&map.value)) {
-        std::optional<rules::save::LoadInstall> install;
-        if (app.install() && app.install_folder())
-            install = rules::save::LoadInstall{*app.install_folder(), app.content(), std::nullopt};
-        auto loaded = rules::save::load(save->path, app.content(), install);
+        auto loaded = app.read_save(save->path);
         if (!loaded)
             return base::err(fmt::format("cannot load the save {}: {}", save->path,
                                          rules::save::message(loaded.error())));
