@@ -384,7 +384,8 @@ TEST_F(AppFrame, ARestartReadsTheMapFileOnce) {
         app.scenarios = {*entry};
         const auto map = ui::read_game_map(*entry);
         ASSERT_TRUE(map && map->ref);
-        app.game = ui::screens::start_game_with_rules(app.builtin, &*map, app.builtin, 0, "", {});
+        app.game =
+            ui::screens::start_game_with_rules(app.builtin, &*map, app.builtin, 0, "", {}).value();
         app.game->gold = 98765;
         app.notice.reset();
         if (c.since) {
