@@ -162,8 +162,8 @@ TEST(PackOpen, GamesStartedFromOneOpening) {
     ASSERT_TRUE(o) << o.error();
     const auto content = std::make_shared<const rules::content::Content>(
         rules::content::Content::builtin().with_package(o->units, o->items));
-    auto a = rules::game::from_scenario(content, *o->scenario, 0);
-    auto b = rules::game::from_scenario(content, *o->scenario, 0);
+    auto a = rules::game::from_scenario(content, *o->scenario, 0).value();
+    auto b = rules::game::from_scenario(content, *o->scenario, 0).value();
     o->start(a);
     o->start(b);
     ASSERT_TRUE(a.origin);
@@ -205,7 +205,7 @@ TEST(PackOpen, AGameOfThePackageSavesAndLoads) {
     rec::hook::Playback playback;
     for (int i = 0; i < 4; ++i)
         playback.starts.emplace_back(7u, rec::stream::patch_words(rules::battle::PATCH.slot()));
-    auto game = rules::game::from_scenario(content, *o->scenario, 0);
+    auto game = rules::game::from_scenario(content, *o->scenario, 0).value();
     o->start(game);
     rec::hook::HOOK.slot().playback = std::move(playback);
     auto g1 = loaded(saved(game), *o);
@@ -252,7 +252,7 @@ TEST(PackOpen, TheExamplePackagePassesAndOpens) {
         ASSERT_TRUE(o->story);
         const auto content = std::make_shared<const rules::content::Content>(
             rules::content::Content::builtin().with_package(o->units, o->items));
-        auto game = rules::game::from_scenario(content, *o->scenario, 0);
+        auto game = rules::game::from_scenario(content, *o->scenario, 0).value();
         const std::size_t before = game.pending.size();
         o->start(game);
         EXPECT_GT(game.pending.size(), before) << lang;  // the welcome and the purse

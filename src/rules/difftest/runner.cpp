@@ -279,11 +279,19 @@ base::Result<void, std::string> Runner::new_game(const NewGame& action) {
                 rules::content::Content::from_ka(*install));
         }
         if (!action.carry) {
-            fresh = rules::game::from_scenario(content_cache, *scenario, hero_class);
+            auto made = rules::game::from_scenario(content_cache, *scenario, hero_class);
+            if (!made) {
+                return base::unexpected(made.error().text(scenario->title));
+            }
+            fresh = std::move(*made);
         } else {
             auto next = next_map_of(*content_cache, *action.carry, action.hero, entry->name);
             if (!next) return base::unexpected(fmt::format("map {}: {}", action.map, next.error()));
-            fresh = rules::script::from_campaign(content_cache, *scenario, *next);
+            auto made = rules::script::from_campaign(content_cache, *scenario, *next);
+            if (!made) {
+                return base::unexpected(made.error().text(scenario->title));
+            }
+            fresh = std::move(*made);
             if (action.carry->reveal) reveal_all(fresh->fog);
         }
         // The rule variant, copied in without recording.

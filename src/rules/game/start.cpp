@@ -13,6 +13,7 @@
 #include "rules/hook/hook.h"
 #include "rules/items/items.h"
 #include "rules/world/rng.h"
+#include "runtime/i18n.h"
 
 #include <algorithm>
 #include <array>
@@ -179,9 +180,36 @@ Game new_game(std::shared_ptr<const content::Content> content, std::uint8_t hero
     return g;
 }
 
-Game unstarted(std::shared_ptr<const content::Content> content, const ka::kam::Scenario& scenario,
+map_refs::Unknown lacking_hero(const content::Content& content, std::uint8_t hero_class) {
+    const content::HeroClass hc{static_cast<content::HeroClass::Value>(hero_class)};
+    const std::uint32_t id = hc.hero_unit().value;
+    return map_refs::collect(std::span(&id, 1), {}, content);
+}
+
+map_refs::Unknown lacking(const ka::kam::Scenario& scenario, const content::Content& content,
+                          std::optional<std::uint8_t> hero_class) {
+    map_refs::Unknown out = map_refs::unknown(scenario, content);
+    if (!hero_class) return out;
+    const map_refs::Unknown hero = lacking_hero(content, *hero_class);
+    if (hero.units.empty()) return out;
+    out.units.insert(std::upper_bound(out.units.begin(), out.units.end(), hero.units[0]),
+                     hero.units[0]);
+    out.units.erase(std::unique(out.units.begin(), out.units.end()), out.units.end());
+    return out;
+}
+
+std::string Refused::text(std::string_view title) const {
+    return i18n::fill(i18n::tr("The map «{title}» uses units or items that are not in your "
+                               "game ({ids}). It needs a mod, so it cannot be started."),
+                      {{"title", title}, {"ids", lacking.text()}});
+}
+
+Made unstarted(std::shared_ptr<const content::Content> content, const ka::kam::Scenario& scenario,
                std::uint8_t hero_class) {
     const content::Content& c = *content;
+    if (map_refs::Unknown unknown = lacking(scenario, c, hero_class);
+        !unknown.units.empty() || !unknown.items.empty())
+        return base::err(Refused{std::move(unknown)});
     world::World w = world::World::from_scenario(scenario, c);
     const world::HeroStart start = w.hero_start(scenario, c, hero_class);
     const std::array<std::uint8_t, 4> own_relations = w.relations[0];
@@ -242,15 +270,17 @@ Game unstarted(std::shared_ptr<const content::Content> content, const ka::kam::S
     return g;
 }
 
-Game from_scenario(std::shared_ptr<const content::Content> content,
+Made from_scenario(std::shared_ptr<const content::Content> content,
                    const ka::kam::Scenario& scenario, std::uint8_t hero_class) {
-    Game g = unstarted(std::move(content), scenario, hero_class);
+    Made made = unstarted(std::move(content), scenario, hero_class);
+    if (!made) return made;
+    Game& g = *made;
     std::vector<Event> first = scripts().run_script(g);
     g.pending.insert(g.pending.end(), std::make_move_iterator(first.begin()),
                      std::make_move_iterator(first.end()));
     const std::size_t n = g.squad.size();
     for (std::size_t i = 1; i < n; ++i) auto_promote_unit(g, i);
-    return g;
+    return made;
 }
 
 void set_map(Game& game, save::ScenarioRef origin,

@@ -1,11 +1,16 @@
 // Building a game ready to play, and the automatic promotion of squad units.
 #pragma once
 
+#include "base/result.h"
 #include "rules/game/game.h"
+#include "rules/game/map_refs.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -38,12 +43,35 @@ Game with_world(std::shared_ptr<const content::Content> content, world::World wo
 // The built-in demo game for a hero class (0, 1 or 2).
 Game new_game(std::shared_ptr<const content::Content> content, std::uint8_t hero_class);
 
-// A scenario game for a hero class before the map events' first step.
-Game unstarted(std::shared_ptr<const content::Content> content, const ka::kam::Scenario& scenario,
+// The hero class's unit when the content lacks it; empty lists otherwise.
+map_refs::Unknown lacking_hero(const content::Content& content, std::uint8_t hero_class);
+
+// The check every game made from a map stands behind: the ids the map names
+// (map_refs::unknown) and, for a hero class, the class's unit, that the
+// content lacks. Empty lists: the content can play the map.
+map_refs::Unknown lacking(const ka::kam::Scenario& scenario, const content::Content& content,
+                          std::optional<std::uint8_t> hero_class = std::nullopt);
+
+// Why no game was made from a map: the ids the content lacks, never empty.
+struct Refused {
+    map_refs::Unknown lacking;
+
+    // The refusal in the language in force: "The map «title» uses units or
+    // items that are not in your game (units 4). It needs a mod, so it
+    // cannot be started."
+    std::string text(std::string_view title) const;
+};
+
+// A game from a map, or why the content cannot play it.
+using Made = base::Result<Game, Refused>;
+
+// A scenario game for a hero class before the map events' first step;
+// refused, with nothing built, when `lacking` is not empty.
+Made unstarted(std::shared_ptr<const content::Content> content, const ka::kam::Scenario& scenario,
                std::uint8_t hero_class);
 // unstarted, then the map events' first step (its events wait in `pending`)
 // and the squad's automatic promotions.
-Game from_scenario(std::shared_ptr<const content::Content> content,
+Made from_scenario(std::shared_ptr<const content::Content> content,
                    const ka::kam::Scenario& scenario, std::uint8_t hero_class);
 
 // What the game was started from, and the scenario file's bytes for saves

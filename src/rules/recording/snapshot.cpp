@@ -7,6 +7,7 @@
 #include "rules/content/content.h"
 #include "rules/events/engine.h"
 #include "rules/game/game.h"
+#include "rules/game/map_refs.h"
 #include "rules/game/settings.h"
 #include "rules/recording/record.h"
 #include "rules/save/files.h"
@@ -273,6 +274,16 @@ base::Result<std::shared_ptr<const Bytes>, std::string> map_file(
     return bytes;
 }
 
+bool lacks_nothing(const map_refs::Unknown& u) {
+    return u.units.empty() && u.items.empty();
+}
+
+// A record on a content without what its map or game names is not rebuilt:
+// the rules would meet ids they cannot look up.
+std::string lacking_text(const map_refs::Unknown& u) {
+    return "the record names units or items the content lacks (" + u.text() + ")";
+}
+
 }  // namespace
 
 base::Result<game::Game, std::string> Snapshot::restore(
@@ -302,12 +313,17 @@ base::Result<game::Game, std::string> Snapshot::restore(
         auto scenario = ka::kam::Scenario::from_file_bytes(*bytes);
         if (!scenario) return base::err(scenario.error().message());
         content = install->content;
+        if (auto unknown = map_refs::unknown(*scenario, *content); !lacks_nothing(unknown))
+            return base::err(lacking_text(unknown));
         fresh.emplace(world::World::from_scenario(*scenario, *content));
         fresh_events.emplace(events::EventEngine::create(*scenario));
     } else {
         fresh.emplace(world::World::standard(*content));
         save::renumber_old_demo(g, *fresh);
     }
+
+    if (auto unknown = map_refs::unknown_in_game(g, *content); !lacks_nothing(unknown))
+        return base::err(lacking_text(unknown));
 
     // 5-6: the saved world and events over the fresh ones.
     if (auto laid = g.world.restore_statics(std::move(*fresh)); !laid) {

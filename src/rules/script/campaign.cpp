@@ -172,32 +172,65 @@ void apply_carry_over(game::Game& game, const NextMap& next) {
     for (std::size_t i = 1; i < game.squad.size(); ++i) game::auto_promote_unit(game, i);
 }
 
-game::Game from_campaign(std::shared_ptr<const content::Content> content,
+map_refs::Unknown lacking(const ka::kam::Scenario& scenario, const content::Content& content,
+                          const NextMap& next) {
+    map_refs::Unknown known_not = map_refs::unknown(scenario, content);
+    std::vector<std::uint32_t> units = std::move(known_not.units);
+    std::vector<std::uint32_t> items = std::move(known_not.items);
+    units.push_back(next.hero_class.hero_unit().value);
+    const auto add_items = [&](const units::Unit& u) {
+        for (const auto& cell : u.items)
+            if (cell) items.push_back(cell->value);
+        for (const content::ItemId p : u.potions) items.push_back(p.value);
+    };
+    // The carried hero's own kind gives way to the class's when missing.
+    add_items(next.hero);
+    if (next.inventory) {
+        for (const pack::Cell& c : next.inventory->cells)
+            if (c) items.push_back(c->value);
+    }
+    if (next.army) {
+        for (const units::Unit& u : *next.army) {
+            units.push_back(u.def.value);
+            add_items(u);
+        }
+    }
+    return map_refs::collect(units, items, content);
+}
+
+game::Made from_campaign(std::shared_ptr<const content::Content> content,
                          const ka::kam::Scenario& scenario, const NextMap& next) {
-    game::Game g = game::unstarted(with_rules(*content, next.experimental), scenario,
-                                   class_index(next.hero_class));
+    if (map_refs::Unknown unknown = lacking(scenario, *content, next);
+        !unknown.units.empty() || !unknown.items.empty())
+        return base::err(game::Refused{std::move(unknown)});
+    game::Made made = game::unstarted(with_rules(*content, next.experimental), scenario,
+                                      class_index(next.hero_class));
+    if (!made) return made;
+    game::Game& g = *made;
     apply_carry_over(g, next);
     g.carried = game::Boxed<NextMap>(next);
     std::vector<game::Event> first = run_script(g);
     g.pending.insert(g.pending.end(), std::make_move_iterator(first.begin()),
                      std::make_move_iterator(first.end()));
-    return g;
+    return made;
 }
 
-game::Game restart(const game::Game& game, std::shared_ptr<const content::Content> content,
+game::Made restart(const game::Game& game, std::shared_ptr<const content::Content> content,
                    const ka::kam::Scenario& scenario) {
     auto rebuilt = with_rules(*content, game.experimental);
-    game::Game g = [&] {
+    game::Made made = [&] {
         if (game.carried) return from_campaign(rebuilt, scenario, **game.carried);
-        game::Game fresh =
+        game::Made fresh =
             game::from_scenario(rebuilt, scenario, class_index(class_of(game.archetype)));
-        fresh.hero_name = game.hero_name;
+        if (fresh) fresh->hero_name = game.hero_name;
         return fresh;
     }();
+    if (!made) return made;
+    game::Game& g = *made;
     if (game.origin) g.origin = game.origin;
     g.campaign = game.campaign;
     g.map_bytes = game.map_bytes;
-    return g;
+    return made;
 }
 
 }  // namespace rules::script

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "rules/game/next_map.h"
+#include "rules/game/start.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -39,16 +40,24 @@ std::optional<std::size_t> find_next_map(std::string_view name,
 // Applies a record to a game just built from the next map.
 void apply_carry_over(game::Game& game, const NextMap& next);
 
+// What the next map's game would name that the content lacks: the map's
+// ids, the record's hero class's unit, the items of its hero and pack, and
+// its army's units and items.
+map_refs::Unknown lacking(const ka::kam::Scenario& scenario, const content::Content& content,
+                          const NextMap& next);
+
 // The next map's game: built with the record's rules and hero class, the
 // record applied and kept for a restart, and the map events' first step
-// (its events wait in `pending`).
-game::Game from_campaign(std::shared_ptr<const content::Content> content,
+// (its events wait in `pending`). Refused, with nothing built, when the
+// content lacks what the map, the hero's class or the carried army names.
+game::Made from_campaign(std::shared_ptr<const content::Content> content,
                          const ka::kam::Scenario& scenario, const NextMap& next);
 
 // A fresh game of the current map: through the kept record on a campaign
 // map, else with the same hero class and name. It keeps what the game was
-// started from, its campaign and its map bytes.
-game::Game restart(const game::Game& game, std::shared_ptr<const content::Content> content,
+// started from, its campaign and its map bytes. Refused as the first start
+// of the map is.
+game::Made restart(const game::Game& game, std::shared_ptr<const content::Content> content,
                    const ka::kam::Scenario& scenario);
 
 }  // namespace rules::script

@@ -48,7 +48,9 @@ bool open_cell(Port& app, Run& run) {
     if (!map) return false;
     auto content = std::make_shared<const rules::content::Content>(
         base->with_experimental(new_game::EXPERIMENTAL.slot()));
-    rules::game::Game game = rules::game::from_scenario(content, *map->scenario, 0);
+    auto made = rules::game::from_scenario(content, *map->scenario, 0);
+    if (!made) return false;
+    rules::game::Game game = std::move(*made);
     game.event_rng = EVENT_SEED;
     for (std::int32_t y = 0; y < game.fog.height; ++y)
         for (std::int32_t x = 0; x < game.fog.width; ++x) game.fog.mark(x, y);

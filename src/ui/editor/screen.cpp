@@ -886,10 +886,14 @@ Answer frame(AppContext& app, FrameContext&, screens::Editor&) {
         app.editor_screen.reset();
         answer.kind = Answer::Kind::Close;
     } else if (auto* play = std::get_if<action::TestPlay>(&action)) {
-        answer.kind = Answer::Kind::TestPlay;
-        answer.content = play->content ? play->content : app.builtin;
-        answer.map = play->scenario;
-        answer.game = rules::game::from_scenario(answer.content, *answer.map, play->hero_class);
+        auto content = play->content ? play->content : app.builtin;
+        auto made = rules::game::from_scenario(content, *play->scenario, play->hero_class);
+        if (made) {
+            answer.kind = Answer::Kind::TestPlay;
+            answer.content = std::move(content);
+            answer.map = play->scenario;
+            answer.game = std::move(*made);
+        }
     }
     return answer;
 }

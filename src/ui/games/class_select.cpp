@@ -177,11 +177,15 @@ std::optional<Screen> class_select(GameSlot& slot, const ContentRef& builtin,
             diag::log("saves move: the start waits until the folder is read");
             continue;
         }
-        if (map && map_import::hero_refused(game_map->name, map->title, unit, content)) continue;
-        audio::cue(audio::Cue::Kind::MenuPress);
+        if (map && map_import::hero_refused(game_map->name, map->title, c, content)) continue;
         auto game = start_game_with_rules(builtin, game_map, install, c, name, rules);
+        if (!game) {
+            if (map) map_import::start_refused(game_map->name, map->title, game.error());
+            continue;
+        }
+        audio::cue(audio::Cue::Kind::MenuPress);
         slot.reset();
-        slot = std::move(game);
+        slot = std::move(*game);
         return Screen(screens::WorldMap{});
     }
 

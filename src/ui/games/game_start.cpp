@@ -35,7 +35,7 @@ void log_play(const rules::game::Game& game, std::string_view event) {
 
 }  // namespace
 
-rules::game::Game start_game_with_rules(const ContentRef& builtin, const GameMap* map,
+rules::game::Made start_game_with_rules(const ContentRef& builtin, const GameMap* map,
                                         const ContentRef& install, std::uint8_t hero_class,
                                         std::string_view hero_name,
                                         const rules::content::ExperimentalRules& rules) {
@@ -43,7 +43,9 @@ rules::game::Game start_game_with_rules(const ContentRef& builtin, const GameMap
     if (map && map->scenario && install) {
         auto content =
             std::make_shared<const rules::content::Content>(install->with_experimental(rules));
-        game = rules::game::from_scenario(content, *map->scenario, hero_class);
+        auto made = rules::game::from_scenario(content, *map->scenario, hero_class);
+        if (!made) return made;
+        game = std::move(*made);
         record_map(*game, *map);
         game->campaign = map->name;
     } else {
@@ -57,7 +59,7 @@ rules::game::Game start_game_with_rules(const ContentRef& builtin, const GameMap
     return std::move(*game);
 }
 
-rules::game::Game start_game(const ContentRef& builtin, const GameMap* map,
+rules::game::Made start_game(const ContentRef& builtin, const GameMap* map,
                              const ContentRef& install, std::uint8_t hero_class,
                              std::string_view hero_name) {
     return start_game_with_rules(builtin, map, install, hero_class, hero_name,
@@ -77,13 +79,15 @@ std::optional<std::pair<rules::script::NextMap, ScenarioEntry>> next_campaign_ma
     return std::nullopt;
 }
 
-rules::game::Game campaign_game(const ContentRef& content, const rules::script::NextMap& next,
+rules::game::Made campaign_game(const ContentRef& content, const rules::script::NextMap& next,
                                 const GameMap& map, std::optional<std::string> campaign) {
-    auto game = rules::script::from_campaign(content, *map.scenario, next);
+    auto made = rules::script::from_campaign(content, *map.scenario, next);
+    if (!made) return made;
+    rules::game::Game& game = *made;
     record_map(game, map);
     game.campaign = std::move(campaign);
     log_play(game, "next campaign map");
-    return game;
+    return made;
 }
 
 }  // namespace ui::screens

@@ -15,6 +15,7 @@
 #include "rules/content/content.h"
 #include "rules/game/game.h"
 #include "rules/game/next_map.h"
+#include "rules/game/start.h"
 #include "runtime/local.h"
 #include "ui/battle/sheet/lines.h"
 #include "ui/games/scenarios.h"
@@ -46,13 +47,14 @@ inline constinit local::Local<std::function<void(std::string_view, std::string_v
 // content maps play on: the install's, else the built-in one), recording the
 // map's reference and bytes when it has them, else of the built-in demo,
 // with `rules` applied, for class 0 to 2 and the name (empty: the class's
-// name). Logs its play line.
-rules::game::Game start_game_with_rules(const ContentRef& builtin, const GameMap* map,
+// name). Logs its play line. Refused when the content cannot play the map
+// for that class (rules::game::from_scenario).
+rules::game::Made start_game_with_rules(const ContentRef& builtin, const GameMap* map,
                                         const ContentRef& install, std::uint8_t hero_class,
                                         std::string_view hero_name,
                                         const rules::content::ExperimentalRules& rules);
 // The same with the rules of new_game::EXPERIMENTAL.
-rules::game::Game start_game(const ContentRef& builtin, const GameMap* map,
+rules::game::Made start_game(const ContentRef& builtin, const GameMap* map,
                              const ContentRef& install, std::uint8_t hero_class,
                              std::string_view hero_name);
 
@@ -61,8 +63,8 @@ rules::game::Game start_game(const ContentRef& builtin, const GameMap* map,
 std::optional<std::pair<rules::script::NextMap, ScenarioEntry>> next_campaign_map(
     const std::optional<rules::game::Game>& game, const std::vector<ScenarioEntry>& scenarios);
 // The next map's game on its map read for it (read_game_map), keeping the
-// campaign's name. Logs its play line.
-rules::game::Game campaign_game(const ContentRef& content, const rules::script::NextMap& next,
+// campaign's name. Logs its play line. Refused as rules::script::from_campaign is.
+rules::game::Made campaign_game(const ContentRef& content, const rules::script::NextMap& next,
                                 const GameMap& map, std::optional<std::string> campaign);
 
 }  // namespace ui::screens

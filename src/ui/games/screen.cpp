@@ -168,9 +168,12 @@ std::optional<rules::game::Game> start_with_rules(AppContext& app, const rules::
     const auto cls = rules::content::HeroClass::of_unit(rules::game::hero(old).def);
     if (!cls) return std::nullopt;
     const auto rules = old.content ? old.content->rules() : new_game::EXPERIMENTAL.slot();
-    return screens::start_game_with_rules(app.builtin, nullptr, app.content,
-                                          static_cast<std::uint8_t>(*cls),
-                                          old.hero_name.value_or(std::string()), rules);
+    // The demo, which every content plays.
+    auto started = screens::start_game_with_rules(app.builtin, nullptr, app.content,
+                                                  static_cast<std::uint8_t>(*cls),
+                                                  old.hero_name.value_or(std::string()), rules);
+    if (!started) return std::nullopt;
+    return std::move(*started);
 }
 
 std::uint8_t story_end(const AppContext& app) {

@@ -8,6 +8,7 @@
 #include "rules/game/event_titles.h"
 #include "rules/game/map_refs.h"
 #include "rules/save/format.h"
+#include "rules/script/campaign.h"
 #include "rules/world/clock.h"
 #include "runtime/i18n.h"
 #include "ui/audio/cue.h"
@@ -40,8 +41,10 @@ std::optional<std::uint16_t> ending_event(const rules::game::Game& game) {
     return std::nullopt;
 }
 
-bool playable(const ka::kam::Scenario& map, const InstallContent& content) {
-    const auto unknown = rules::map_refs::unknown(map, *content);
+// The check the next map's game is made behind.
+bool playable(const ka::kam::Scenario& map, const InstallContent& content,
+              const rules::script::NextMap& carry) {
+    const auto unknown = rules::script::lacking(map, *content, carry);
     return unknown.units.empty() && unknown.items.empty();
 }
 
@@ -100,7 +103,7 @@ std::optional<Screen> victory(GameSlot& game, const std::vector<ScenarioEntry>& 
     if (auto left = end_screen(texts.heading, texts.line, VICTORY_GOLD, game)) return left;
     if (!next || !content || !next->second.scenario) return std::nullopt;
     const auto& [carry, entry] = *next;
-    if (!playable(*entry.scenario, content)) return std::nullopt;
+    if (!playable(*entry.scenario, content, carry)) return std::nullopt;
     auto campaign = campaign_name(game);
     const float cx = frame_state::screen_w() / 2.0f;
     const float t = text_scale();
@@ -110,11 +113,16 @@ std::optional<Screen> victory(GameSlot& game, const std::vector<ScenarioEntry>& 
                                  label, true, audio::Cue::Kind::MenuPress, 0)) {
         // Bytes that no longer parse give no next map.
         auto map = read_game_map(entry);
-        if (!map || !map->scenario || !playable(*map->scenario, content)) {
+        std::optional<rules::game::Game> next_game;
+        if (map && map->scenario) {
+            if (auto made = campaign_game(content, carry, *map, std::move(campaign)))
+                next_game = std::move(*made);
+        }
+        if (!next_game) {
             game.reset();
             return Screen(screens::MainMenu{});
         }
-        game = campaign_game(content, carry, *map, std::move(campaign));
+        game = std::move(next_game);
         return Screen(screens::WorldMap{});
     }
     return std::nullopt;
@@ -125,10 +133,12 @@ std::optional<rules::game::Game> hand_over(const std::optional<rules::game::Game
                                            const InstallContent& content) {
     auto next = next_campaign_map(game, scenarios);
     if (!next || !content || !next->second.scenario) return std::nullopt;
-    if (!playable(*next->second.scenario, content)) return std::nullopt;
+    if (!playable(*next->second.scenario, content, next->first)) return std::nullopt;
     auto map = read_game_map(next->second);
-    if (!map || !map->scenario || !playable(*map->scenario, content)) return std::nullopt;
-    return campaign_game(content, next->first, *map, campaign_name(game));
+    if (!map || !map->scenario) return std::nullopt;
+    auto made = campaign_game(content, next->first, *map, campaign_name(game));
+    if (!made) return std::nullopt;
+    return std::move(*made);
 }
 
 }  // namespace ui::screens

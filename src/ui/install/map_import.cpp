@@ -10,6 +10,7 @@
 #include "ka/install/locate.h"
 #include "rules/content/content.h"
 #include "rules/game/map_refs.h"
+#include "rules/game/start.h"
 #include "runtime/i18n.h"
 #include "ui/audio/cue.h"
 #include "ui/core/display.h"
@@ -218,9 +219,7 @@ void refuse(std::string_view file_name, std::string_view title,
             ? i18n::fill(i18n::tr("This map needs units or items the install does not have "
                                   "({ids}): a mod's files may be damaged or missing."),
                          {{"ids", unknown.text()}})
-            : i18n::fill(i18n::tr("The map «{title}» uses units or items that are not in your "
-                                  "game ({ids}). It needs a mod, so it cannot be started."),
-                         {{"title", shown_title(file_name, title)}, {"ids", unknown.text()}});
+            : rules::game::Refused{unknown}.text(shown_title(file_name, title));
     set_notice({line});
 }
 
@@ -228,10 +227,15 @@ void refuse(std::string_view file_name, std::string_view title,
 
 bool refused(std::string_view file_name, std::string_view title, const ka::kam::Scenario& scenario,
              const rules::content::Content& content, Lacks lacks) {
-    const auto unknown = rules::map_refs::unknown(scenario, content);
+    const auto unknown = rules::game::lacking(scenario, content);
     if (unknown.units.empty() && unknown.items.empty()) return false;
     refuse(file_name, title, unknown, lacks);
     return true;
+}
+
+void start_refused(std::string_view file_name, std::string_view title,
+                   const rules::game::Refused& refusal) {
+    refuse(file_name, title, refusal.lacking);
 }
 
 void damaged_refused(std::string_view file_name, std::string_view title, std::string_view error) {
@@ -239,11 +243,10 @@ void damaged_refused(std::string_view file_name, std::string_view title, std::st
                            {{"title", shown_title(file_name, title)}, {"e", error}})});
 }
 
-bool hero_refused(std::string_view file_name, std::string_view title, std::uint32_t hero_unit,
+bool hero_refused(std::string_view file_name, std::string_view title, std::uint8_t hero_class,
                   const rules::content::Content& content) {
-    if (content.try_unit(rules::content::UnitId(hero_unit))) return false;
-    rules::map_refs::Unknown unknown;
-    unknown.units.push_back(hero_unit);
+    const auto unknown = rules::game::lacking_hero(content, hero_class);
+    if (unknown.units.empty()) return false;
     refuse(file_name, title, unknown);
     return true;
 }

@@ -23,6 +23,9 @@
 namespace rules::content {
 class Content;
 }
+namespace rules::game {
+struct Refused;
+}
 namespace ka::install {
 struct KaInstall;
 }
@@ -76,13 +79,17 @@ std::optional<std::vector<std::string>> take_picked(const Picked& picked, const 
 // built-in one), or an install with a mod in use whose files may be missing.
 enum class Lacks : std::uint8_t { Game, Install };
 // True, with the refusal window, when the map names units or items the
-// content lacks.
+// content lacks (rules::game::lacking).
 bool refused(std::string_view file_name, std::string_view title, const ka::kam::Scenario& scenario,
              const rules::content::Content& content, Lacks lacks = Lacks::Game);
+// The refusal window of a start the rules refused (rules::game::Refused).
+void start_refused(std::string_view file_name, std::string_view title,
+                   const rules::game::Refused& refusal);
 // The refusal window of a map whose file no longer reads as a map.
 void damaged_refused(std::string_view file_name, std::string_view title, std::string_view error);
-// The same refusal for a start on a hero class whose unit the content lacks.
-bool hero_refused(std::string_view file_name, std::string_view title, std::uint32_t hero_unit,
+// The same refusal for a start on a hero class whose unit the content lacks
+// (rules::game::lacking_hero).
+bool hero_refused(std::string_view file_name, std::string_view title, std::uint8_t hero_class,
                   const rules::content::Content& content);
 PickAnswer desktop_dialog();
 std::optional<std::vector<std::string>> write(const Path& folder,

@@ -99,9 +99,14 @@ const rules::save::ListedSave* newest(const std::vector<rules::save::ListedSave>
 
 }  // namespace
 
-std::optional<rules::save::SaveError> load(AppContext& app, const std::filesystem::path& path) {
+rules::save::SaveResult<rules::game::Game> read_save(const AppContext& app,
+                                                     const std::filesystem::path& path) {
     const auto install = load_install(app);
-    auto loaded = rules::save::load(path, app.builtin, install, listed_maps(app, install));
+    return rules::save::load(path, app.builtin, install, listed_maps(app, install));
+}
+
+std::optional<rules::save::SaveError> load(AppContext& app, const std::filesystem::path& path) {
+    auto loaded = read_save(app, path);
     if (!loaded) {
         auto& e = loaded.error();
         // A save of another mod says so in its own sentence.

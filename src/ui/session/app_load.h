@@ -7,20 +7,23 @@
 #include <optional>
 #include <string_view>
 
+#include "rules/save/format.h"
 #include "rules/world/marks.h"
 
 namespace rules::game {
 struct Game;
 }
-namespace rules::save {
-struct SaveMeta;
-struct SaveError;
-}  // namespace rules::save
 
 namespace ui {
 
 struct AppContext;
 
+// A save's game as every load of the app reads it: the built-in content as
+// the base, the install with its content (and the package the studio
+// played) when both are loaded, else the listed maps. The app is left as
+// it was.
+rules::save::SaveResult<rules::game::Game> read_save(const AppContext& app,
+                                                     const std::filesystem::path& path);
 // Success replaces the game and the screen (the battle screen for a pending
 // foe, else the world map); a failure leaves its line in `load_error` and
 // gives the error.

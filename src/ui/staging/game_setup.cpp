@@ -148,7 +148,9 @@ base::Result<rules::game::Game, std::string> staged_game(AppContext& app, std::s
         app.content->with_experimental(new_game::EXPERIMENTAL.slot()));
     auto read = read_game_map(app.scenarios[*at]);
     if (!read) return base::err(read.error());
-    return rules::game::from_scenario(std::move(content), *read->scenario, 0);
+    auto made = rules::game::from_scenario(std::move(content), *read->scenario, 0);
+    if (!made) return base::err(made.error().text(read->scenario->title));
+    return std::move(*made);
 }
 
 void common_parameters(AppContext& app, rules::game::Game& game) {

@@ -224,7 +224,9 @@ Staged seed_map_slot(AppContext& app, std::size_t index) {
     auto read = read_game_map(app.scenarios[index]);
     if (!read) return base::err(read.error());
     if (!read->ref || !read->bytes) return base::err(read->name + ": the map file cannot be read");
-    rules::game::Game game = rules::game::from_scenario(std::move(content), *read->scenario, 0);
+    auto made = rules::game::from_scenario(std::move(content), *read->scenario, 0);
+    if (!made) return base::err(made.error().text(read->scenario->title));
+    rules::game::Game game = std::move(*made);
     rules::game::set_map(game, *read->ref, read->bytes);
     game.event_rng = 0x5EED;
     auto games = rules::save::games_dir();

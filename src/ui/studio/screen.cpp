@@ -838,8 +838,10 @@ base::Result<rules::game::Game, std::string> play(AppContext& app, const std::st
                                     {{"ids", unknown.text()}}));
     app.studio_state.played = opened->for_load();
     app.studio_state.played_content = content;
-    auto game = again ? rules::script::restart(*again, std::move(content), *opened->scenario)
+    auto made = again ? rules::script::restart(*again, std::move(content), *opened->scenario)
                       : rules::game::from_scenario(std::move(content), *opened->scenario, 0);
+    if (!made) return base::err(made.error().text(opened->scenario->title));
+    rules::game::Game game = std::move(*made);
     opened->start(game);
     return game;
 }

@@ -255,10 +255,7 @@ base::Result<void, std::string> set_up(Port& app, const Config& c) {
     }
     rules::game::Game game;
     if (const auto* save = std::get_if<::trailer::MapRef::Save>(&map.value)) {
-        std::optional<rules::save::LoadInstall> install;
-        if (app.install() && app.install_folder())
-            install = rules::save::LoadInstall{*app.install_folder(), app.content(), std::nullopt};
-        auto loaded = rules::save::load(save->path, app.content(), install);
+        auto loaded = app.read_save(save->path);
         if (!loaded)
             return base::err(fmt::format("cannot load the save {}: {}", save->path,
                                          rules::save::message(loaded.error())));
@@ -271,7 +268,9 @@ base::Result<void, std::string> set_up(Port& app, const Config& c) {
         if (it == list.end() || !it->scenario)
             return base::err(fmt::format("no map {} in the install", name));
         if (!app.install() || !app.content()) return base::err(std::string("no install content"));
-        game = rules::game::from_scenario(app.content(), *it->scenario, cls);
+        auto made = rules::game::from_scenario(app.content(), *it->scenario, cls);
+        if (!made) return base::err(made.error().text(it->scenario->title));
+        game = std::move(*made);
     }
     game.rng.state = seed;
     (void)rules::game::look_around(game);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "rules/game/game.h"
+#include "rules/save/format.h"
 #include "settings/settings.h"
 #include "trailer/camera.h"
 #include "ui/core/dialog.h"
@@ -40,6 +41,9 @@ class Port {
     virtual const std::vector<ScenarioEntry>& scenarios() const = 0;
     // The install's content.
     virtual std::shared_ptr<const rules::content::Content> content() const = 0;
+    // A save's game, read as the game's Load reads it.
+    virtual rules::save::SaveResult<rules::game::Game> read_save(
+        const std::filesystem::path& path) const = 0;
     virtual audio::Settings& settings() = 0;
     virtual GameSlot& game() = 0;
     virtual std::deque<dialog::Dialog>& dialogs() = 0;

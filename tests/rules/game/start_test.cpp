@@ -234,7 +234,7 @@ TEST(Unstarted, StartTileDecidesShipAndStepBase) {
         auto s = start_map();
         for (auto& block : s.header.classes) block.start_x = c.x;
         s.terrain[6 * 20 + 6] = c.code;
-        const Game g = unstarted(builtin(), s, c.cls);
+        const Game g = unstarted(builtin(), s, c.cls).value();
         EXPECT_EQ(g.step_base, c.step_base) << c.what;
         if (c.ship) {
             EXPECT_EQ(g.ship, (ships::Ship{{6, 6}, true})) << c.what;
@@ -252,7 +252,7 @@ TEST(Unstarted, BuildsTheMapEventEngine) {
     ev.title = "Gate  opens%+Gate";
     s.events = {ev, ev};
     s.header.victory_event = 2;
-    const Game g = unstarted(builtin(), s, 0);
+    const Game g = unstarted(builtin(), s, 0).value();
     ASSERT_TRUE(g.script.has_value());
     EXPECT_EQ(**g.script, events::EventEngine::create(s));
     EXPECT_EQ((*g.script)->count(), 2u);
@@ -264,7 +264,7 @@ TEST(Unstarted, ClassFiguresAndTheFirstLook) {
     recording::hook::HOOK.slot() = recording::hook::Hook{};
     const auto s = start_map();
     for (std::uint8_t cls = 0; cls < 3; ++cls) {
-        const Game g = unstarted(builtin(), s, cls);
+        const Game g = unstarted(builtin(), s, cls).value();
         EXPECT_EQ(g.squad[0].def, content::UnitId(cls + 1u));
         EXPECT_EQ(g.squad[0].hp, g.squad[0].max_hp(*builtin()));
         EXPECT_EQ(g.archetype, cls + 1);
@@ -296,7 +296,7 @@ TEST(Unstarted, TheBlocksGoldAndMana) {
         auto s = start_map();
         s.header.classes[1].gold = c.gold;
         s.header.classes[1].mana = c.mana;
-        const Game g = unstarted(builtin(), s, 1);
+        const Game g = unstarted(builtin(), s, 1).value();
         EXPECT_EQ(g.gold, c.want_gold) << c.gold;
         EXPECT_EQ(g.mana, c.want_mana) << c.mana;
     }
@@ -314,7 +314,7 @@ TEST(Unstarted, StartBuildingsGarrisonsAndArmies) {
     auto a = world_test::army(1, 12, 3);
     a.troops[0] = {SPEARMAN, 0, 3};
     s.armies = {a};
-    const Game g = unstarted(builtin(), s, 0);
+    const Game g = unstarted(builtin(), s, 0).value();
 
     const world::Location& own = g.world.locations[0];
     EXPECT_TRUE(std::holds_alternative<world::PlayerOwner>(own.owner));
@@ -346,8 +346,8 @@ TEST(Unstarted, TwiceGivesEqualGames) {
     auto s = start_map();
     s.buildings = {world_test::building(3, 15, 15)};
     s.armies = {world_test::army(1, 12, 3), world_test::army(2, 3, 12)};
-    const Game a = unstarted(builtin(), s, 1);
-    const Game b = unstarted(builtin(), s, 1);
+    const Game a = unstarted(builtin(), s, 1).value();
+    const Game b = unstarted(builtin(), s, 1).value();
     EXPECT_EQ(record::to_text(a.world), record::to_text(b.world));
     EXPECT_EQ(a.squad, b.squad);
     EXPECT_EQ(a.fog.bits, b.fog.bits);

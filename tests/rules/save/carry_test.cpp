@@ -157,7 +157,7 @@ struct BigMap {
 
     std::vector<std::uint64_t> run(const std::set<std::uint32_t>& saves) const {
         rules::recording::hook::HOOK.slot() = rules::recording::hook::Hook{};
-        Game g = rules::game::from_scenario(demo_content(), big_map(), 0);
+        Game g = rules::game::from_scenario(demo_content(), big_map(), 0).value();
         rules::game::set_map(g, save::MapRef{"Big", save::fnv1a(map)},
                              std::make_shared<const Bytes>(map));
         g.event_rng = EVENT_SEED;

@@ -78,7 +78,7 @@ class MapInstall : public testing::Test {
         rules::recording::hook::HOOK.slot() = rules::recording::hook::Hook{};
         map = bytes_of(small_map());
         write_bytes(file(), map);
-        game = rules::game::from_scenario(demo_content(), small_map(), 0);
+        game = rules::game::from_scenario(demo_content(), small_map(), 0).value();
         rules::game::set_map(game, save::MapRef{"Isles", save::fnv1a(map)},
                              std::make_shared<const Bytes>(map));
     }

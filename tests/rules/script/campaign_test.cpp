@@ -111,7 +111,7 @@ TEST(Campaign, CarryOverFollowsTheSwitches) {
     constexpr std::array<std::uint8_t, 7> ALL{1, 1, 1, 1, 1, 1, 1};
 
     {
-        const game::Game g = from_campaign(builtin(), next_scenario(ALL), record);
+        const game::Game g = from_campaign(builtin(), next_scenario(ALL), record).value();
         ASSERT_EQ(g.squad.size(), 2u);  // the hero and the living bandit
         EXPECT_EQ(g.squad[1].def, content::UnitId(BANDIT));
         EXPECT_EQ(g.squad[1].last_paid, g.clock.whole());
@@ -137,8 +137,8 @@ TEST(Campaign, CarryOverFollowsTheSwitches) {
     {
         // Nothing kept: the new map's squad, hero slot, spells, gold and pack.
         const auto s = next_scenario({0, 0, 0, 0, 0, 0, 0});
-        const game::Game fresh = game::unstarted(builtin(), s, 1);
-        const game::Game g = from_campaign(builtin(), s, record);
+        const game::Game fresh = game::unstarted(builtin(), s, 1).value();
+        const game::Game g = from_campaign(builtin(), s, record).value();
         ASSERT_EQ(g.squad.size(), 3u);
         EXPECT_EQ(g.squad[1].def, content::UnitId(SPEARMAN));
         EXPECT_EQ(g.squad[0].slot, fresh.squad[0].slot);
@@ -156,8 +156,8 @@ TEST(Campaign, CarryOverFollowsTheSwitches) {
         bare.spells.reset();
         bare.hero.def = content::UnitId(250);  // a kind this content lacks
         const auto s = next_scenario(ALL);
-        const game::Game fresh = game::unstarted(builtin(), s, 1);
-        const game::Game g = from_campaign(builtin(), s, bare);
+        const game::Game fresh = game::unstarted(builtin(), s, 1).value();
+        const game::Game g = from_campaign(builtin(), s, bare).value();
         EXPECT_EQ(g.squad.size(), 3u);
         EXPECT_EQ(g.squad[0].slot, fresh.squad[0].slot);
         EXPECT_EQ(g.squad[0].def, fresh.squad[0].def);
@@ -169,14 +169,14 @@ TEST(Campaign, CarryOverFollowsTheSwitches) {
 TEST(Campaign, RestartReusesTheRecord) {
     const NextMap record = *next_map(won_map());
     const auto s = next_scenario({1, 1, 1, 1, 1, 1, 1});
-    game::Game g = from_campaign(builtin(), s, record);
+    game::Game g = from_campaign(builtin(), s, record).value();
     g.origin = save::MapRef{"Second.KAm", 7};
     g.campaign = "Saga";
     g.map_bytes = std::make_shared<const std::vector<std::uint8_t>>(3, 1);
     g.gold = 1;
     g.squad.resize(1);
-    const game::Game once = restart(g, builtin(), s);
-    const game::Game twice = restart(once, builtin(), s);
+    const game::Game once = restart(g, builtin(), s).value();
+    const game::Game twice = restart(once, builtin(), s).value();
     for (const game::Game* r : {&once, &twice}) {
         EXPECT_EQ(r->squad, once.squad);
         EXPECT_EQ(r->gold, 777);
@@ -190,7 +190,7 @@ TEST(Campaign, RestartReusesTheRecord) {
     game::Game single = game_of(start_map());
     single.hero_name = "Bo";
     single.archetype = 3;
-    const game::Game again = restart(single, builtin(), start_map());
+    const game::Game again = restart(single, builtin(), start_map()).value();
     EXPECT_EQ(again.hero_name, "Bo");
     EXPECT_EQ(again.archetype, 3);
     EXPECT_FALSE(again.carried.has_value());

@@ -154,7 +154,7 @@ TEST(PlayedMap, RepliesRecordedOnceReplayToTheSameGame) {
     std::optional<std::uint64_t> owed_noon;
     {
         rules_test::TapeLog tape;
-        live = game::from_scenario(script_test::builtin(), map, 0);
+        live = game::from_scenario(script_test::builtin(), map, 0).value();
         live.hero_name = "Ada";
         first_reply = tape.entries().size();
         for (std::size_t i = 0; i < steps.size(); ++i) {
@@ -218,7 +218,7 @@ TEST(PlayedMap, RepliesRecordedOnceReplayToTheSameGame) {
     // The replay: a fresh game from the recorded seed, the replies from the tape.
     hook::HOOK.slot() = hook::Hook{};
     hook::HOOK.slot().playback = hook::Playback::from_entries(entries);
-    Game replay = game::from_scenario(script_test::builtin(), map, 0);
+    Game replay = game::from_scenario(script_test::builtin(), map, 0).value();
     replay.hero_name = "Ada";
     std::size_t next = 0;
     for (std::size_t i = 0; i < steps.size(); ++i) {
@@ -242,9 +242,9 @@ TEST(PlayedMap, RepliesRecordedOnceReplayToTheSameGame) {
     EXPECT_EQ(record->name, "Second.KAm");
     auto second = script_test::start_map();
     second.title = "Second map";
-    const Game next_game = from_campaign(script_test::builtin(), second, *record);
-    const Game once = restart(next_game, script_test::builtin(), second);
-    const Game twice = restart(once, script_test::builtin(), second);
+    const Game next_game = from_campaign(script_test::builtin(), second, *record).value();
+    const Game once = restart(next_game, script_test::builtin(), second).value();
+    const Game twice = restart(once, script_test::builtin(), second).value();
     for (const Game* g : {&once, &twice}) {
         EXPECT_EQ(g->carried, next_game.carried);
         EXPECT_EQ(g->squad, next_game.squad);

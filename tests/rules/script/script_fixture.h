@@ -43,7 +43,7 @@ inline ka::kam::Event global_event(std::string message = "") {
 // A Knight's game of the map before its first step; the hook starts afresh.
 inline game::Game game_of(const ka::kam::Scenario& s) {
     recording::hook::HOOK.slot() = recording::hook::Hook{};
-    return game::unstarted(builtin(), s, 0);
+    return game::unstarted(builtin(), s, 0).value();
 }
 
 // A game whose engine plays `events` (with the places given).

@@ -99,7 +99,7 @@ void write_save(const fs::path& modded_dir) {
     const auto bytes = std::make_shared<const std::vector<std::uint8_t>>(map.begin(), map.end());
     const auto scenario = ka::kam::Scenario::from_file_bytes(*bytes);
     ASSERT_TRUE(scenario);
-    rules::game::Game game = rules::game::from_scenario(content, *scenario, 0);
+    rules::game::Game game = rules::game::from_scenario(content, *scenario, 0).value();
     rules::game::set_map(game, rules::save::MapRef{"Valley", rules::save::fnv1a(map)}, bytes);
     auto guard = game.squad.front();
     guard.def = rules::content::UnitId{4};

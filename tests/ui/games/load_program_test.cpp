@@ -908,7 +908,7 @@ TEST_F(LoadInTheProgram, AnEventDialogOpenInTheSaveComesBackAndItsAnswerGoesOn) 
         map.events = {event};
         const auto content =
             std::make_shared<const rules::content::Content>(rules::content::Content::builtin());
-        rules::game::Game game = rules::game::from_scenario(content, map, 0);
+        rules::game::Game game = rules::game::from_scenario(content, map, 0).value();
         const auto bytes = map.to_payload();
         ASSERT_TRUE(bytes);
         testing_support::write_file(dir / "Kovendar" / "Maps_Rus" / "Story.KAm",

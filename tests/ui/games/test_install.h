@@ -31,6 +31,8 @@ struct Map {
 
 struct Install {
     std::vector<std::string> units{"Рыцарь", "Архимаг", "Следопыт"};
+    // The units' ids, one per name; empty: 1, 2, 3 and so on.
+    std::vector<std::uint32_t> ids;
     std::string game_ini;  // "Rus_KovendarAges.ini"
     std::vector<Map> maps;
     std::uint32_t map_width = 20;
@@ -42,11 +44,13 @@ struct Install {
 inline void write(const std::filesystem::path& dir, const Install& in) {
     table(dir / "_Global.ini", "[GlobalOptions]\r\nBattleEndTurn=30\r\n");
     std::string units;
-    for (std::size_t i = 0; i < in.units.size(); ++i)
-        units += "[" + std::to_string(i + 1) + " " + in.units[i] +
-                 "]\r\nGlobalIndex=" + std::to_string(i + 1) + "\r\nName=" + in.units[i] +
+    for (std::size_t i = 0; i < in.units.size(); ++i) {
+        const std::string id = std::to_string(in.ids.empty() ? i + 1 : in.ids[i]);
+        units += "[" + id + " " + in.units[i] + "]\r\nGlobalIndex=" + id +
+                 "\r\nName=" + in.units[i] +
                  "\r\nStartExpirience=10\r\nHits=40\r\nAttackBlow=6\r\nInitiative=5\r\nManevres="
                  "1\r\nCost=100\r\n";
+    }
     table(dir / "Rus_Units.ini", units);
     table(dir / "Rus_Artefacts.ini", "");
     table(dir / "Rus_Spells.ini", "");
@@ -75,6 +79,40 @@ inline Install with_tutorial() {
     Install in;
     in.game_ini = "[Tutorial]\r\nTutorial_MapName=Tutorial\r\n";
     in.maps = {{"Tutorial", "The First Steps"}, {"Valley", "The Valley"}};
+    return in;
+}
+
+// How a unit table is cut, as a partial copy, a mod's table or a download
+// left half-way leaves it.
+enum class Cut : std::uint8_t { None, Empty, NoHeroUnit, TwoUnits };
+
+// Three hero units and a wolf (unit 4), the table cut as asked, and the map
+// "Watch Test" (file "Watch"), whose army in a far corner is of wolves.
+inline Install watch_test(Cut cut = Cut::None) {
+    Install in;
+    in.units = {"Рыцарь", "Архимаг", "Следопыт", "Волк"};
+    in.ids = {1, 2, 3, 4};
+    switch (cut) {
+        case Cut::None:
+            break;
+        case Cut::Empty:
+            in.units.clear();
+            in.ids.clear();
+            break;
+        case Cut::NoHeroUnit:
+            in.units.erase(in.units.begin());
+            in.ids.erase(in.ids.begin());
+            break;
+        case Cut::TwoUnits:
+            in.units.resize(2);
+            in.ids.resize(2);
+            break;
+    }
+    in.maps = {{"Watch Test", "Watch Test", [](ka::kam::Scenario& s) {
+                    auto wolves = world_test::army(5, 16, 16);
+                    wolves.troops[0] = {4, 0, 2};
+                    s.armies.push_back(wolves);
+                }}};
     return in;
 }
 

@@ -42,6 +42,7 @@
 #include "rules/world/world_helpers.h"
 #include "settings/settings.h"
 #include "support/support.h"
+#include "ui/games/test_install.h"
 
 namespace trailer_program_test {
 
@@ -405,6 +406,78 @@ TEST_F(TrailerProgram, FramesAndDigestsRepeatAndStayUpright) {
     };
     EXPECT_GT(yellow_rows(0, 12), 0);
     EXPECT_EQ(yellow_rows(36, 48), 0);
+}
+
+// The demo's own save in a shot plays to its end as the Load screen plays
+// it: on the built-in content with no install, and with one; a save the
+// Load screen refuses is refused with its reason.
+TEST_F(TrailerProgram, ASavePlaysAsTheLoadScreenLoadsIt) {
+    fs::copy_file(testing_support::data_path("rules/save/load_seeds/demo_save.mvsave"),
+                  dir / "demo.mvsave");
+    write_file(dir / "broken.mvsave", "not a save");
+    const auto shot = [](const std::string& save) {
+        return "save " + save + "\nhero knight\nsize 64x48\nfps 10\nduration 0.3\n";
+    };
+    for (const bool installed : {false, true}) {
+        const std::map<std::string, std::string> vars =
+            installed ? std::map<std::string, std::string>{}
+                      : std::map<std::string, std::string>{
+                            {"MORVEK_KA_DIR", (dir / "no install").string()}};
+        write_file(dir / "shot.txt", shot("demo.mvsave"));
+        const Exit played =
+            run({"--trailer", "shot.txt", "--hashes", "h.txt"}, vars, std::chrono::seconds(120));
+        ASSERT_TRUE(played.ended) << installed;
+        EXPECT_EQ(played.code, 0) << installed << played.err;
+        EXPECT_TRUE(has(read_file(dir / "h.txt"), "\n2 ")) << installed << read_file(dir / "h.txt");
+        fs::remove(dir / "h.txt");
+
+        write_file(dir / "shot.txt", shot("broken.mvsave"));
+        const Exit refused =
+            run({"--trailer", "shot.txt", "--hashes", "h.txt"}, vars, std::chrono::seconds(120));
+        ASSERT_TRUE(refused.ended) << installed;
+        EXPECT_EQ(refused.code, 2) << installed << refused.err;
+        EXPECT_TRUE(has(refused.err, "trailer: cannot load the save broken.mvsave: "))
+            << installed << refused.err;
+        EXPECT_FALSE(has(refused.out, "start: ")) << refused.out;
+        fs::remove(dir / "h.txt");
+    }
+}
+
+// A shot of a map on an install whose unit table lacks what the map or the
+// hero names is refused at its set-up, with the ids, before anything plays.
+TEST_F(TrailerProgram, AMapTheUnitTableCannotPlayIsRefusedAtSetUp) {
+    using test_install::Cut;
+    struct Case {
+        Cut cut;
+        const char* ids;  // none: played
+    };
+    const Case cases[] = {
+        {Cut::None, nullptr},
+        {Cut::Empty, "units 1, 4"},
+        {Cut::NoHeroUnit, "units 1"},
+        {Cut::TwoUnits, "units 4"},
+    };
+    write_file(dir / "shot.txt", "map Watch Test\nhero knight\nsize 64x48\nfps 10\nduration 0.3\n");
+    for (const Case& c : cases) {
+        fs::remove_all(dir / "Kovendar");
+        test_install::write(dir / "Kovendar", test_install::watch_test(c.cut));
+        const Exit done =
+            run({"--trailer", "shot.txt", "--hashes", "h.txt"}, {}, std::chrono::seconds(120));
+        ASSERT_TRUE(done.ended) << c.ids;
+        if (!c.ids) {
+            EXPECT_EQ(done.code, 0) << done.err;
+            EXPECT_TRUE(has(read_file(dir / "h.txt"), "\n2 ")) << read_file(dir / "h.txt");
+            fs::remove(dir / "h.txt");
+            continue;
+        }
+        EXPECT_EQ(done.code, 2) << c.ids << done.err;
+        EXPECT_TRUE(has(done.err, std::string("trailer: The map «Watch Test» uses units or items "
+                                              "that are not in your game (") +
+                                      c.ids + "). It needs a mod, so it cannot be started.\n"))
+            << done.err;
+        EXPECT_FALSE(has(done.out, "start: map")) << done.out;
+        fs::remove(dir / "h.txt");
+    }
 }
 
 // An entry planted at a name the recording writes, in the test's own folder.

@@ -365,17 +365,22 @@ std::optional<Screen> class_select(GameSlot& game, const screens::ContentRef& bu
         // A class whose hero unit the install lacks cannot start: the refusal
         // shows over this screen, which stays. The Enter that asked is used
         // up, so that it does not close the refusal at once.
-        if (map_import::hero_refused(game_map->name, map.title,
-                                     static_cast<std::uint32_t>(chosen + 1), content)) {
+        if (map_import::hero_refused(game_map->name, map.title, static_cast<std::uint8_t>(chosen),
+                                     content)) {
+            widgets::SWALLOWED.slot() = true;
+            return std::nullopt;
+        }
+        auto started = screens::start_game(builtin, game_map, install,
+                                           static_cast<std::uint8_t>(chosen), name);
+        if (!started) {
+            map_import::start_refused(game_map->name, map.title, started.error());
             widgets::SWALLOWED.slot() = true;
             return std::nullopt;
         }
         audio::cue(audio::Cue::Kind::ButtonDown);
         keep_rules(EXPERIMENTAL.slot());
-        auto started = screens::start_game(builtin, game_map, install,
-                                           static_cast<std::uint8_t>(chosen), name);
         game.reset();
-        game = std::move(started);
+        game = std::move(*started);
         leave();
         return Screen(screens::WorldMap{});
     }

@@ -67,6 +67,11 @@ std::string App::clock_label() const {
 void App::restart_game() {
     if (!game) return;
     std::optional<rules::game::Game> fresh;
+    // The game plays on; the refusal is its notice.
+    const auto refused = [&](const rules::game::Refused& r, std::string_view title) {
+        notice = r.text(title);
+        screen = Screen(screens::WorldMap{});
+    };
     const auto* map = game->origin ? std::get_if<rules::save::MapRef>(&*game->origin) : nullptr;
     if (map) {
         const auto not_there = [&] {
@@ -93,7 +98,9 @@ void App::restart_game() {
                                  std::nullopt, nullptr};
         }
         if (!content || !played) return not_there();
-        fresh = rules::script::restart(*game, content, *played->scenario);
+        auto made = rules::script::restart(*game, content, *played->scenario);
+        if (!made) return refused(made.error(), played->scenario->title);
+        fresh = std::move(*made);
         // Otherwise the game keeps its own reference and bytes.
         if (played->ref && played->bytes) rules::game::set_map(*fresh, *played->ref, played->bytes);
         log_play(fresh->clock.label(), play_game_line(*fresh, "restart"));
@@ -118,7 +125,9 @@ void App::restart_game() {
         log_play(fresh->clock.label(), play_game_line(*fresh, "restart"));
     } else if (test_play && test_map && test_content && !game->origin) {
         // The editor's test play: the map and content it started from.
-        fresh = rules::script::restart(*game, test_content, *test_map);
+        auto made = rules::script::restart(*game, test_content, *test_map);
+        if (!made) return refused(made.error(), test_map->title);
+        fresh = std::move(*made);
         log_play(fresh->clock.label(), play_game_line(*fresh, "restart"));
     } else {
         fresh = table.games.start_with_rules(*this, *game);

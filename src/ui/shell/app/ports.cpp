@@ -80,6 +80,8 @@ class TrailerPort final : public trailer::Port {
     std::optional<std::filesystem::path> install_folder() const override;
     const std::vector<ScenarioEntry>& scenarios() const override;
     std::shared_ptr<const rules::content::Content> content() const override;
+    rules::save::SaveResult<rules::game::Game> read_save(
+        const std::filesystem::path& path) const override;
     audio::Settings& settings() override;
     GameSlot& game() override;
     std::deque<dialog::Dialog>& dialogs() override;
@@ -155,6 +157,10 @@ const std::vector<ScenarioEntry>& TrailerPort::scenarios() const {
 }
 std::shared_ptr<const rules::content::Content> TrailerPort::content() const {
     return app_.content;
+}
+rules::save::SaveResult<rules::game::Game> TrailerPort::read_save(
+    const std::filesystem::path& path) const {
+    return ui::read_save(app_, path);
 }
 audio::Settings& TrailerPort::settings() {
     return app_.settings;
