@@ -416,6 +416,42 @@ TEST_F(WindowsOver, OneEscClosesOneWindow) {
     }
 }
 
+// A message over the map while a spell is aimed takes its own Esc: the
+// message closes and the aim goes on.
+TEST_F(WindowsOver, AnEscOverAMessageLeavesTheAim) {
+    ui::GfxHost host;
+    ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
+    start(task);
+    if (HasFatalFailure()) return;
+    ui::App& app = task.app();
+    ui::telemetry_view::DISMISSED.slot() = true;
+    load_game(task);
+    if (HasFatalFailure()) return;
+    app.screen = ui::Screen(ui::screens::WorldMap{});
+    app.game->mana = 1000;
+    for (const auto& spell : app.game->content->spells())
+        if (spell.target == ka::data::SpellTarget::Enemy ||
+            spell.target == ka::data::SpellTarget::OneEnemy) {
+            ui::world_view::TARGETING.slot() = spell.id;
+            break;
+        }
+    ASSERT_TRUE(ui::world_view::TARGETING.slot()) << "no curse";
+    frames(task, 3);
+    ASSERT_TRUE(shown("Cancel: right click or ESC"));
+    app.dialogs.push_back(ui::dialog::Dialog::make("A message"));
+    for (int i = 0; i < 4 && !shown("A message"); ++i) ASSERT_TRUE(task.frame());
+    ASSERT_TRUE(shown("A message"));
+    tap(task, SDLK_ESCAPE);
+    frames(task, 3);
+    EXPECT_TRUE(app.dialogs.empty()) << "the message closed";
+    EXPECT_FALSE(shown("A message"));
+    EXPECT_TRUE(shown("Cancel: right click or ESC")) << "the aim goes on";
+    tap(task, SDLK_ESCAPE);
+    frames(task, 3);
+    EXPECT_FALSE(shown("Cancel: right click or ESC")) << "a second Esc ends the aim";
+    ui::world_view::TARGETING.slot().reset();
+}
+
 // At 1024 x 768 in a battle the keys list ends above the bottom bar, its
 // last line drawn there, or reached by the wheel where the room is short.
 TEST_F(WindowsOver, TheKeysListIsReadWholeAboveTheBar) {

@@ -1802,7 +1802,9 @@ TEST_F(TrailerProgram, AnOutputOverAFileTheRunReadsIsRefused) {
         std::make_shared<const rules::content::Content>(rules::content::Content::from_ka(*install));
     const auto scenario = install->maps.at(0).load();
     ASSERT_TRUE(scenario);
-    rules::game::Game saved = rules::game::from_scenario(content, *scenario, 0);
+    auto made = rules::game::from_scenario(content, *scenario, 0);
+    ASSERT_TRUE(made);
+    rules::game::Game saved = std::move(*made);
     auto map_file = rules::save::of_map(install->maps.at(0).path, install->maps.at(0).name);
     ASSERT_TRUE(map_file) << map_file.error();
     rules::game::set_map(

@@ -300,7 +300,8 @@ std::optional<Screen> clicks(MapFrame& f, const Camera& camera, bool over_interf
     }
     const std::optional<Tile> pointed = pointed_tile(g, camera, over_interface);
     if (std::optional<std::uint32_t>& spell = TARGETING.slot()) {
-        if (widgets::right_clicked() || back_pressed()) {
+        // A window over the map takes its own Esc and right click.
+        if (input_open() && (widgets::right_clicked() || back_pressed())) {
             spell.reset();
             widgets::SWALLOWED.slot() = true;
         } else if (left && pointed && !over_interface) {
