@@ -324,6 +324,15 @@ class Workspace {
     void take(std::size_t index, const std::string& disk);
     Result<> keep_mine(const std::string& path, const std::string& disk);
     Result<> take_disk(const std::string& path, const std::string& disk);
+    // Whether nothing stands on disk at the package path.
+    bool gone_on_disk(std::string_view rel) const;
+    // The open document or picture of `path` whose file is gone: it counts
+    // as unsaved, as a new file's does (its saved text or codes empty), so a
+    // save writes it again, and a change waiting for an answer is over. True
+    // when this made it so.
+    bool on_disk_gone(const std::string& path);
+    // The open documents and pictures not yet so whose files are gone.
+    std::vector<std::string> gone_unmarked() const;
 
     // --- the background build (build.cpp)
 

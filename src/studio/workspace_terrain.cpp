@@ -149,6 +149,12 @@ Result<bool> Workspace::on_disk_terrain(const std::string& path,
     if (doc == terrain.end()) return false;
     // A document's saved bytes are the ones last read, written or kept.
     if (std::equal(doc->saved_bytes.begin(), doc->saved_bytes.end(), bytes.begin(), bytes.end())) {
+        // Back after it was gone: saved again, unless painted since.
+        if (doc->saved.empty()) {
+            const auto back = pack::terrain::decode(bytes, doc->palette);
+            if (back && back->width == doc->width() && back->codes == doc->terrain.codes)
+                doc->saved = doc->terrain.codes;
+        }
         unlist(path);
         return false;
     }

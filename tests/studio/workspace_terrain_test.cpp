@@ -291,5 +291,46 @@ TEST(StudioTerrain, PicturesChangedOnDisk) {
     }
 }
 
+// The open picture deleted on disk counts as unsaved, so a save writes it
+// again; the same picture back makes it clean unless painted since.
+TEST(StudioTerrain, APictureGoneFromDiskIsUnsaved) {
+    const std::string path = "maps/a/terrain.png";
+    struct Case {
+        const char* name;
+        bool painted;  // a cell painted once it was gone
+        bool back;     // the same picture put back, else Save all
+    };
+    for (const Case c : {Case{"back", false, true}, Case{"painted, then back", true, true},
+                         Case{"saved", false, false}, Case{"painted, then saved", true, false}}) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        (void)f.ws.open_terrain("a");
+        EXPECT_TRUE(f.ws.gone_unmarked().empty());
+        fs::remove(f.tmp / path);
+        EXPECT_EQ(f.ws.gone_unmarked(), std::vector<std::string>{path});
+        EXPECT_TRUE(f.ws.on_disk_gone(path));
+        EXPECT_FALSE(f.ws.on_disk_gone(path)) << "once";
+        EXPECT_TRUE(f.ws.gone_unmarked().empty());
+        EXPECT_TRUE(f.ws.any_dirty());
+        if (c.painted) {
+            ASSERT_TRUE(f.ws.paint("a", Cells{{0, 0}}, 2));
+            f.ws.paint_end();
+        }
+        if (c.back) {
+            f.put(path, png(50, 6));
+            EXPECT_FALSE(*f.ws.on_disk_terrain(path, as_bytes(png(50, 6))));
+            EXPECT_EQ(f.ws.any_dirty(), c.painted);
+            continue;
+        }
+        ASSERT_TRUE(f.ws.save_all());
+        EXPECT_FALSE(f.ws.any_dirty());
+        const auto grid =
+            terrain::decode(as_bytes(testing_support::read_file(f.tmp / path)), terrain::Palette{});
+        ASSERT_TRUE(grid);
+        EXPECT_EQ(grid->codes[0], c.painted ? 2 : 6);
+        EXPECT_EQ(grid->codes[1], 6);
+    }
+}
+
 }  // namespace workspace_terrain_test
 }  // namespace
