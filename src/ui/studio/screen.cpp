@@ -338,9 +338,10 @@ void StudioScreen::take_outside_changes(Clock::time_point now) {
             // The tab holds the only copy: unsaved until a save writes it.
             if (ws.on_disk_gone(path)) {
                 drop_conflict(path);
-                log.push_back(tr_fill("{path} was deleted on disk: its text is kept here; save "
-                                      "to write it again",
-                                      {{"path", path}}));
+                log.push_back(
+                    tr_fill("{path} was deleted on disk: its text is kept here; save "
+                            "to write it again",
+                            {{"path", path}}));
             }
             if (unread.erase(path) != 0) rebuild = true;
             continue;
