@@ -9,6 +9,7 @@
 #include <string_view>
 #include <system_error>
 #include <unordered_map>
+#include <utility>
 
 #include "studio/workspace.h"
 
@@ -341,6 +342,7 @@ DiskChange Workspace::on_disk_change(const std::string& path, const std::string&
     const auto doc =
         std::find_if(docs.begin(), docs.end(), [&](const Doc& d) { return d.path == path; });
     if (doc == docs.end()) return {};
+    if (auto went = gone.extract(path)) doc->saved = std::move(went.mapped());
     if (disk == doc->saved || disk == doc->text) {
         doc->saved = disk;
         unlist(path);
@@ -390,9 +392,9 @@ bool Workspace::on_disk_gone(const std::string& path) {
     const auto picture = std::find_if(terrain.begin(), terrain.end(),
                                       [&](const paint::TerrainDoc& t) { return t.path == path; });
     if (doc != docs.end() && !doc->saved.empty()) {
-        doc->saved.clear();
+        gone[path] = std::exchange(doc->saved, std::string());
     } else if (picture != terrain.end() && !picture->saved.empty()) {
-        // The bytes last read stay, so that the same picture back is known.
+        // Its bytes last read or written stay to compare the file back with.
         picture->saved.clear();
     } else {
         return false;

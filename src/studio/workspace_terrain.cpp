@@ -147,14 +147,12 @@ Result<bool> Workspace::on_disk_terrain(const std::string& path,
     const auto doc = std::find_if(terrain.begin(), terrain.end(),
                                   [&](const paint::TerrainDoc& d) { return d.path == path; });
     if (doc == terrain.end()) return false;
+    // Back after it was gone: offered as before it went.
+    if (doc->saved.empty())
+        if (auto last = pack::terrain::decode(doc->saved_bytes, doc->palette))
+            doc->saved = std::move(last->codes);
     // A document's saved bytes are the ones last read, written or kept.
     if (std::equal(doc->saved_bytes.begin(), doc->saved_bytes.end(), bytes.begin(), bytes.end())) {
-        // Back after it was gone: saved again, unless painted since.
-        if (doc->saved.empty()) {
-            const auto back = pack::terrain::decode(bytes, doc->palette);
-            if (back && back->width == doc->width() && back->codes == doc->terrain.codes)
-                doc->saved = doc->terrain.codes;
-        }
         unlist(path);
         return false;
     }

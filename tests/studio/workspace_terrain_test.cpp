@@ -292,16 +292,19 @@ TEST(StudioTerrain, PicturesChangedOnDisk) {
 }
 
 // The open picture deleted on disk counts as unsaved, so a save writes it
-// again; the same picture back makes it clean unless painted since.
+// again; the picture back is taken as before it went: the same one makes it
+// clean unless painted since, another reloads it.
 TEST(StudioTerrain, APictureGoneFromDiskIsUnsaved) {
     const std::string path = "maps/a/terrain.png";
     struct Case {
         const char* name;
-        bool painted;  // a cell painted once it was gone
-        bool back;     // the same picture put back, else Save all
+        bool painted;     // a cell painted once it was gone
+        bool back;        // the picture put back, else Save all
+        std::uint8_t as;  // the code of the picture back
     };
-    for (const Case c : {Case{"back", false, true}, Case{"painted, then back", true, true},
-                         Case{"saved", false, false}, Case{"painted, then saved", true, false}}) {
+    for (const Case c : {Case{"back", false, true, 6}, Case{"painted, then back", true, true, 6},
+                         Case{"another back", false, true, 5}, Case{"saved", false, false, 6},
+                         Case{"painted, then saved", true, false, 6}}) {
         SCOPED_TRACE(c.name);
         Fixture f;
         (void)f.ws.open_terrain("a");
@@ -317,9 +320,10 @@ TEST(StudioTerrain, APictureGoneFromDiskIsUnsaved) {
             f.ws.paint_end();
         }
         if (c.back) {
-            f.put(path, png(50, 6));
-            EXPECT_FALSE(*f.ws.on_disk_terrain(path, as_bytes(png(50, 6))));
+            f.put(path, png(50, c.as));
+            EXPECT_EQ(*f.ws.on_disk_terrain(path, as_bytes(png(50, c.as))), c.as != 6);
             EXPECT_EQ(f.ws.any_dirty(), c.painted);
+            EXPECT_EQ(f.at("a", 1, 0), c.as);
             continue;
         }
         ASSERT_TRUE(f.ws.save_all());
