@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <span>
+#include <string_view>
+#include <system_error>
 #include <unordered_map>
+#include <utility>
 
 #include "studio/workspace.h"
 
@@ -338,6 +342,7 @@ DiskChange Workspace::on_disk_change(const std::string& path, const std::string&
     const auto doc =
         std::find_if(docs.begin(), docs.end(), [&](const Doc& d) { return d.path == path; });
     if (doc == docs.end()) return {};
+    if (auto went = gone.extract(path)) doc->saved = std::move(went.mapped());
     if (disk == doc->saved || disk == doc->text) {
         doc->saved = disk;
         unlist(path);
@@ -371,6 +376,40 @@ Result<> Workspace::keep_mine(const std::string& path, const std::string& disk) 
     docs[*index].saved = disk;
     unlist(path);
     return {};
+}
+
+bool Workspace::gone_on_disk(std::string_view rel) const {
+    const auto path = safe_rel(rel);
+    if (!path) return false;
+    std::error_code ec;
+    return std::filesystem::symlink_status(root / *path, ec).type() ==
+           std::filesystem::file_type::not_found;
+}
+
+bool Workspace::on_disk_gone(const std::string& path) {
+    const auto doc =
+        std::find_if(docs.begin(), docs.end(), [&](const Doc& d) { return d.path == path; });
+    const auto picture = std::find_if(terrain.begin(), terrain.end(),
+                                      [&](const paint::TerrainDoc& t) { return t.path == path; });
+    if (doc != docs.end() && !doc->saved.empty()) {
+        gone[path] = std::exchange(doc->saved, std::string());
+    } else if (picture != terrain.end() && !picture->saved.empty()) {
+        // Its bytes last read or written stay to compare the file back with.
+        picture->saved.clear();
+    } else {
+        return false;
+    }
+    unlist(path);
+    return true;
+}
+
+std::vector<std::string> Workspace::gone_unmarked() const {
+    std::vector<std::string> out;
+    for (const Doc& d : docs)
+        if (!d.saved.empty() && gone_on_disk(d.path)) out.push_back(d.path);
+    for (const paint::TerrainDoc& t : terrain)
+        if (!t.saved.empty() && gone_on_disk(t.path)) out.push_back(t.path);
+    return out;
 }
 
 Result<> Workspace::take_disk(const std::string& path, const std::string& disk) {

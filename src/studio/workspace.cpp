@@ -212,6 +212,7 @@ Result<> Workspace::save(std::size_t index) {
     if (auto r = write_package_file(d.path, std::span<const std::uint8_t>(p, text.size())); !r)
         return r;
     docs[index].saved = text;
+    gone.erase(d.path);
     return {};
 }
 

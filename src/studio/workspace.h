@@ -191,6 +191,9 @@ class Workspace {
     // edits by it changing.
     std::uint64_t recorded = 0;
     std::vector<std::string> unanswered;  // changed on disk while edited here
+    // The saved texts of open documents whose files went from the disk: the
+    // file back is compared with them, as with the saved text before.
+    std::map<std::string, std::string> gone;
     // Files a save found changed on disk and did not write: to be read
     // again, as the watcher's paths are.
     std::vector<std::string> reread;
@@ -324,6 +327,15 @@ class Workspace {
     void take(std::size_t index, const std::string& disk);
     Result<> keep_mine(const std::string& path, const std::string& disk);
     Result<> take_disk(const std::string& path, const std::string& disk);
+    // Whether nothing stands on disk at the package path.
+    bool gone_on_disk(std::string_view rel) const;
+    // The open document or picture of `path` whose file is gone: it counts
+    // as unsaved, as a new file's does (its saved text or codes empty), so a
+    // save writes it again, and a change waiting for an answer is over; the
+    // file back is offered as before it went. True when this made it so.
+    bool on_disk_gone(const std::string& path);
+    // The open documents and pictures not yet so whose files are gone.
+    std::vector<std::string> gone_unmarked() const;
 
     // --- the background build (build.cpp)
 

@@ -147,6 +147,10 @@ Result<bool> Workspace::on_disk_terrain(const std::string& path,
     const auto doc = std::find_if(terrain.begin(), terrain.end(),
                                   [&](const paint::TerrainDoc& d) { return d.path == path; });
     if (doc == terrain.end()) return false;
+    // Back after it was gone: offered as before it went.
+    if (doc->saved.empty())
+        if (auto last = pack::terrain::decode(doc->saved_bytes, doc->palette))
+            doc->saved = std::move(last->codes);
     // A document's saved bytes are the ones last read, written or kept.
     if (std::equal(doc->saved_bytes.begin(), doc->saved_bytes.end(), bytes.begin(), bytes.end())) {
         unlist(path);

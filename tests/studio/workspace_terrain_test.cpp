@@ -291,5 +291,50 @@ TEST(StudioTerrain, PicturesChangedOnDisk) {
     }
 }
 
+// The open picture deleted on disk counts as unsaved, so a save writes it
+// again; the picture back is taken as before it went: the same one makes it
+// clean unless painted since, another reloads it.
+TEST(StudioTerrain, APictureGoneFromDiskIsUnsaved) {
+    const std::string path = "maps/a/terrain.png";
+    struct Case {
+        const char* name;
+        bool painted;     // a cell painted once it was gone
+        bool back;        // the picture put back, else Save all
+        std::uint8_t as;  // the code of the picture back
+    };
+    for (const Case c : {Case{"back", false, true, 6}, Case{"painted, then back", true, true, 6},
+                         Case{"another back", false, true, 5}, Case{"saved", false, false, 6},
+                         Case{"painted, then saved", true, false, 6}}) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        (void)f.ws.open_terrain("a");
+        EXPECT_TRUE(f.ws.gone_unmarked().empty());
+        fs::remove(f.tmp / path);
+        EXPECT_EQ(f.ws.gone_unmarked(), std::vector<std::string>{path});
+        EXPECT_TRUE(f.ws.on_disk_gone(path));
+        EXPECT_FALSE(f.ws.on_disk_gone(path)) << "once";
+        EXPECT_TRUE(f.ws.gone_unmarked().empty());
+        EXPECT_TRUE(f.ws.any_dirty());
+        if (c.painted) {
+            ASSERT_TRUE(f.ws.paint("a", Cells{{0, 0}}, 2));
+            f.ws.paint_end();
+        }
+        if (c.back) {
+            f.put(path, png(50, c.as));
+            EXPECT_EQ(*f.ws.on_disk_terrain(path, as_bytes(png(50, c.as))), c.as != 6);
+            EXPECT_EQ(f.ws.any_dirty(), c.painted);
+            EXPECT_EQ(f.at("a", 1, 0), c.as);
+            continue;
+        }
+        ASSERT_TRUE(f.ws.save_all());
+        EXPECT_FALSE(f.ws.any_dirty());
+        const auto grid =
+            terrain::decode(as_bytes(testing_support::read_file(f.tmp / path)), terrain::Palette{});
+        ASSERT_TRUE(grid);
+        EXPECT_EQ(grid->codes[0], c.painted ? 2 : 6);
+        EXPECT_EQ(grid->codes[1], 6);
+    }
+}
+
 }  // namespace workspace_terrain_test
 }  // namespace

@@ -256,16 +256,28 @@ void StudioScreen::take_outside_changes(Clock::time_point now) {
     // What a save found changed on disk is read again like a reported path.
     for (std::string& path : ws.reread) pending.try_emplace(std::move(path), now);
     ws.reread.clear();
-    std::vector<std::string> due;
+    std::set<std::string> due;
     for (auto it = pending.begin(); it != pending.end();) {
         if (now - it->second >= SETTLE) {
-            due.push_back(it->first);
+            due.insert(it->first);
             it = pending.erase(it);
         } else {
             ++it;
         }
     }
     if (due.empty()) return;
+    // A folder moved or removed is told alone: the open files in it are read
+    // again too.
+    const auto under = [&](const std::string& folder, const std::string& path) {
+        return !folder.empty() && path.size() > folder.size() && path.starts_with(folder) &&
+               path[folder.size()] == '/';
+    };
+    for (const std::string& path : std::vector(due.begin(), due.end())) {
+        for (const auto& d : ws.docs)
+            if (under(path, d.path)) due.insert(d.path);
+        for (const auto& t : ws.terrain)
+            if (under(path, t.path)) due.insert(t.path);
+    }
     if (auto refreshed = ws.refresh_entries(); !refreshed) log.push_back(refreshed.error());
     // The build reads every file but the open text documents from the disk.
     bool rebuild = false;
@@ -280,8 +292,13 @@ void StudioScreen::take_outside_changes(Clock::time_point now) {
             auto bytes = ws.read_bytes(path);
             if (!bytes) {
                 log.push_back(bytes.error());
-                unread.insert(path);
                 rebuild = true;
+                if (ws.gone_on_disk(path)) {
+                    if (ws.on_disk_gone(path)) drop_conflict(path);
+                    unread.erase(path);
+                } else {
+                    unread.insert(path);
+                }
                 continue;
             }
             if (unread.erase(path) != 0) rebuild = true;
@@ -317,15 +334,24 @@ void StudioScreen::take_outside_changes(Clock::time_point now) {
             continue;
         }
         auto text = ws.read_text(path);
+        if (!text && ws.gone_on_disk(path)) {
+            // The tab holds the only copy: unsaved until a save writes it.
+            if (ws.on_disk_gone(path)) {
+                drop_conflict(path);
+                log.push_back(
+                    tr_fill("{path} was deleted on disk: its text is kept here; save "
+                            "to write it again",
+                            {{"path", path}}));
+            }
+            if (unread.erase(path) != 0) rebuild = true;
+            continue;
+        }
         if (!text) {
-            // The build says what the package makes of it. A file gone
-            // leaves nothing to keep: a save makes it anew. One that cannot
+            // The build says what the package makes of it. One that cannot
             // be read is not saved over (the save looks at it first).
             unread.insert(path);
             rebuild = true;
-            std::error_code ec;
-            const auto st = std::filesystem::symlink_status(ws.root / path, ec);
-            if (st.type() != std::filesystem::file_type::not_found) log.push_back(text.error());
+            log.push_back(text.error());
             continue;
         }
         if (unread.erase(path) != 0) rebuild = true;
@@ -354,6 +380,18 @@ void StudioScreen::take_outside_changes(Clock::time_point now) {
         }
     }
     if (rebuild) outside_reload();
+}
+
+void StudioScreen::drop_conflict(const std::string& path) {
+    std::erase_if(conflicts, [&](const Conflict& c) { return c.path == path; });
+}
+
+void StudioScreen::reread_gone() {
+    const Clock::time_point now = hooks.now();
+    const std::vector<std::string> gone = ws.gone_unmarked();
+    if (gone.empty()) return;
+    for (const std::string& path : gone) pending[path] = now - SETTLE;
+    take_outside_changes(now);
 }
 
 std::optional<std::string> StudioScreen::map_file() const {
@@ -411,6 +449,7 @@ void StudioScreen::before_show(const ka::install::KaInstall* given, const ka_art
 }
 
 Action StudioScreen::play() {
+    reread_gone();
     if (!map.shown()) {
         report(std::string(i18n::tr("Pick a map to play first")));
         return {};
@@ -479,6 +518,7 @@ base::Result<void, std::string> StudioScreen::preselect(const std::optional<std:
 // --- commands
 
 void StudioScreen::save_selected() {
+    reread_gone();
     if (script_doc && *script_doc < ws.docs.size()) {
         if (auto saved = ws.save(*script_doc); !saved) return report(saved.error());
         log.push_back(tr_fill("Saved {path}", {{"path", ws.docs[*script_doc].path}}));
@@ -505,6 +545,7 @@ void StudioScreen::save_selected() {
 }
 
 void StudioScreen::save_all() {
+    reread_gone();
     if (auto saved = ws.save_all(); !saved) {
         report(saved.error());
     } else {
@@ -740,6 +781,7 @@ std::optional<Action> StudioScreen::run_command(std::string_view id, audio::Stud
 }
 
 Action StudioScreen::leave(Action::Kind to) {
+    reread_gone();
     leaving = to;
     if (ws.any_dirty()) {
         confirm_exit = true;

@@ -207,8 +207,9 @@ class StudioScreen {
     std::unique_ptr<gfx::TextureFactory> textures;  // the Palette tab's pictures
     std::unique_ptr<Changes> watch;
     std::map<std::string, Clock::time_point> pending;
-    // The open files a settled change left unreadable or gone: the build
-    // looks at them on the disk too, so their reading again builds anew.
+    // The open files a settled change left on disk but unreadable: the
+    // build's load of the folder looks at them too (a link refused, a read
+    // failed), so their reading again, or going, builds anew.
     std::set<std::string> unread;
     std::deque<Conflict> conflicts;
     palette::Palette palette;
@@ -259,6 +260,10 @@ class StudioScreen {
     void note(const char* id);
     StudioScreen() = default;
     void take_outside_changes(Clock::time_point now);
+    // Open files gone from the disk that the watcher has not told (yet, or
+    // at all) are read again now, so that what follows counts them unsaved.
+    void reread_gone();
+    void drop_conflict(const std::string& path);
     std::optional<std::string> map_file() const;
     std::vector<pack::diag::Diagnostic> problem_rows() const;
     void toolbar(audio::StudioPrefs& prefs);

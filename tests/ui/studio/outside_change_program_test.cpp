@@ -2,9 +2,10 @@
 // in the app's real task in an offscreen window over the fixture install, on
 // a copy of the example package opened from the main menu's Editor entry,
 // every key, click and typed character pushed into SDL's queue: an open
-// file made unreadable, the package folder removed and copied back, a
-// broken file repaired and an open one back from a link. Nothing another
-// program wrote is saved over without a word, and what it wrote is taken in.
+// file made unreadable or deleted, the package folder removed and copied
+// back, a broken file repaired and an open one back from a link. Nothing
+// another program wrote is saved over without a word, what it wrote is taken
+// in, and what it deleted is kept as unsaved.
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <sys/fsuid.h>
@@ -19,6 +20,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "../shell/sdl_events.h"
 #include "gfx/gui.h"
@@ -587,6 +589,110 @@ TEST_P(GiveGold, TakesTheDisksValueUnlessTyped) {
 INSTANTIATE_TEST_SUITE_P(Typed, GiveGold, ::testing::Values("", "120"), [](const auto& run) {
     return std::string(*run.param ? "Typed" : "NothingTyped");
 });
+
+// `maps/meadow/map.toml` and `texts/en.toml` open in Script tabs, nothing
+// typed, each deleted from outside: Output names each and its tab is marked
+// unsaved. Save all then writes each back as the tab shows it; with nothing
+// saved, leaving asks and F5 says the unsaved edits are not in the game.
+enum class Gone : std::uint8_t {
+    REMOVED,
+    FOLDER_MOVED,  // `texts/` moved out of the package, the map file removed
+    SAVED_AT_ONCE  // both removed and Save all before the watcher's report settles
+};
+enum class Then : std::uint8_t { SAVE_ALL, LEAVE, PLAY };
+
+struct GoneRow {
+    const char* name;
+    Gone gone;
+    Then then;
+    const char* lang = "en";
+    const char* said = "{path} was deleted on disk: its text is kept here; save to write it again";
+};
+
+class DeletedOutside : public HeldField, public ::testing::WithParamInterface<GoneRow> {};
+
+TEST_P(DeletedOutside, IsKeptAsUnsaved) {
+    const GoneRow& row = GetParam();
+    const std::vector<std::string> paths{"maps/meadow/map.toml", "texts/en.toml"};
+    std::optional<testing_support::EnvVar> no_install;
+    if (row.then == Then::PLAY)
+        no_install.emplace("MORVEK_KA_DIR", (window.dir / "no-install").string());
+    ASSERT_NO_FATAL_FAILURE(open_studio({}, row.lang));
+    std::vector<std::string> texts;
+    for (const std::string& path : paths) {
+        texts.push_back(testing_support::read_file(copy / path));
+        ASSERT_NO_FATAL_FAILURE(click_text(fs::path(path).filename().string()));
+        frames(2);
+    }
+    ASSERT_EQ(screen().ws.docs.size(), 2u);
+    ASSERT_FALSE(drawn(i18n::tr("Unsaved changes")));
+
+    if (row.gone == Gone::FOLDER_MOVED) {
+        fs::rename(copy / "texts", window.dir / "texts");
+        fs::remove(copy / paths[0]);
+    } else {
+        for (const std::string& path : paths) fs::remove(copy / path);
+    }
+    if (row.gone == Gone::SAVED_AT_ONCE) chord(SDLK_s, {SDLK_LCTRL, SDLK_LSHIFT});
+    for (const std::string& path : paths)
+        ASSERT_NO_FATAL_FAILURE(until_logged(i18n::fill(row.said, {{"path", path}})));
+    ASSERT_NO_FATAL_FAILURE(drawer_on(true));
+    for (const std::string& path : paths) {
+        EXPECT_TRUE(drawn(i18n::fill(row.said, {{"path", path}}))) << path;
+        if (row.gone != Gone::SAVED_AT_ONCE) {
+            EXPECT_TRUE(drawn(fs::path(path).filename().string() + " (*)")) << path;
+            EXPECT_FALSE(fs::exists(copy / path)) << path;
+        }
+    }
+    EXPECT_EQ(drawn(i18n::tr("Unsaved changes")).has_value(), row.gone != Gone::SAVED_AT_ONCE);
+
+    switch (row.then) {
+        case Then::SAVE_ALL:
+            if (row.gone != Gone::SAVED_AT_ONCE) chord(SDLK_s, {SDLK_LCTRL, SDLK_LSHIFT});
+            // The watcher's reports of the writes taken in.
+            frames_until([&] { return screen().pending.empty(); }, 30000ms);
+            EXPECT_TRUE(drawn(i18n::tr("All files saved.")));
+            EXPECT_FALSE(drawn(i18n::tr("Unsaved changes")));
+            EXPECT_TRUE(screen().conflicts.empty());
+            for (std::size_t i = 0; i < paths.size(); ++i) {
+                const std::string name = fs::path(paths[i]).filename().string();
+                EXPECT_EQ(testing_support::read_file(copy / paths[i]), texts[i]) << paths[i];
+                EXPECT_EQ(screen().ws.text_of(paths[i]).value_or(""), texts[i])
+                    << "shown: " << paths[i];
+                EXPECT_TRUE(drawn(name)) << name;
+                EXPECT_FALSE(drawn(name + " (*)")) << name;
+            }
+            break;
+        case Then::LEAVE:
+            ASSERT_NO_FATAL_FAILURE(click_at("exit"));
+            EXPECT_TRUE(drawn(i18n::tr("Save the changed files before leaving?")));
+            EXPECT_EQ(task->app().screen.id(), ui::ScreenId::Studio);
+            break;
+        case Then::PLAY:
+            chord(SDLK_F5, {});
+            frames(2);
+            EXPECT_TRUE(
+                drawn(i18n::tr("Playing the saved files; unsaved edits are not in the game.")));
+            EXPECT_TRUE(drawn(i18n::tr("Playing needs the game's install (MORVEK_KA_DIR).")));
+            break;
+    }
+    if (row.then != Then::SAVE_ALL) {
+        for (const std::string& path : paths) EXPECT_FALSE(fs::exists(copy / path)) << path;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, DeletedOutside,
+    ::testing::Values(
+        GoneRow{"RemovedThenSaveAll", Gone::REMOVED, Then::SAVE_ALL},
+        GoneRow{"RemovedThenLeave", Gone::REMOVED, Then::LEAVE},
+        GoneRow{"RemovedThenPlay", Gone::REMOVED, Then::PLAY},
+        GoneRow{"FolderMovedThenSaveAll", Gone::FOLDER_MOVED, Then::SAVE_ALL},
+        GoneRow{"SavedAtOnce", Gone::SAVED_AT_ONCE, Then::SAVE_ALL},
+        GoneRow{"RemovedThenSaveAllInRussian", Gone::REMOVED, Then::SAVE_ALL, "ru",
+                "{path} удалён на диске: его текст остаётся здесь; сохраните, чтобы записать "
+                "файл снова"}),
+    [](const auto& run) { return std::string(run.param.name); });
 
 }  // namespace studio_outside_change_program_tests
 }  // namespace

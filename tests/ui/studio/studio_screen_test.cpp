@@ -197,8 +197,8 @@ TEST_F(StudioScreenModel, OutsideChangesAreBuilt) {
 
 // An open document's file that cannot be read is said in Output, and
 // saving over it is refused for that until a text that can be read answers
-// it; no change waits for an answer. A file gone is nothing to keep: the
-// save makes it.
+// it; no change waits for an answer. A file gone is said, and the save
+// makes it.
 TEST_F(StudioScreenModel, AnUnreadableFileWaitsForAReadableOne) {
     settle();
     const auto doc = s->ws.open_doc("texts/en.toml");
@@ -228,7 +228,9 @@ TEST_F(StudioScreenModel, AnUnreadableFileWaitsForAReadableOne) {
     EXPECT_TRUE(s->ws.unanswered.empty());
     EXPECT_EQ(s->log.size(), 1u);
     changed(std::nullopt);
-    EXPECT_EQ(s->log.size(), 1u);
+    ASSERT_EQ(s->log.size(), 2u);
+    EXPECT_EQ(s->log[1],
+              "texts/en.toml was deleted on disk: its text is kept here; save to write it again");
     EXPECT_TRUE(s->ws.unanswered.empty());
     ASSERT_TRUE(s->ws.save(*doc));
     EXPECT_EQ(testing_support::read_file(path), saved + "mine = \"M\"\n");
