@@ -281,8 +281,7 @@ base::Result<void, std::string> Runner::new_game(const NewGame& action) {
         if (!action.carry) {
             auto made = rules::game::from_scenario(content_cache, *scenario, hero_class);
             if (!made) {
-                return base::unexpected(
-                    fmt::format("map {}: {}", action.map, made.error().text(scenario->title)));
+                return base::unexpected(made.error().text(scenario->title));
             }
             fresh = std::move(*made);
         } else {
@@ -290,8 +289,7 @@ base::Result<void, std::string> Runner::new_game(const NewGame& action) {
             if (!next) return base::unexpected(fmt::format("map {}: {}", action.map, next.error()));
             auto made = rules::script::from_campaign(content_cache, *scenario, *next);
             if (!made) {
-                return base::unexpected(
-                    fmt::format("map {}: {}", action.map, made.error().text(scenario->title)));
+                return base::unexpected(made.error().text(scenario->title));
             }
             fresh = std::move(*made);
             if (action.carry->reveal) reveal_all(fresh->fog);

@@ -180,12 +180,9 @@ Game new_game(std::shared_ptr<const content::Content> content, std::uint8_t hero
     return g;
 }
 
-std::uint32_t hero_unit_id(std::uint8_t hero_class) {
-    return std::uint32_t{hero_class} + 1;
-}
-
 map_refs::Unknown lacking_hero(const content::Content& content, std::uint8_t hero_class) {
-    const std::uint32_t id = hero_unit_id(hero_class);
+    const content::HeroClass hc{static_cast<content::HeroClass::Value>(hero_class)};
+    const std::uint32_t id = hc.hero_unit().value;
     return map_refs::collect(std::span(&id, 1), {}, content);
 }
 

@@ -43,9 +43,6 @@ Game with_world(std::shared_ptr<const content::Content> content, world::World wo
 // The built-in demo game for a hero class (0, 1 or 2).
 Game new_game(std::shared_ptr<const content::Content> content, std::uint8_t hero_class);
 
-// The unit id of a hero class's hero (class + 1).
-std::uint32_t hero_unit_id(std::uint8_t hero_class);
-
 // The hero class's unit when the content lacks it; empty lists otherwise.
 map_refs::Unknown lacking_hero(const content::Content& content, std::uint8_t hero_class);
 

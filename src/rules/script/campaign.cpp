@@ -177,13 +177,22 @@ map_refs::Unknown lacking(const ka::kam::Scenario& scenario, const content::Cont
     map_refs::Unknown known_not = map_refs::unknown(scenario, content);
     std::vector<std::uint32_t> units = std::move(known_not.units);
     std::vector<std::uint32_t> items = std::move(known_not.items);
-    units.push_back(game::hero_unit_id(class_index(next.hero_class)));
+    units.push_back(next.hero_class.hero_unit().value);
+    const auto add_items = [&](const units::Unit& u) {
+        for (const auto& cell : u.items)
+            if (cell) items.push_back(cell->value);
+        for (const content::ItemId p : u.potions) items.push_back(p.value);
+    };
+    // The carried hero's own kind gives way to the class's when missing.
+    add_items(next.hero);
+    if (next.inventory) {
+        for (const pack::Cell& c : next.inventory->cells)
+            if (c) items.push_back(c->value);
+    }
     if (next.army) {
         for (const units::Unit& u : *next.army) {
             units.push_back(u.def.value);
-            for (const auto& cell : u.items)
-                if (cell) items.push_back(cell->value);
-            for (const content::ItemId p : u.potions) items.push_back(p.value);
+            add_items(u);
         }
     }
     return map_refs::collect(units, items, content);

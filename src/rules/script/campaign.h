@@ -41,7 +41,8 @@ std::optional<std::size_t> find_next_map(std::string_view name,
 void apply_carry_over(game::Game& game, const NextMap& next);
 
 // What the next map's game would name that the content lacks: the map's
-// ids, the record's hero class's unit and its army's units and items.
+// ids, the record's hero class's unit, the items of its hero and pack, and
+// its army's units and items.
 map_refs::Unknown lacking(const ka::kam::Scenario& scenario, const content::Content& content,
                           const NextMap& next);
 

@@ -100,7 +100,7 @@ const rules::save::ListedSave* newest(const std::vector<rules::save::ListedSave>
 }  // namespace
 
 rules::save::SaveResult<rules::game::Game> read_save(const AppContext& app,
-                                                    const std::filesystem::path& path) {
+                                                     const std::filesystem::path& path) {
     const auto install = load_install(app);
     return rules::save::load(path, app.builtin, install, listed_maps(app, install));
 }

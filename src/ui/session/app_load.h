@@ -23,7 +23,7 @@ struct AppContext;
 // played) when both are loaded, else the listed maps. The app is left as
 // it was.
 rules::save::SaveResult<rules::game::Game> read_save(const AppContext& app,
-                                                    const std::filesystem::path& path);
+                                                     const std::filesystem::path& path);
 // Success replaces the game and the screen (the battle screen for a pending
 // foe, else the world map); a failure leaves its line in `load_error` and
 // gives the error.

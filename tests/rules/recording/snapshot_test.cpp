@@ -8,6 +8,7 @@
 #include "record/record.h"
 #include "rules/events/engine.h"
 #include "rules/game/pause.h"
+#include "rules/helpers.h"
 #include "rules/recording/record.h"
 #include "rules/recording/snapshot.h"
 #include "rules/save/load_helpers.h"
@@ -307,6 +308,16 @@ TEST_F(MapSnapshots, ArmyCountIsChecked) {
         ASSERT_FALSE(r);
         EXPECT_EQ(r.error(), std::to_string(n) + " army records for 3 armies");
     }
+}
+
+// A record watched on a content without its hero's unit is not rebuilt on it.
+TEST_F(MapSnapshots, AContentLackingWhatTheRecordNamesIsARestoreError) {
+    const auto cut = std::make_shared<const rules::content::Content>(
+        rules_test::content_of({rules_test::unit(2), rules_test::unit(3)}));
+    const auto r = Snapshot::restore(packed(), nullptr, Install{dir.path(), cut}, nullptr);
+    ASSERT_FALSE(r);
+    EXPECT_TRUE(r.error().starts_with("the record names units or items the content lacks (units 1"))
+        << r.error();
 }
 
 }  // namespace

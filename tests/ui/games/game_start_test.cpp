@@ -53,7 +53,7 @@ TEST(GameStart, TheDemoStartsPerClassAndName) {
     PlayLines play;
     for (std::uint8_t c = 0; c < 3; ++c) {
         for (const std::string name : {"", "Mira"}) {
-            const auto game = start_game_with_rules(demo(), nullptr, nullptr, c, name, {});
+            const auto game = start_game_with_rules(demo(), nullptr, nullptr, c, name, {}).value();
             EXPECT_EQ(rules::game::hero(game).def, UnitId(c + 1u));
             EXPECT_EQ(game.hero_name.value_or(""), name);
             ASSERT_FALSE(play.lines.empty());
@@ -69,7 +69,7 @@ TEST(GameStart, TheChosenRulesComeWithTheGame) {
     PlayLines play;
     auto& chosen = ui::new_game::EXPERIMENTAL.slot();
     chosen.fast_ai = true;
-    const auto game = start_game(demo(), nullptr, nullptr, 0, "");
+    const auto game = start_game(demo(), nullptr, nullptr, 0, "").value();
     chosen = {};
     EXPECT_TRUE(game.content->rules().fast_ai);
     EXPECT_FALSE(demo()->rules().fast_ai);
@@ -81,7 +81,7 @@ TEST(GameStart, AMapFileGameIsReferencedByItsFile) {
     const auto entry = written(dir / "Isles.KAm", "Isles");
     const auto map = ui::read_game_map(entry);
     ASSERT_TRUE(map) << map.error();
-    const auto game = start_game_with_rules(demo(), &*map, demo(), 1, "Ada", {});
+    const auto game = start_game_with_rules(demo(), &*map, demo(), 1, "Ada", {}).value();
     const auto bytes = load_test::bytes_of(load_test::small_map());
     ASSERT_TRUE(game.origin.has_value());
     EXPECT_EQ(*game.origin,
@@ -93,7 +93,7 @@ TEST(GameStart, AMapFileGameIsReferencedByItsFile) {
     fs::remove(entry.path);
     const auto gone = ui::read_game_map(entry);
     ASSERT_TRUE(gone) << gone.error();
-    const auto lost = start_game_with_rules(demo(), &*gone, demo(), 1, "", {});
+    const auto lost = start_game_with_rules(demo(), &*gone, demo(), 1, "", {}).value();
     EXPECT_FALSE(lost.origin && std::holds_alternative<rules::save::MapRef>(*lost.origin));
     EXPECT_EQ(lost.campaign, "Isles");
 }
@@ -190,7 +190,7 @@ TEST(GameStart, TheNextMapKeepsTheCampaignName) {
     ASSERT_TRUE(found);
     const auto map = ui::read_game_map(found->second);
     ASSERT_TRUE(map) << map.error();
-    const auto game = campaign_game(demo(), found->first, *map, "The long road");
+    const auto game = campaign_game(demo(), found->first, *map, "The long road").value();
     EXPECT_EQ(game.campaign, "The long road");
     ASSERT_TRUE(game.origin && std::holds_alternative<rules::save::MapRef>(*game.origin));
     EXPECT_EQ(std::get<rules::save::MapRef>(*game.origin).file, "Next");
@@ -209,7 +209,7 @@ TEST(GameStart, TheNextMapKeepsTheCampaignName) {
     fs::remove(entry.path);
     const auto gone = ui::read_game_map(found->second);
     ASSERT_TRUE(gone) << gone.error();
-    EXPECT_EQ(campaign_game(demo(), found->first, *gone, "The long road").campaign,
+    EXPECT_EQ(campaign_game(demo(), found->first, *gone, "The long road").value().campaign,
               "The long road");
 }
 

@@ -46,7 +46,8 @@ inline void write(const std::filesystem::path& dir, const Install& in) {
     std::string units;
     for (std::size_t i = 0; i < in.units.size(); ++i) {
         const std::string id = std::to_string(in.ids.empty() ? i + 1 : in.ids[i]);
-        units += "[" + id + " " + in.units[i] + "]\r\nGlobalIndex=" + id + "\r\nName=" + in.units[i] +
+        units += "[" + id + " " + in.units[i] + "]\r\nGlobalIndex=" + id +
+                 "\r\nName=" + in.units[i] +
                  "\r\nStartExpirience=10\r\nHits=40\r\nAttackBlow=6\r\nInitiative=5\r\nManevres="
                  "1\r\nCost=100\r\n";
     }

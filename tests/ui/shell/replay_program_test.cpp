@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/support.h"
+#include "ui/games/test_install.h"
 
 extern char** environ;
 
@@ -160,6 +161,49 @@ TEST(ReplayProgram, ExitStatuses) {
         const Exit e = run(dir, c.args);
         EXPECT_EQ(e.code, c.code) << c.args.back();
         EXPECT_NE(e.err.find(c.err), std::string::npos) << e.err;
+        EXPECT_TRUE(e.out.empty()) << e.out;
+    }
+}
+
+// A list that starts a map the install's unit table cannot play ends at
+// that action, with the ids, before any state is written: never a panic,
+// and never the map played with its armies emptied.
+TEST(ReplayProgram, AMapTheUnitTableCannotPlayEndsTheRun) {
+    using test_install::Cut;
+    struct Case {
+        Cut cut;
+        const char* ids;  // none: played
+    };
+    const Case cases[] = {
+        {Cut::None, nullptr},
+        {Cut::Empty, "units 1, 4"},
+        {Cut::NoHeroUnit, "units 1"},
+        {Cut::TwoUnits, "units 4"},
+    };
+    TempDir dir;
+    write_file(dir / "list.jsonl",
+               "{\"op\":\"new_game\",\"map\":\"Watch Test\",\"hero\":1}\n"
+               "{\"op\":\"wait\",\"hours\":1}\n");
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(dir / "Kovendar");
+        test_install::write(dir / "Kovendar", test_install::watch_test(c.cut));
+        const Exit e =
+            run(dir, {"--replay", "list.jsonl"}, {{"MORVEK_KA_DIR", (dir / "Kovendar").string()}});
+        if (!c.ids) {
+            EXPECT_EQ(e.code, 0) << e.err;
+            const auto out = lines(e.out);
+            ASSERT_EQ(out.size(), 2u) << e.out;
+            // The wolves are on the map.
+            EXPECT_EQ(out[0].find("\"units\":[]"), std::string::npos) << out[0];
+            continue;
+        }
+        EXPECT_EQ(e.code, 1) << c.ids << e.err;
+        // The install's own lines come before it.
+        EXPECT_TRUE(e.err.ends_with(std::string("\nreplay: action 0: The map «Watch Test» uses "
+                                                "units or items that are not in your game (") +
+                                    c.ids + "). It needs a mod, so it cannot be started.\n"))
+            << e.err;
+        EXPECT_EQ(e.err.find("PANIC"), std::string::npos) << e.err;
         EXPECT_TRUE(e.out.empty()) << e.out;
     }
 }

@@ -294,7 +294,8 @@ class ClassScreen : public Flow {
         const auto map = ui::read_game_map(map_entry);
         EXPECT_TRUE(map && map->ref);
         return ui::screens::start_game_with_rules(content, map ? &*map : nullptr, content, 0, "Old",
-                                                  {});
+                                                  {})
+            .value();
     }
     gfx::Rect window_rect() const {
         const float k = ui::chrome::k();

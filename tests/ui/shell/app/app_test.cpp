@@ -364,6 +364,10 @@ TEST_F(AppFrame, ARestartReadsTheMapFileOnce) {
     auto retitled = load_test::small_map();
     retitled.title = "The Forest, again";
     const auto second = load_test::bytes_of(retitled);
+    // Rewritten by a mod: an army of a unit the game's content lacks.
+    auto modded = load_test::small_map();
+    modded.armies[0].troops[0] = {200, 0, 1};
+    const auto third = load_test::bytes_of(modded);
     const struct {
         const char* what;
         std::optional<std::vector<std::uint8_t>> since;  // none: the file removed
@@ -374,6 +378,7 @@ TEST_F(AppFrame, ARestartReadsTheMapFileOnce) {
         {"rewritten", second, true, &second},
         {"damaged", std::vector<std::uint8_t>{1, 2, 3, 4}, false, &first},
         {"gone", std::nullopt, true, &first},
+        {"naming a unit the game lacks", third, false, &first},
     };
     app.content = app.builtin;
     for (const auto& c : cases) {
@@ -384,7 +389,8 @@ TEST_F(AppFrame, ARestartReadsTheMapFileOnce) {
         app.scenarios = {*entry};
         const auto map = ui::read_game_map(*entry);
         ASSERT_TRUE(map && map->ref);
-        app.game = ui::screens::start_game_with_rules(app.builtin, &*map, app.builtin, 0, "", {});
+        app.game =
+            ui::screens::start_game_with_rules(app.builtin, &*map, app.builtin, 0, "", {}).value();
         app.game->gold = 98765;
         app.notice.reset();
         if (c.since) {
@@ -397,6 +403,10 @@ TEST_F(AppFrame, ARestartReadsTheMapFileOnce) {
         ASSERT_TRUE(app.game);
         EXPECT_EQ(app.game->gold != 98765, c.restarted);
         EXPECT_EQ(app.notice.has_value(), !c.restarted);
+        if (c.since == third) {
+            EXPECT_NE(app.notice.value_or("").find("(units 200)"), std::string::npos)
+                << app.notice.value_or("");
+        }
         ASSERT_TRUE(app.game->map_bytes);
         EXPECT_EQ(*app.game->map_bytes, *c.kept);
         EXPECT_EQ(app.game->origin, rules::save::ScenarioRef(rules::save::MapRef{
