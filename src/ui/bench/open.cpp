@@ -37,19 +37,20 @@ void apply_look(audio::Settings& s, const Slot& slot) {
     s.record_game = false;
 }
 
-// False, logged, when the map's file no longer reads as a map.
-bool open_cell(Port& app, Run& run) {
+// Why the cell cannot open: the map's file no longer reads as a map (logged),
+// or its game is refused.
+std::optional<std::string> open_cell(Port& app, Run& run) {
     const Instant opened = now();
     const Slot& slot = run.cells[run.cell];
     apply_look(app.settings(), slot);
     world_view::BENCH_FIT.store(slot.kind == Kind::WholeMap);
     auto base = app.content();
     const auto map = read_game_map(app.scenarios()[run.map]);
-    if (!map) return false;
+    if (!map) return map.error();
     auto content = std::make_shared<const rules::content::Content>(
         base->with_experimental(new_game::EXPERIMENTAL.slot()));
     auto made = rules::game::from_scenario(content, *map->scenario, 0);
-    if (!made) return false;
+    if (!made) return made.error().text(run.map_name);
     rules::game::Game game = std::move(*made);
     game.event_rng = EVENT_SEED;
     for (std::int32_t y = 0; y < game.fog.height; ++y)
@@ -60,7 +61,7 @@ bool open_cell(Port& app, Run& run) {
     app.notice().reset();
     app.screen() = Screen(screens::WorldMap{});
     run.stage = StageLoading{opened};
-    return true;
+    return std::nullopt;
 }
 
 // No dialog or map-event window shows during a run.
@@ -115,11 +116,16 @@ void before_frame(Port& app) {
     const bool has_cell = run->cell < run->cells.size();
     if (std::holds_alternative<StageOpen>(run->stage)) {
         if (has_cell && app.install() && app.content() && run->map < app.scenarios().size() &&
-            app.scenarios()[run->map].scenario && !open_cell(app, *run)) {
-            put_run(std::move(run));
-            abort(app);
-            return;
-        }
+            app.scenarios()[run->map].scenario)
+            if (auto error = open_cell(app, *run)) {
+                log_line("MorvekBench ABORTED: " + *error);
+                put_run(std::move(run));
+                abort(app);
+                // The player's notice is back in place: the reason replaces it.
+                app.notice() = *error;
+                if (bench_autorun::FROM_FILE.slot()) app.from_file_finished(base::err(*error));
+                return;
+            }
     } else {
         keep_windows_away(app);
     }

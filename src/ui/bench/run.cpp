@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "ka/kam.h"
+#include "rules/content/content.h"
+#include "rules/game/start.h"
 #include "runtime/diag.h"
 #include "runtime/frame_probe.h"
 #include "runtime/i18n.h"
@@ -307,6 +310,12 @@ std::optional<std::string> start_run(Port& app, bool all, const std::optional<st
         }
         if (!chosen) chosen = 0;
     }
+    // Its cells' games are made with the hero of class 0: a map the content
+    // cannot play is refused before anything is put aside.
+    if (const auto content = app.content(); content && list[*chosen].scenario)
+        if (auto lacking = rules::game::lacking(*list[*chosen].scenario, *content, 0);
+            !lacking.units.empty() || !lacking.items.empty())
+            return rules::game::Refused{std::move(lacking)}.text(list[*chosen].name);
     auto run = std::make_unique<Run>();
     run->cells = cells(all, pan);
     run->map = *chosen;

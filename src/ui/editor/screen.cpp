@@ -888,7 +888,12 @@ Answer frame(AppContext& app, FrameContext&, screens::Editor&) {
     } else if (auto* play = std::get_if<action::TestPlay>(&action)) {
         auto content = play->content ? play->content : app.builtin;
         auto made = rules::game::from_scenario(content, *play->scenario, play->hero_class);
-        if (made) {
+        if (!made) {
+            // The map stays open as it is; the status line says why.
+            app.editor_screen->status =
+                i18n::fill(i18n::tr("The map uses units or items the game lacks: {ids}"),
+                           {{"ids", made.error().lacking.text()}});
+        } else {
             answer.kind = Answer::Kind::TestPlay;
             answer.content = std::move(content);
             answer.map = play->scenario;

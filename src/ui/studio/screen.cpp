@@ -874,15 +874,13 @@ base::Result<rules::game::Game, std::string> play(AppContext& app, const std::st
     const Content& played = app.content ? app.content : app.builtin;
     auto content = std::make_shared<const rules::content::Content>(
         played->with_package(opened->units, opened->items));
-    if (const auto unknown = rules::map_refs::unknown(*opened->scenario, *content);
-        !unknown.units.empty() || !unknown.items.empty())
+    auto made = again ? rules::script::restart(*again, content, *opened->scenario)
+                      : rules::game::from_scenario(content, *opened->scenario, 0);
+    if (!made)
         return base::err(i18n::fill(i18n::tr("The map uses units or items the game lacks: {ids}"),
-                                    {{"ids", unknown.text()}}));
+                                    {{"ids", made.error().lacking.text()}}));
     app.studio_state.played = opened->for_load();
-    app.studio_state.played_content = content;
-    auto made = again ? rules::script::restart(*again, std::move(content), *opened->scenario)
-                      : rules::game::from_scenario(std::move(content), *opened->scenario, 0);
-    if (!made) return base::err(made.error().text(opened->scenario->title));
+    app.studio_state.played_content = std::move(content);
     rules::game::Game game = std::move(*made);
     opened->start(game);
     return game;

@@ -13,6 +13,7 @@
 
 #include "../games/test_install.h"
 #include "../shell/task_fixture.h"
+#include "ka/install/locate.h"
 #include "rules/save/folders.h"
 #include "rules/save/writers.h"
 #include "runtime/i18n.h"
@@ -147,6 +148,57 @@ TEST_F(AutorunProgram, AGoodTriggerStartsOneRunWhoseEndIsWrittenDown) {
     EXPECT_FALSE(ba::FROM_FILE.slot());
     EXPECT_EQ(read(app_dir() / "bench-autorun.error"), "the run was cancelled\n");
     EXPECT_FALSE(fs::exists(app_dir() / "bench-autorun.finished"));
+}
+
+// A trigger naming a map the install's content cannot play, its units table
+// cut: the test is refused with the ids it lacks, in the error file, and
+// nothing runs; on the whole table the same map is measured.
+TEST_F(AutorunProgram, AMapTheContentCannotPlayIsRefusedWithItsIds) {
+    using test_install::Cut;
+    struct Case {
+        Cut cut;
+        std::string lacking;  // empty: measured
+    };
+    const Case cases[] = {{Cut::None, ""},
+                          {Cut::Empty, "units 1, 4"},
+                          {Cut::NoHeroUnit, "units 1"},
+                          {Cut::TwoUnits, "units 4"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lacking);
+        fs::remove_all(dir / "Kovendar");
+        test_install::write(dir / "Kovendar", test_install::watch_test(c.cut));
+        fs::remove(app_dir() / "bench-autorun.error");
+        fs::remove(app_dir() / "bench-autorun.done");
+        testing_support::write_file(app_dir() / "bench-autorun.txt", "mine\nmap=Watch Test\n");
+        ba::reset_for_tests();
+        {
+            ui::GfxHost host;
+            ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
+            task.startup();
+            ui::App& app = task.app();
+            for (int i = 0; i < 20 && !fs::exists(app_dir() / "bench-autorun.done"); ++i)
+                ASSERT_TRUE(task.frame());
+            ASSERT_TRUE(fs::exists(app_dir() / "bench-autorun.done")) << "the trigger is taken";
+            for (int i = 0; i < 5; ++i) ASSERT_TRUE(task.frame());
+            if (c.lacking.empty()) {
+                EXPECT_FALSE(fs::exists(app_dir() / "bench-autorun.error"))
+                    << read(app_dir() / "bench-autorun.error");
+                EXPECT_EQ(ui::bench::PHASE.slot(), ui::bench::Phase::Running);
+                EXPECT_EQ(app.screen.id(), ui::ScreenId::WorldMap);
+                ui::bench::cancel(*app.table.bench_port(app));
+            } else {
+                EXPECT_EQ(read(app_dir() / "bench-autorun.error"),
+                          "The map «Watch Test» uses units or items that are not in your game (" +
+                              c.lacking + "). It needs a mod, so it cannot be started.\n");
+                EXPECT_EQ(ui::bench::PHASE.slot(), ui::bench::Phase::Idle);
+                EXPECT_EQ(app.screen.id(), ui::ScreenId::MainMenu);
+                EXPECT_FALSE(app.game);
+            }
+            ASSERT_TRUE(task.frame());
+        }
+        ka::install::clear_base_dir();
+        rules::save::clear_install();
+    }
 }
 
 }  // namespace autorun_program_tests

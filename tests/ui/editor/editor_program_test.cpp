@@ -36,6 +36,8 @@
 #include "gfx/gl_fixture.h"
 #include "gfx/image.h"
 #include "gfx/input.h"
+#include "ka/install/locate.h"
+#include "rules/save/folders.h"
 #include "runtime/i18n.h"
 #include "support/hostile_maps.h"
 #include "ui/audio/engine.h"
@@ -764,6 +766,65 @@ TEST_F(EditorProgram, TheSettingsTabs) {
     shot("editor_settings_characters", 1280, 800);
     press(i18n::tr_ctx("button", "Close"));
     EXPECT_FALSE(screen->modal);
+}
+
+// Test play of a new map with a lantern over the install with its units
+// table cut: a hero whose unit the content lacks is refused with its id on
+// the status line, the editor still open on the map as it was; one whose unit
+// is there plays.
+class EditorTestPlay : public EditorProgram {
+  protected:
+    void TearDown() override {
+        EditorProgram::TearDown();
+        ka::install::clear_base_dir();
+        rules::save::clear_install();
+    }
+    // Test play with the hero; `lacking` empty: it starts.
+    void test_play(const char* hero, const std::string& lacking) {
+        SCOPED_TRACE(hero);
+        const ka::kam::Scenario kept = screen->doc.scenario;
+        const std::size_t edits = screen->doc.undo_list.size();
+        ASSERT_NO_FATAL_FAILURE(press(i18n::tr("Test play")));
+        ASSERT_NO_FATAL_FAILURE(press(i18n::tr_ctx("button", hero)));
+        for (int i = 0; i < 3; ++i) ASSERT_TRUE(task->frame());
+        ui::App& app = task->app();
+        if (lacking.empty()) {
+            EXPECT_EQ(app.screen.id(), ui::ScreenId::WorldMap);
+            EXPECT_TRUE(app.test_play);
+            return;
+        }
+        EXPECT_EQ(app.screen.id(), ui::ScreenId::Editor);
+        EXPECT_FALSE(app.test_play);
+        EXPECT_FALSE(app.game);
+        EXPECT_EQ(app.editor_screen.get(), screen) << "the same editor";
+        EXPECT_TRUE(screen->doc.scenario == kept) << "the map as it was";
+        EXPECT_EQ(screen->doc.undo_list.size(), edits);
+        EXPECT_TRUE(screen->doc.dirty()) << "the lantern is still to be saved";
+        const std::string why = "The map uses units or items the game lacks: " + lacking;
+        EXPECT_EQ(screen->status, why);
+        EXPECT_TRUE(drawn(why)) << why;
+    }
+    void lantern_then(test_install::Cut cut) {
+        test_install::write(window.dir / "Kovendar", test_install::watch_test(cut));
+        open(1280, 800, "en");
+        close_notice();
+        screen->apply(c::PlacePoint{10, 12, true}, std::nullopt);
+    }
+
+    testing_support::EnvVar ka{"MORVEK_KA_DIR", (window.dir / "Kovendar").string()};
+    testing_support::EnvVar config{"MORVEK_CONFIG_DIR", (window.dir / "config").string()};
+};
+
+TEST_F(EditorTestPlay, OnAnEmptyUnitsTableNoHeroPlays) {
+    lantern_then(test_install::Cut::Empty);
+    test_play("Knight", "units 1");
+    test_play("Archmage", "units 2");
+}
+
+TEST_F(EditorTestPlay, WithoutTheKnightsUnitTheArchmagePlays) {
+    lantern_then(test_install::Cut::NoHeroUnit);
+    test_play("Knight", "units 1");
+    test_play("Archmage", "");
 }
 
 // The staged scene over a fixture install: the editor opened on a listed map

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "../games/test_install.h"
 #include "../shell/forget_window.h"
 #include "../shell/sdl_events.h"
 #include "../shell/task_fixture.h"
@@ -97,6 +98,49 @@ TEST(StagingRun, DeferredOpeningsLogTheirLinesInTheRun) {
         << text;
     EXPECT_NE(text.find("] opened load: "), std::string::npos) << text;
     EXPECT_EQ(text.find("opened minimap"), std::string::npos) << text;
+}
+
+// A staged game on "Watch Test" over the install with its units table cut:
+// each scene that makes one is refused with the ids the content lacks, and
+// the run ends as any other, its picture taken.
+TEST(StagingRun, AGameTheContentCannotPlayIsRefusedWithItsIds) {
+    struct Scene {
+        const char* scene;
+        const char* slot;
+    };
+    using test_install::Cut;
+    struct Case {
+        Cut cut;
+        std::string lacking;
+    };
+    for (const Case& c : {Case{Cut::Empty, "units 1, 4"}, Case{Cut::NoHeroUnit, "units 1"},
+                          Case{Cut::TwoUnits, "units 4"}})
+        for (const Scene s : {Scene{"map:Watch Test", ""}, Scene{"classes:Watch Test", "1"}}) {
+            SCOPED_TRACE(c.lacking + ", " + s.scene);
+            TempDir dir;
+            test_install::write(dir / "Kovendar", test_install::watch_test(c.cut));
+            const std::string shot = (dir / "shot.png").string();
+            const std::string log = (dir / "morvek.log").string();
+            const std::string command =
+                "cd " + quoted(dir.path().string()) + " && env SDL_VIDEODRIVER=offscreen" +
+                " MORVEK_KA_DIR=" + quoted((dir / "Kovendar").string()) +
+                " MORVEK_LOG=" + quoted(log) + " XDG_CONFIG_HOME=" + quoted(dir.path().string()) +
+                " MORVEK_SAVE_DIR=" + quoted((dir / "saves").string()) +
+                " MORVEK_SIZE=320x200 MORVEK_SCENE=" + quoted(s.scene) +
+                " MORVEK_SCENE_SLOT=" + s.slot +
+                " MORVEK_SNAPSHOT_FRAMES=3 MORVEK_SNAPSHOT=" + quoted(shot) + " " +
+                quoted(testing_support::program().string()) + " 2>stderr.txt";
+            ASSERT_EQ(std::system(command.c_str()), 0)
+                << testing_support::read_file(dir / "stderr.txt");
+            EXPECT_TRUE(gfx::read_png(shot));
+            const std::string text = testing_support::read_file(log);
+            EXPECT_NE(text.find("MORVEK_SCENE=" + std::string(s.scene) +
+                                ": The map «Watch Test» uses units or items that are not in "
+                                "your game (" +
+                                c.lacking + "). It needs a mod, so it cannot be started.\n"),
+                      std::string::npos)
+                << text;
+        }
 }
 
 void table(const fs::path& path, const std::string& text) {

@@ -309,6 +309,52 @@ TEST_F(StudioPlay, APackageThatDoesNotCheckIsReported) {
     EXPECT_FALSE(app.studio_play);
 }
 
+// F5 over the install with its units table cut: the refusal in Output, as
+// for a package that does not check, with the ids the content lacks; the
+// studio stays open and nothing starts.
+TEST_F(StudioPlay, APackageTheContentCannotPlayIsReported) {
+    using test_install::Cut;
+    // Without unit 4 the package's own check refuses its guards.
+    const std::string guards = "the install has no unit 4 (`ka:militiaman`)";
+    struct Case {
+        Cut cut;
+        std::string said;  // in the last line of Output, as drawn
+    };
+    for (const Case& c :
+         {Case{Cut::Empty, guards},
+          Case{Cut::NoHeroUnit, "The map uses units or items the game lacks: units 1"},
+          Case{Cut::TwoUnits, guards}}) {
+        SCOPED_TRACE(c.said);
+        // The example's guards and raiders are militiamen (unit 4).
+        auto install = test_install::watch_test(c.cut);
+        std::replace(install.units.begin(), install.units.end(), std::string("Волк"),
+                     std::string("Ополченец"));
+        test_install::write(dir / "Kovendar", install);
+        {
+            ui::GfxHost host;
+            ui::Task task(host, {"morvek"}, hooks());
+            task.startup();
+            ui::App& app = task.app();
+            ASSERT_TRUE(app.install_present());
+            play(task, example());
+            for (int i = 0; i < 3; ++i) ASSERT_TRUE(task.frame());
+            ui::studio::StudioScreen& s = screen(task);
+            ASSERT_FALSE(s.log.empty());
+            EXPECT_NE(s.log.back().find(c.said), std::string::npos) << s.log.back();
+            EXPECT_TRUE(s.drawer);
+            bool shown = false;
+            for (const auto& d : ui::text_probe::LOG.slot())
+                shown |= d.text.find(c.said) != std::string::npos;
+            EXPECT_TRUE(shown) << c.said;
+            EXPECT_EQ(app.screen.id(), ScreenId::Studio);
+            EXPECT_FALSE(app.game);
+            EXPECT_FALSE(app.studio_play);
+        }
+        ka::install::clear_base_dir();
+        rules::save::clear_install();
+    }
+}
+
 // Check (F7) on the start page's new package, whose raiders are `ka:bandit`
 // (unit 62): on an install without that unit the Problems panel shows the
 // error at the army's table, as Play would refuse the map; with it, none.
