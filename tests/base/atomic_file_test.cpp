@@ -916,8 +916,8 @@ TEST(OpenLookedAt, OpensOnlyTheEntryLookedAt) {
          true, not_as_looked},
         {"swapped for another pipe, read", fifo,
          [](const fs::path& a, const fs::path&) {
-             fs::remove(a);
-             make_fifo(a);
+             make_fifo(a.parent_path() / "p");
+             fs::rename(a.parent_path() / "p", a);
          },
          true, not_as_looked},
         {"swapped for a hard link of a file", fifo,
@@ -940,10 +940,14 @@ TEST(OpenLookedAt, OpensOnlyTheEntryLookedAt) {
         ASSERT_NO_FATAL_FAILURE(row.looked(a));
         struct stat looked {};
         ASSERT_EQ(::lstat(a.c_str(), &looked), 0);
-        if (row.swap) ASSERT_NO_FATAL_FAILURE(row.swap(a, victim));
+        if (row.swap) {
+            ASSERT_NO_FATAL_FAILURE(row.swap(a, victim));
+        }
         const int reader =
             row.reader ? ::open(a.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
-        if (row.reader) ASSERT_GE(reader, 0);
+        if (row.reader) {
+            ASSERT_GE(reader, 0);
+        }
         auto opened = base::open_looked_at(a, looked);
         if (row.error.empty()) {
             ASSERT_TRUE(opened) << opened.error();
