@@ -253,8 +253,7 @@ int open_output(const char* path) noexcept;
 // must be the entry looked at (its device and inode) and not a regular file,
 // else another entry took the name in between (a link put there included) and
 // nothing is written. The error text: the system's, or `NOT_AS_LOOKED`.
-Result<Fd, std::string> open_looked_at(const std::filesystem::path& end,
-                                       const struct stat& looked);
+Result<Fd, std::string> open_looked_at(const std::filesystem::path& end, const struct stat& looked);
 
 // Why `open_looked_at` wrote nothing at a name that changed after the look.
 inline constexpr std::string_view NOT_AS_LOOKED =

@@ -926,9 +926,15 @@ TEST(OpenLookedAt, OpensOnlyTheEntryLookedAt) {
              fs::create_hard_link(victim, a);
          },
          false, not_as_looked},
-        {"a regular file", [](const fs::path& a) { write_file(a, VICTIM); }, {}, false,
+        {"a regular file",
+         [](const fs::path& a) { write_file(a, VICTIM); },
+         {},
+         false,
          not_as_looked},
-        {"a folder", [](const fs::path& a) { fs::create_directory(a); }, {}, false,
+        {"a folder",
+         [](const fs::path& a) { fs::create_directory(a); },
+         {},
+         false,
          "Is a directory"},
     };
     for (const LookedRow& row : rows) {
@@ -943,8 +949,7 @@ TEST(OpenLookedAt, OpensOnlyTheEntryLookedAt) {
         if (row.swap) {
             ASSERT_NO_FATAL_FAILURE(row.swap(a, victim));
         }
-        const int reader =
-            row.reader ? ::open(a.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+        const int reader = row.reader ? ::open(a.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
         if (row.reader) {
             ASSERT_GE(reader, 0);
         }

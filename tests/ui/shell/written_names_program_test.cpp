@@ -327,17 +327,18 @@ TEST_P(MapPictureSwappedName, IsNeverWrittenThrough) {
     EXPECT_TRUE(read_file(mine) == KEPT) << read_file(mine).size() << " bytes";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Program, MapPictureSwappedName,
-    ::testing::Values(SwappedFor{"ALinkToTheUsersFile",
-                                 [](const fs::path& in, const fs::path& mine) {
-                                     fs::create_symlink(mine, in);
-                                 }},
-                      SwappedFor{"AHardLinkOfTheUsersFile",
-                                 [](const fs::path& in, const fs::path& mine) {
-                                     fs::create_hard_link(mine, in);
-                                 }}),
-    [](const ::testing::TestParamInfo<SwappedFor>& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Program, MapPictureSwappedName,
+                         ::testing::Values(SwappedFor{"ALinkToTheUsersFile",
+                                                      [](const fs::path& in, const fs::path& mine) {
+                                                          fs::create_symlink(mine, in);
+                                                      }},
+                                           SwappedFor{"AHardLinkOfTheUsersFile",
+                                                      [](const fs::path& in, const fs::path& mine) {
+                                                          fs::create_hard_link(mine, in);
+                                                      }}),
+                         [](const ::testing::TestParamInfo<SwappedFor>& row) {
+                             return std::string(row.param.name);
+                         });
 
 // The user's own link to a pipe with a reader, or to a device, is written
 // through: the pipe's reader gets the whole picture, and the link stays.

@@ -1786,8 +1786,8 @@ TEST_F(TrailerProgram, ADeviceForTheVideoIsTheOneLookedAt) {
             fs::create_symlink("null", video);
         }
         const Kept before = kept_at(mine);
-        const Exit done = run({"--trailer", "shot.txt", "--out", "D/v.mp4"}, vars,
-                              std::chrono::seconds(60));
+        const Exit done =
+            run({"--trailer", "shot.txt", "--out", "D/v.mp4"}, vars, std::chrono::seconds(60));
         ASSERT_TRUE(done.ended) << done.err;
         EXPECT_EQ(kept_at(mine), before);
         if (swapped) {
