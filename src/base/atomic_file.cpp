@@ -803,6 +803,23 @@ int open_output(const char* path) noexcept {
     return -1;
 }
 
+Result<Fd, std::string> open_looked_at(const fs::path& end, const struct stat& looked) {
+    Fd fd(::open(end.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (fd.fd < 0) {
+        // The look saw no link there: one now was put in its place.
+        if (errno == ELOOP) return err(std::string(NOT_AS_LOOKED));
+        return err(system_text(errno));
+    }
+    struct stat st {};
+    if (::fstat(fd.fd, &st) != 0) return err(system_text(errno));
+    if (st.st_dev != looked.st_dev || st.st_ino != looked.st_ino || S_ISREG(st.st_mode))
+        return err(std::string(NOT_AS_LOOKED));
+    const int flags = ::fcntl(fd.fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd.fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+        return err(system_text(errno));
+    return fd;
+}
+
 namespace {
 
 // Whether the kernel's rule for links in shared folders lets this process

@@ -43,6 +43,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/fd.h"
 #include "base/result.h"
 
 namespace base {
@@ -243,6 +244,20 @@ int open_in_place(const char* path, int flags, mode_t mode) noexcept;
 // written into. A pipe with no reader fails at once (ENXIO), never waited on;
 // once open, writes wait as for any reader. -1 with errno on failure.
 int open_output(const char* path) noexcept;
+
+// Opens for writing what a look (an lstat) saw at `end`, the entry at the end
+// of the links `link_target` followed, where that is not a regular file (a
+// pipe, a device; a folder or a socket fails as the system says): once, never
+// through a link at `end`, a pipe with no reader failing at once (ENXIO),
+// never waited on; once open, writes wait as for any reader. The descriptor
+// must be the entry looked at (its device and inode) and not a regular file,
+// else another entry took the name in between (a link put there included) and
+// nothing is written. The error text: the system's, or `NOT_AS_LOOKED`.
+Result<Fd, std::string> open_looked_at(const std::filesystem::path& end, const struct stat& looked);
+
+// Why `open_looked_at` wrote nothing at a name that changed after the look.
+inline constexpr std::string_view NOT_AS_LOOKED =
+    "another entry took its place as it was opened; not written";
 
 // Which links `link_target` follows.
 enum class Links : std::uint8_t {

@@ -21,32 +21,33 @@
 namespace hub {
 namespace {
 
-// Writes `bytes` into a device or a pipe at `path` as a shell's redirection
-// does. A pipe with no reader is refused at once (ENXIO), never waited on;
-// a folder is refused too. The errno, or 0.
-int write_in_place(const std::string& path, std::span<const std::uint8_t> bytes) {
-    const int fd = base::open_output(path.c_str());
-    if (fd < 0) return errno;
-    int code = base::write_all(fd, bytes.data(), bytes.size());
+// Writes `bytes` into the device or the pipe a look saw at `end` (see
+// base::open_looked_at): a pipe with no reader is refused at once, never
+// waited on; a folder is refused too. The error text, or none.
+std::optional<std::string> write_in_place(const std::string& end, const struct stat& looked,
+                                          std::span<const std::uint8_t> bytes) {
+    auto fd = base::open_looked_at(end, looked);
+    if (!fd) return std::move(fd.error());
+    int code = base::write_all(fd->fd, bytes.data(), bytes.size());
     // Linux closes the descriptor even when close reports EINTR.
-    if (::close(fd) != 0 && code == 0 && errno != EINTR) code = errno;
-    return code;
+    if (::close(fd->release()) != 0 && code == 0 && errno != EINTR) code = errno;
+    if (code != 0) return std::strerror(code);
+    return std::nullopt;
 }
 
 // Writes `bytes` to what `path` names. A regular file, or none, also at the
 // end of links, is replaced whole through a temporary beside it (its mode and
 // owner kept, a link left as it is); where the temporary or the rename is
 // refused, a regular file there is written into in place, whole or as it
-// was. A device or a pipe is written into. The error text, or none.
+// was. A device or a pipe is written into, the one the look saw.
+// The error text, or none.
 std::optional<std::string> write_picture(const std::string& path,
                                          std::span<const std::uint8_t> bytes) {
     auto target = base::link_target(path);
     if (!target) return std::move(target.error());
     struct stat st {};
-    if (::stat(target->c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-        if (const int code = write_in_place(path, bytes); code != 0) return std::strerror(code);
-        return std::nullopt;
-    }
+    if (::lstat(target->c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        return write_in_place(*target, st, bytes);
     // A quit waits for the rename: the file is whole or as it was, and no
     // temporary is left behind.
     sigset_t quits;

@@ -5,9 +5,10 @@
 // the whole PNG, keeping its mode and owner, or, where it cannot be replaced
 // (its folder or a sticky folder refuses it, a file mounted on its own),
 // written into with the PNG whole or left as it was; a device or a pipe with
-// a reader is written into; a pipe with no reader or a folder is refused at
-// once, as is a link another user made in a shared folder (see
-// base::link_target).
+// a reader is written into, opened once at the end of the links looked at,
+// and only when it is still the one looked at (see base::open_looked_at); a
+// pipe with no reader or a folder is refused at once, as is a link another
+// user made in a shared folder (see base::link_target).
 #pragma once
 
 #include <cstdio>

@@ -877,4 +877,101 @@ TEST(AtomicFileKill, KilledBetweenWriteAndRename) {
     EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"a.json"});
 }
 
+// What a look saw at the name `a` (a pipe unless told), and what stands there
+// when `open_looked_at` opens it: the pipe looked at is opened, blocking, and
+// takes the bytes; anything else put at the name in between, a link to
+// `victim` or a pipe of its own, is refused, and what the look saw as a
+// regular file or a folder is never written.
+struct LookedRow {
+    const char* name;
+    // Makes what the look sees at `a` (`victim` is beside it).
+    std::function<void(const fs::path& a)> looked;
+    // Puts another entry at `a` after the look, if any.
+    std::function<void(const fs::path& a, const fs::path& victim)> swap;
+    bool reader;        // a reader holds the pipe then at `a`
+    std::string error;  // "" when opened
+};
+
+void make_fifo(const fs::path& p) {
+    ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0);
+}
+
+TEST(OpenLookedAt, OpensOnlyTheEntryLookedAt) {
+    const std::string not_as_looked(base::NOT_AS_LOOKED);
+    const auto fifo = [](const fs::path& a) { make_fifo(a); };
+    const LookedRow rows[] = {
+        {"the pipe, read", fifo, {}, true, ""},
+        {"the pipe, no reader", fifo, {}, false, "No such device or address"},
+        {"swapped for a link to a file", fifo,
+         [](const fs::path& a, const fs::path& victim) {
+             fs::remove(a);
+             fs::create_symlink(victim, a);
+         },
+         false, not_as_looked},
+        {"swapped for a link to a pipe, read", fifo,
+         [](const fs::path& a, const fs::path&) {
+             fs::rename(a, a.parent_path() / "p");
+             fs::create_symlink("p", a);
+         },
+         true, not_as_looked},
+        {"swapped for another pipe, read", fifo,
+         [](const fs::path& a, const fs::path&) {
+             make_fifo(a.parent_path() / "p");
+             fs::rename(a.parent_path() / "p", a);
+         },
+         true, not_as_looked},
+        {"swapped for a hard link of a file", fifo,
+         [](const fs::path& a, const fs::path& victim) {
+             fs::remove(a);
+             fs::create_hard_link(victim, a);
+         },
+         false, not_as_looked},
+        {"a regular file",
+         [](const fs::path& a) { write_file(a, VICTIM); },
+         {},
+         false,
+         not_as_looked},
+        {"a folder",
+         [](const fs::path& a) { fs::create_directory(a); },
+         {},
+         false,
+         "Is a directory"},
+    };
+    for (const LookedRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        const TempDir dir;
+        const fs::path a = dir / "a";
+        const fs::path victim = dir / "victim";
+        write_file(victim, VICTIM);
+        ASSERT_NO_FATAL_FAILURE(row.looked(a));
+        struct stat looked {};
+        ASSERT_EQ(::lstat(a.c_str(), &looked), 0);
+        if (row.swap) {
+            ASSERT_NO_FATAL_FAILURE(row.swap(a, victim));
+        }
+        const int reader = row.reader ? ::open(a.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+        if (row.reader) {
+            ASSERT_GE(reader, 0);
+        }
+        auto opened = base::open_looked_at(a, looked);
+        if (row.error.empty()) {
+            ASSERT_TRUE(opened) << opened.error();
+            EXPECT_EQ(::fcntl(opened->fd, F_GETFL) & O_NONBLOCK, 0);
+            EXPECT_EQ(::write(opened->fd, NEW.data(), NEW.size()),
+                      static_cast<ssize_t>(NEW.size()));
+            std::string got(NEW.size(), '\0');
+            EXPECT_EQ(::read(reader, got.data(), got.size()), static_cast<ssize_t>(NEW.size()));
+            EXPECT_EQ(got, NEW);
+        } else {
+            ASSERT_FALSE(opened);
+            EXPECT_EQ(opened.error(), row.error);
+        }
+        if (reader >= 0) ::close(reader);
+        EXPECT_EQ(read_file(victim), VICTIM);
+        if (fs::is_regular_file(fs::symlink_status(a))) {
+            EXPECT_EQ(read_file(a), VICTIM);
+        }
+    }
+}
+
 }  // namespace

@@ -100,6 +100,10 @@ std::filesystem::path program();
 // the flush of each regular file whose path holds FAIL_FLUSH_OF's text (in
 // the screens' test program only).
 std::filesystem::path fail_flush_library();
+// The library that, preloaded into the program, renames SWAP_IN over
+// SWAP_OVER just before the program's first open for writing of a name
+// ending as SWAP_OVER does (in the screens' test program only).
+std::filesystem::path swap_at_open_library();
 
 // A file under tests/data.
 std::filesystem::path data_path(const std::string& relative);

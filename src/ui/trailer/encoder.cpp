@@ -112,7 +112,8 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
 }  // namespace
 
 base::Result<Child, std::string> Child::spawn(std::string_view program,
-                                              const std::vector<std::string>& args, bool piped) {
+                                              const std::vector<std::string>& args, bool piped,
+                                              int output) {
     // A dead encoder must give a broken pipe on write, not end the program.
     ::signal(SIGPIPE, SIG_IGN);
     std::vector<std::string> argv = {std::string(program)};
@@ -122,6 +123,17 @@ base::Result<Child, std::string> Child::spawn(std::string_view program,
     std::vector<char*> envp = pointers(env);
     int fds[2] = {-1, -1};
     if (piped && ::pipe2(fds, O_CLOEXEC) != 0) return base::err(errno_text(errno));
+    // Above the child's own descriptors, so that the move to OUTPUT_FD is a
+    // real one (which leaves it open in the child).
+    const int spare = output >= 0 ? ::fcntl(output, F_DUPFD_CLOEXEC, OUTPUT_FD + 1) : -1;
+    if (output >= 0 && spare < 0) {
+        const int code = errno;
+        if (piped) {
+            ::close(fds[0]);
+            ::close(fds[1]);
+        }
+        return base::err(errno_text(code));
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (piped) {
@@ -132,6 +144,7 @@ base::Result<Child, std::string> Child::spawn(std::string_view program,
         // terminal stops the whole run.
         posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     }
+    if (spare >= 0) posix_spawn_file_actions_adddup2(&actions, spare, OUTPUT_FD);
     // The child starts with the default SIGPIPE handling.
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
@@ -145,6 +158,7 @@ base::Result<Child, std::string> Child::spawn(std::string_view program,
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
     if (piped) ::close(fds[0]);
+    if (spare >= 0) ::close(spare);
     if (rc != 0) {
         if (piped) ::close(fds[1]);
         return base::err(errno_text(rc));

@@ -62,14 +62,21 @@ bool ended_by_signal(int status);
 // when CUDA_VISIBLE_DEVICES is set.
 std::vector<std::string> child_environment(char** parent);
 
+// The descriptor a child is given its output on, and the path by which it
+// opens that descriptor's file (never a name of the file itself).
+inline constexpr int OUTPUT_FD = 3;
+inline constexpr const char* OUTPUT_PATH = "/proc/self/fd/3";
+
 // An "ffmpeg" child found on the search path.
 class Child {
   public:
     // Starts the program; `piped` gives it a pipe on its standard input,
     // else it reads nothing (/dev/null), never the terminal (standard output
-    // and error are inherited).
+    // and error are inherited). An open `output` is its descriptor
+    // OUTPUT_FD, which OUTPUT_PATH names in the child.
     static base::Result<Child, std::string> spawn(std::string_view program,
-                                                  const std::vector<std::string>& args, bool piped);
+                                                  const std::vector<std::string>& args, bool piped,
+                                                  int output = -1);
     Child(Child&& other) noexcept;
     Child& operator=(Child&& other) noexcept;
     Child(const Child&) = delete;

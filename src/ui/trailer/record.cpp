@@ -271,17 +271,31 @@ base::Result<Sinks, std::string> open_sinks(const Config& config, std::string_vi
         if (!target) return base::err(out.string() + ": " + target.error());
         // A pipe or a socket would hold the encoder, and the run, for good.
         struct stat st {};
-        const bool there = ::stat(target->c_str(), &st) == 0;
+        const bool there = ::lstat(target->c_str(), &st) == 0;
         if (there && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)))
             return base::err(out.string() + ": not a regular file");
         if (there && S_ISDIR(st.st_mode))
             return base::err(out.string() + ": " + std::strerror(EISDIR));
         if (auto e = make_folder(target->parent_path())) return base::err(std::move(*e));
-        // A device takes the video as it comes; a file is replaced only by a
-        // finished one, made in a folder of the run's own beside it (its
-        // extension kept, by which the encoder picks the container).
+        // A device takes the video as it comes, the one looked at, opened
+        // here once: the encoder writes to that descriptor through a link of
+        // the run's own to it, named with the extension by which the encoder
+        // picks the container. A file is replaced only by a finished one,
+        // made in a folder of the run's own beside it (its extension kept).
+        base::Fd device;
         if (there && (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))) {
-            sinks.video = out;
+            auto opened = base::open_looked_at(*target, st);
+            if (!opened) return base::err(out.string() + ": " + opened.error());
+            device = std::move(*opened);
+            std::error_code ec;
+            fs::path temp = fs::temp_directory_path(ec);
+            if (ec) temp = "/tmp";
+            auto folder = PrivateFolder::make(temp / "video");
+            if (!folder) return base::err(std::move(folder.error()));
+            sinks.video = folder->path / ("video" + out.extension().string());
+            sinks.folder.emplace(std::move(*folder));
+            fs::create_symlink(OUTPUT_PATH, *sinks.video, ec);
+            if (ec) return base::err(sinks.video->string() + ": " + ec.message());
         } else {
             auto folder = PrivateFolder::make(*target);
             if (!folder) return base::err(std::move(folder.error()));
@@ -294,7 +308,7 @@ base::Result<Sinks, std::string> open_sinks(const Config& config, std::string_vi
         auto child = Child::spawn(
             program,
             encode_args(choice.name, config.width, config.height, rate, sinks.video->string()),
-            true);
+            true, device.fd);
         if (!child) return base::err("cannot start ffmpeg: " + child.error());
         sinks.encoder.emplace(std::move(*child));
         sinks.out = out;

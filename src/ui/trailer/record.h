@@ -55,8 +55,8 @@ struct Sinks {
     std::optional<std::filesystem::path> frames;
     std::optional<std::filesystem::path> hashes_path;
     std::optional<std::filesystem::path> out;  // as the user named it
-    // Where the encoder writes: in the private folder, or a device at the out
-    // path itself.
+    // Where the encoder writes: in the private folder, or, for a device at
+    // the out path, a link there to the encoder's descriptor of it.
     std::optional<std::filesystem::path> video;
     // The file the finished video replaces (a link at the out path followed);
     // none for a device.

@@ -3,6 +3,7 @@
 // folder or a link standing there is written into or left as it is, never
 // renamed away or replaced, and never waited on; a regular log still moves
 // aside to morvek.previous.log.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -277,6 +278,108 @@ INSTANTIATE_TEST_SUITE_P(Program, MapPictureAtAName, ::testing::ValuesIn(PICTURE
                          [](const ::testing::TestParamInfo<PictureAt>& row) {
                              return std::string(row.param.name);
                          });
+
+// A pipe at the picture's name, swapped just before the program opens it for
+// another entry (SWAP_IN renamed over it by a preloaded library) pointing at
+// the user's file `mine.png`: a link in the user's own folder, which the
+// kernel follows whatever its setting, or a hard link of the file. The export
+// writes nothing and fails with its reason; the file is byte for byte as it
+// was.
+struct SwappedFor {
+    const char* name;
+    std::function<void(const fs::path& in, const fs::path& mine)> make;
+};
+
+std::ostream& operator<<(std::ostream& out, const SwappedFor& c) {
+    return out << c.name;
+}
+
+class MapPictureSwappedName : public ::testing::TestWithParam<SwappedFor> {};
+
+TEST_P(MapPictureSwappedName, IsNeverWrittenThrough) {
+    TempDir dir;
+    auto map = world_test::scenario(8, 8);
+    map.picture = grey_lit();
+    const auto payload = map.to_payload();
+    ASSERT_TRUE(payload);
+    write_file(dir / "pic_ok.KAm", std::string(payload->begin(), payload->end()));
+    const fs::path mine = dir / "mine.png";
+    write_file(mine, KEPT);
+    const fs::path in = dir / "swap";
+    GetParam().make(in, mine);
+    const Entry swapped_in = entry_at(in);
+    ASSERT_EQ(::mkfifo((dir / "out").c_str(), 0600), 0);
+    const int reader = ::open((dir / "out").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+
+    const auto [ran, ended] =
+        run_within(dir, {"--map-picture", "pic_ok.KAm", "out"},
+                   {{"LD_PRELOAD", testing_support::swap_at_open_library().string()},
+                    {"SWAP_OVER", (dir / "out").string()},
+                    {"SWAP_IN", in.string()}},
+                   std::chrono::seconds(20));
+    ::close(reader);
+    ASSERT_TRUE(ended) << "the export waited on its output";
+    EXPECT_EQ(entry_at(dir / "out"), swapped_in) << "the name was not swapped";
+    EXPECT_EQ(ran.code, 1) << ran.err;
+    EXPECT_EQ(ran.err,
+              "pic_ok.KAm: out: another entry took its place as it was opened; not written\n");
+    EXPECT_TRUE(read_file(mine) == KEPT) << read_file(mine).size() << " bytes";
+}
+
+INSTANTIATE_TEST_SUITE_P(Program, MapPictureSwappedName,
+                         ::testing::Values(SwappedFor{"ALinkToTheUsersFile",
+                                                      [](const fs::path& in, const fs::path& mine) {
+                                                          fs::create_symlink(mine, in);
+                                                      }},
+                                           SwappedFor{"AHardLinkOfTheUsersFile",
+                                                      [](const fs::path& in, const fs::path& mine) {
+                                                          fs::create_hard_link(mine, in);
+                                                      }}),
+                         [](const ::testing::TestParamInfo<SwappedFor>& row) {
+                             return std::string(row.param.name);
+                         });
+
+// The user's own link to a pipe with a reader, or to a device, is written
+// through: the pipe's reader gets the whole picture, and the link stays.
+TEST(MapPictureThroughTheUsersLink, IsWrittenIntoAPipeOrADevice) {
+    for (const bool pipe : {true, false}) {
+        SCOPED_TRACE(pipe ? "a pipe" : "a device");
+        TempDir dir;
+        auto map = world_test::scenario(8, 8);
+        map.picture = grey_lit();
+        const auto payload = map.to_payload();
+        ASSERT_TRUE(payload);
+        write_file(dir / "pic_ok.KAm", std::string(payload->begin(), payload->end()));
+        const fs::path end = dir / "end";
+        int reader = -1;
+        if (pipe) {
+            ASSERT_EQ(::mkfifo(end.c_str(), 0600), 0);
+            reader = ::open(end.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            ASSERT_GE(reader, 0);
+        } else if (const std::string skip = testing_support::make_char_device(end, 1, 3);
+                   !skip.empty()) {
+            continue;
+        }
+        fs::create_symlink("end", dir / "out");
+        const Entry link = entry_at(dir / "out");
+        const auto [ran, ended] =
+            run_within(dir, {"--map-picture", "pic_ok.KAm", "out"}, {}, std::chrono::seconds(20));
+        ASSERT_TRUE(ended) << "the export waited on its output";
+        EXPECT_EQ(ran.code, 0) << ran.err;
+        EXPECT_EQ(ran.err, "");
+        EXPECT_EQ(entry_at(dir / "out"), link);
+        if (reader >= 0) {
+            std::string png;
+            char buffer[4096];
+            ssize_t n = 0;
+            while ((n = ::read(reader, buffer, sizeof buffer)) > 0)
+                png.append(buffer, static_cast<std::size_t>(n));
+            ::close(reader);
+            EXPECT_TRUE(whole_png(png)) << png.size() << " bytes: " << png.substr(0, 16);
+        }
+    }
+}
 
 // A `.lit` of raw pixels that hardly compress, `side` pixels square.
 std::vector<std::uint8_t> noise_lit(std::uint32_t side) {

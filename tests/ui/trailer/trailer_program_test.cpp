@@ -1948,6 +1948,65 @@ TEST_F(TrailerProgram, ADeviceForTheVideoTakesItWithoutSound) {
     EXPECT_EQ(names_in(d), std::vector<std::string>{"v.mp4"});
 }
 
+// A device at the video's name is opened once, where the look found it, and
+// the encoder writes to that: the name swapped just before the open for a
+// link to the user's file (in the user's own folder, which the kernel follows
+// whatever its setting) fails the run at once, the file byte for byte as it
+// was; the user's own link to a device is written through.
+TEST_F(TrailerProgram, ADeviceForTheVideoIsTheOneLookedAt) {
+    write_file(dir / "shot.txt", SHORT_SHOT);
+    const fs::path bin = dir / "bin";
+    // Writes its frames into the file it is given.
+    write_file(bin / "ffmpeg",
+               "#!/bin/sh\nfor a; do out=$a; done\nexec /bin/cat > \"${out#file:}\"\n");
+    fs::permissions(bin / "ffmpeg", fs::perms::owner_all);
+    const fs::path d = dir / "D";
+    const fs::path video = d / "v.mp4";
+    const fs::path mine = d / "mine.mp4";
+    for (const bool swapped : {true, false}) {
+        SCOPED_TRACE(swapped ? "swapped for a link" : "the user's own link");
+        fs::remove_all(d);
+        fs::create_directories(d);
+        write_file(mine, "the user's own video\n");
+        std::map<std::string, std::string> vars = {{"PATH", bin.string() + ":/usr/bin:/bin"}};
+        if (swapped) {
+            if (const std::string skip = testing_support::make_char_device(video, 1, 3);
+                !skip.empty())
+                GTEST_SKIP() << skip;
+            fs::create_symlink(mine, d / "swap");
+            vars.insert({{"LD_PRELOAD", testing_support::swap_at_open_library().string()},
+                         {"SWAP_OVER", video.string()},
+                         {"SWAP_IN", (d / "swap").string()}});
+        } else {
+            if (const std::string skip = testing_support::make_char_device(d / "null", 1, 3);
+                !skip.empty())
+                GTEST_SKIP() << skip;
+            fs::create_symlink("null", video);
+        }
+        const Kept before = kept_at(mine);
+        const Exit done =
+            run({"--trailer", "shot.txt", "--out", "D/v.mp4"}, vars, std::chrono::seconds(60));
+        ASSERT_TRUE(done.ended) << done.err;
+        EXPECT_EQ(kept_at(mine), before);
+        if (swapped) {
+            EXPECT_EQ(done.code, 2) << done.err;
+            EXPECT_TRUE(has(done.err,
+                            "trailer: D/v.mp4: another entry took its place as it was opened; "
+                            "not written\n"))
+                << done.err;
+            EXPECT_EQ(kept_at(video).held, mine.string()) << "the name was not swapped";
+        } else {
+            EXPECT_EQ(done.code, 0) << done.err;
+            EXPECT_TRUE(has(done.err,
+                            "trailer warning: D/v.mp4: not a regular file, so no sound is "
+                            "muxed into it\n"))
+                << done.err;
+            EXPECT_EQ(kept_at(video).held, "null");
+            EXPECT_EQ(names_in(d), (std::vector<std::string>{"mine.mp4", "null", "v.mp4"}));
+        }
+    }
+}
+
 // A video's name that ffmpeg would read as a protocol or an option is the
 // file's name all the same: the video lands there with its sound, and nothing
 // else is left in the folder.
