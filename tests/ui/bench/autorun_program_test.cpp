@@ -154,17 +154,8 @@ TEST_F(AutorunProgram, AGoodTriggerStartsOneRunWhoseEndIsWrittenDown) {
 // cut: the test is refused with the ids it lacks, in the error file, and
 // nothing runs; on the whole table the same map is measured.
 TEST_F(AutorunProgram, AMapTheContentCannotPlayIsRefusedWithItsIds) {
-    using test_install::Cut;
-    struct Case {
-        Cut cut;
-        std::string lacking;  // empty: measured
-    };
-    const Case cases[] = {{Cut::None, ""},
-                          {Cut::Empty, "units 1, 4"},
-                          {Cut::NoHeroUnit, "units 1"},
-                          {Cut::TwoUnits, "units 4"}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.lacking);
+    for (const test_install::Lacking& c : test_install::WATCH_TEST_CUTS) {
+        SCOPED_TRACE(c.ids);
         fs::remove_all(dir / "Kovendar");
         test_install::write(dir / "Kovendar", test_install::watch_test(c.cut));
         fs::remove(app_dir() / "bench-autorun.error");
@@ -180,7 +171,7 @@ TEST_F(AutorunProgram, AMapTheContentCannotPlayIsRefusedWithItsIds) {
                 ASSERT_TRUE(task.frame());
             ASSERT_TRUE(fs::exists(app_dir() / "bench-autorun.done")) << "the trigger is taken";
             for (int i = 0; i < 5; ++i) ASSERT_TRUE(task.frame());
-            if (c.lacking.empty()) {
+            if (c.ids.empty()) {
                 EXPECT_FALSE(fs::exists(app_dir() / "bench-autorun.error"))
                     << read(app_dir() / "bench-autorun.error");
                 EXPECT_EQ(ui::bench::PHASE.slot(), ui::bench::Phase::Running);
@@ -188,8 +179,7 @@ TEST_F(AutorunProgram, AMapTheContentCannotPlayIsRefusedWithItsIds) {
                 ui::bench::cancel(*app.table.bench_port(app));
             } else {
                 EXPECT_EQ(read(app_dir() / "bench-autorun.error"),
-                          "The map «Watch Test» uses units or items that are not in your game (" +
-                              c.lacking + "). It needs a mod, so it cannot be started.\n");
+                          test_install::watch_test_refused(c.ids) + "\n");
                 EXPECT_EQ(ui::bench::PHASE.slot(), ui::bench::Phase::Idle);
                 EXPECT_EQ(app.screen.id(), ui::ScreenId::MainMenu);
                 EXPECT_FALSE(app.game);

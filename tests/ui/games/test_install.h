@@ -116,4 +116,21 @@ inline Install watch_test(Cut cut = Cut::None) {
     return in;
 }
 
+// Each cut and the ids "Watch Test" then lacks (empty: the whole table, which
+// plays it).
+struct Lacking {
+    Cut cut;
+    std::string ids;
+};
+inline const Lacking WATCH_TEST_CUTS[] = {{Cut::None, ""},
+                                          {Cut::Empty, "units 1, 4"},
+                                          {Cut::NoHeroUnit, "units 1"},
+                                          {Cut::TwoUnits, "units 4"}};
+
+// New game's refusal of "Watch Test" for those ids.
+inline std::string watch_test_refused(const std::string& ids) {
+    return "The map «Watch Test» uses units or items that are not in your game (" + ids +
+           "). It needs a mod, so it cannot be started.";
+}
+
 }  // namespace test_install

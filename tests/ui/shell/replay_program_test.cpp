@@ -169,27 +169,16 @@ TEST(ReplayProgram, ExitStatuses) {
 // that action, with the ids, before any state is written: never a panic,
 // and never the map played with its armies emptied.
 TEST(ReplayProgram, AMapTheUnitTableCannotPlayEndsTheRun) {
-    using test_install::Cut;
-    struct Case {
-        Cut cut;
-        const char* ids;  // none: played
-    };
-    const Case cases[] = {
-        {Cut::None, nullptr},
-        {Cut::Empty, "units 1, 4"},
-        {Cut::NoHeroUnit, "units 1"},
-        {Cut::TwoUnits, "units 4"},
-    };
     TempDir dir;
     write_file(dir / "list.jsonl",
                "{\"op\":\"new_game\",\"map\":\"Watch Test\",\"hero\":1}\n"
                "{\"op\":\"wait\",\"hours\":1}\n");
-    for (const Case& c : cases) {
+    for (const test_install::Lacking& c : test_install::WATCH_TEST_CUTS) {
         std::filesystem::remove_all(dir / "Kovendar");
         test_install::write(dir / "Kovendar", test_install::watch_test(c.cut));
         const Exit e =
             run(dir, {"--replay", "list.jsonl"}, {{"MORVEK_KA_DIR", (dir / "Kovendar").string()}});
-        if (!c.ids) {
+        if (c.ids.empty()) {
             EXPECT_EQ(e.code, 0) << e.err;
             const auto out = lines(e.out);
             ASSERT_EQ(out.size(), 2u) << e.out;
@@ -199,9 +188,8 @@ TEST(ReplayProgram, AMapTheUnitTableCannotPlayEndsTheRun) {
         }
         EXPECT_EQ(e.code, 1) << c.ids << e.err;
         // The install's own lines come before it.
-        EXPECT_TRUE(e.err.ends_with(std::string("\nreplay: action 0: The map «Watch Test» uses "
-                                                "units or items that are not in your game (") +
-                                    c.ids + "). It needs a mod, so it cannot be started.\n"))
+        EXPECT_TRUE(e.err.ends_with(
+            "\nreplay: action 0: " + test_install::watch_test_refused(c.ids) + "\n"))
             << e.err;
         EXPECT_EQ(e.err.find("PANIC"), std::string::npos) << e.err;
         EXPECT_TRUE(e.out.empty()) << e.out;

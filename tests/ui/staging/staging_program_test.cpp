@@ -108,15 +108,10 @@ TEST(StagingRun, AGameTheContentCannotPlayIsRefusedWithItsIds) {
         const char* scene;
         const char* slot;
     };
-    using test_install::Cut;
-    struct Case {
-        Cut cut;
-        std::string lacking;
-    };
-    for (const Case& c : {Case{Cut::Empty, "units 1, 4"}, Case{Cut::NoHeroUnit, "units 1"},
-                          Case{Cut::TwoUnits, "units 4"}})
+    for (const test_install::Lacking& c : test_install::WATCH_TEST_CUTS)
         for (const Scene s : {Scene{"map:Watch Test", ""}, Scene{"classes:Watch Test", "1"}}) {
-            SCOPED_TRACE(c.lacking + ", " + s.scene);
+            if (c.ids.empty()) continue;
+            SCOPED_TRACE(c.ids + ", " + s.scene);
             TempDir dir;
             test_install::write(dir / "Kovendar", test_install::watch_test(c.cut));
             const std::string shot = (dir / "shot.png").string();
@@ -134,10 +129,8 @@ TEST(StagingRun, AGameTheContentCannotPlayIsRefusedWithItsIds) {
                 << testing_support::read_file(dir / "stderr.txt");
             EXPECT_TRUE(gfx::read_png(shot));
             const std::string text = testing_support::read_file(log);
-            EXPECT_NE(text.find("MORVEK_SCENE=" + std::string(s.scene) +
-                                ": The map «Watch Test» uses units or items that are not in "
-                                "your game (" +
-                                c.lacking + "). It needs a mod, so it cannot be started.\n"),
+            EXPECT_NE(text.find("MORVEK_SCENE=" + std::string(s.scene) + ": " +
+                                test_install::watch_test_refused(c.ids) + "\n"),
                       std::string::npos)
                 << text;
         }

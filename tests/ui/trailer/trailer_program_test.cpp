@@ -446,34 +446,21 @@ TEST_F(TrailerProgram, ASavePlaysAsTheLoadScreenLoadsIt) {
 // A shot of a map on an install whose unit table lacks what the map or the
 // hero names is refused at its set-up, with the ids, before anything plays.
 TEST_F(TrailerProgram, AMapTheUnitTableCannotPlayIsRefusedAtSetUp) {
-    using test_install::Cut;
-    struct Case {
-        Cut cut;
-        const char* ids;  // none: played
-    };
-    const Case cases[] = {
-        {Cut::None, nullptr},
-        {Cut::Empty, "units 1, 4"},
-        {Cut::NoHeroUnit, "units 1"},
-        {Cut::TwoUnits, "units 4"},
-    };
     write_file(dir / "shot.txt", "map Watch Test\nhero knight\nsize 64x48\nfps 10\nduration 0.3\n");
-    for (const Case& c : cases) {
+    for (const test_install::Lacking& c : test_install::WATCH_TEST_CUTS) {
         fs::remove_all(dir / "Kovendar");
         test_install::write(dir / "Kovendar", test_install::watch_test(c.cut));
         const Exit done =
             run({"--trailer", "shot.txt", "--hashes", "h.txt"}, {}, std::chrono::seconds(120));
         ASSERT_TRUE(done.ended) << c.ids;
-        if (!c.ids) {
+        if (c.ids.empty()) {
             EXPECT_EQ(done.code, 0) << done.err;
             EXPECT_TRUE(has(read_file(dir / "h.txt"), "\n2 ")) << read_file(dir / "h.txt");
             fs::remove(dir / "h.txt");
             continue;
         }
         EXPECT_EQ(done.code, 2) << c.ids << done.err;
-        EXPECT_TRUE(has(done.err, std::string("trailer: The map «Watch Test» uses units or items "
-                                              "that are not in your game (") +
-                                      c.ids + "). It needs a mod, so it cannot be started.\n"))
+        EXPECT_TRUE(has(done.err, "trailer: " + test_install::watch_test_refused(c.ids) + "\n"))
             << done.err;
         EXPECT_FALSE(has(done.out, "start: map")) << done.out;
         fs::remove(dir / "h.txt");
