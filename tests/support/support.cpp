@@ -31,8 +31,9 @@ namespace {
 // process that made it ends: at the end of its tests (a test's fork then ends
 // with _exit, which runs no static destructor) or as it exits. A process
 // forked from it (a death test's child, a test's own child) leaves them to
-// the process that made them. A folder's name holds its maker's process id
-// and pid namespace, "morvek-{kind}-{pid}-{namespace}-XXXXXX": what a process
+// the process that made them. A test's own folder (TempDir) is made here too
+// but removed by its owner. A folder's name holds its maker's process id and
+// pid namespace, "morvek-{kind}-{pid}-{namespace}-XXXXXX": what a process
 // that ended otherwise (killed, or a death test's child ending with _exit)
 // left beside them goes when a later process ends.
 class ProcessDirs {
@@ -47,12 +48,14 @@ class ProcessDirs {
     ProcessDirs& operator=(const ProcessDirs&) = delete;
 
     // A fresh folder "morvek-{kind}-…" under the temporary folder, empty when
-    // none could be made.
-    std::filesystem::path make(std::string_view kind) {
+    // none could be made; removed with the process, or by the caller when
+    // `removed_by_caller` (then only swept once its maker has ended).
+    std::filesystem::path make(std::string_view kind, bool removed_by_caller = false) {
         const std::string name = "morvek-" + std::string(kind) + "-" + std::to_string(getpid()) +
                                  "-" + std::to_string(namespace_) + "-XXXXXX";
         std::string tmpl = (std::filesystem::temp_directory_path() / name).string();
         if (!mkdtemp(tmpl.data())) return {};
+        if (removed_by_caller) return tmpl;
         const std::lock_guard lock(mutex_);
         made_.push_back({tmpl, getpid()});
         return tmpl;
@@ -90,7 +93,7 @@ class ProcessDirs {
 
     // The kinds of folder made; the kept folder stays once anything is put
     // in it.
-    static constexpr std::array<std::string_view, 3> KINDS = {"config", "fonts", "kept"};
+    static constexpr std::array<std::string_view, 4> KINDS = {"config", "fonts", "kept", "test"};
     static constexpr std::string_view KEPT = "kept";
 
     struct Named {
@@ -215,10 +218,8 @@ const NoSoundDevice NO_SOUND_DEVICE;
 
 }  // namespace
 
-TempDir::TempDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "morvek-test-XXXXXX").string();
-    if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = tmpl;
+TempDir::TempDir() : path_(process_dirs().make("test", true)) {
+    if (path_.empty()) throw std::runtime_error("mkdtemp failed");
 }
 
 TempDir::~TempDir() {
