@@ -37,7 +37,8 @@ field() { sed -n "s/^$1 //p" "$tmp/out" | tail -1; }
 # empty), one a line.
 left() {
   find "$TMPDIR" -mindepth 1 -maxdepth 1 \( -name 'morvek-config-*' -o -name 'morvek-fonts-*' \
-    -o -name 'morvek-test-*' -o -name 'morvek-kept-*' -empty \) -printf '%f\n' | sort
+    -o -name 'morvek-test-*' -o -name 'morvek-owner-*' -o -name 'morvek-kept-*' -empty \) \
+    -printf '%f\n' | sort
 }
 none_left() {
   local found
@@ -106,21 +107,22 @@ for _ in $(seq 200); do kill -0 "$test_pid" 2>/dev/null || break; sleep 0.05; do
 check "the killed test is gone" test -n "$test_pid" -a ! -d "/proc/$test_pid"
 check "what they left stays until a later test ends" test -n "$(left)"
 # Named as the support names them: of this script's process (running), of a
-# process that ended in another pid namespace, and a test's folder with a
-# file in it of a process that ended here.
+# process that ended in another pid namespace, and tests' folders with a file
+# in each, of this script's process and of one that ended here.
 ns=$(stat -L -c %i /proc/self/ns/pid)
 (exit 0) &
 ended=$!
 wait "$ended"
-mkdir "$TMPDIR/morvek-fonts-$$-$ns-abcdef" "$TMPDIR/morvek-test-$$-$ns-abcdef" \
-  "$TMPDIR/morvek-config-$ended-$((ns + 1))-abcdef" "$TMPDIR/morvek-test-$ended-$ns-abcdef"
-touch "$TMPDIR/morvek-test-$$-$ns-abcdef/in" "$TMPDIR/morvek-test-$ended-$ns-abcdef/in"
+mkdir "$TMPDIR/morvek-fonts-$$-$ns-abcdef" "$TMPDIR/morvek-config-$ended-$((ns + 1))-abcdef" \
+  "$TMPDIR/morvek-test-abcdef" "$TMPDIR/morvek-owner-$$-$ns-abcdef" \
+  "$TMPDIR/morvek-test-ghijkl" "$TMPDIR/morvek-owner-$ended-$ns-ghijkl"
+touch "$TMPDIR/morvek-test-abcdef/in" "$TMPDIR/morvek-test-ghijkl/in"
 run Probe.Passes
 check "a later test takes what ended processes left, a test's folder whole" \
   test "$(left)" = "$(printf '%s\n' "morvek-config-$ended-$((ns + 1))-abcdef" \
-    "morvek-fonts-$$-$ns-abcdef" "morvek-test-$$-$ns-abcdef" | sort)"
-check "a running process's test folder keeps its file" test -f "$TMPDIR/morvek-test-$$-$ns-abcdef/in"
-rm -rf "$TMPDIR"/morvek-*-abcdef
+    "morvek-fonts-$$-$ns-abcdef" "morvek-owner-$$-$ns-abcdef" "morvek-test-abcdef" | sort)"
+check "a running process's test folder keeps its file" test -f "$TMPDIR/morvek-test-abcdef/in"
+rm -rf "$TMPDIR"/morvek-*abcdef
 
 if [ -n "$program" ]; then
   name=$(basename "$program")
