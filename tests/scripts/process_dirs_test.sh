@@ -37,7 +37,8 @@ field() { sed -n "s/^$1 //p" "$tmp/out" | tail -1; }
 # empty), one a line.
 left() {
   find "$TMPDIR" -mindepth 1 -maxdepth 1 \( -name 'morvek-config-*' -o -name 'morvek-fonts-*' \
-    -o -name 'morvek-kept-*' -empty \) -printf '%f\n' | sort
+    -o -name 'morvek-test-*' -o -name 'morvek-owner-*' -o -name 'morvek-kept-*' -empty \) \
+    -printf '%f\n' | sort
 }
 none_left() {
   local found
@@ -72,9 +73,14 @@ run Probe.EndsAChild
 check "a death test passes" test $? -eq 0
 check "a death test's child leaves none" none_left
 
+run Probe.EndsAChildWithAFolder
+check "a death test whose child makes a test's folder passes" test $? -eq 0
+check "its child leaves none, nor the test's folder" none_left
+
 rm -f "$tmp/out"
 (cd "$tmp/work" && PROBE_OUT="$tmp/out" MORVEK_TEST_FORK=0 "$client" "$probe" \
-  --gtest_filter='Probe.Passes:Probe.Fails:Probe.KeepsNothing:Probe.EndsAChild' >"$tmp/log" 2>&1)
+  --gtest_filter='Probe.Passes:Probe.Fails:Probe.KeepsNothing:Probe.EndsAChild*' \
+  >"$tmp/log" 2>&1)
 check "the tests run in one process end as they did" test $? -eq 1
 check "one process running them leaves none" none_left
 
@@ -100,18 +106,23 @@ wait "$client_pid" 2>/dev/null
 for _ in $(seq 200); do kill -0 "$test_pid" 2>/dev/null || break; sleep 0.05; done
 check "the killed test is gone" test -n "$test_pid" -a ! -d "/proc/$test_pid"
 check "what they left stays until a later test ends" test -n "$(left)"
-# Named as the support names them: one of this script's process (running),
-# one of a process that ended in another pid namespace.
+# Named as the support names them: of this script's process (running), of a
+# process that ended in another pid namespace, and tests' folders with a file
+# in each, of this script's process and of one that ended here.
 ns=$(stat -L -c %i /proc/self/ns/pid)
 (exit 0) &
 ended=$!
 wait "$ended"
-mkdir "$TMPDIR/morvek-fonts-$$-$ns-abcdef" "$TMPDIR/morvek-config-$ended-$((ns + 1))-abcdef"
+mkdir "$TMPDIR/morvek-fonts-$$-$ns-abcdef" "$TMPDIR/morvek-config-$ended-$((ns + 1))-abcdef" \
+  "$TMPDIR/morvek-test-abcdef" "$TMPDIR/morvek-owner-$$-$ns-abcdef" \
+  "$TMPDIR/morvek-test-ghijkl" "$TMPDIR/morvek-owner-$ended-$ns-ghijkl"
+touch "$TMPDIR/morvek-test-abcdef/in" "$TMPDIR/morvek-test-ghijkl/in"
 run Probe.Passes
-check "a later test takes what ended processes left" \
+check "a later test takes what ended processes left, a test's folder whole" \
   test "$(left)" = "$(printf '%s\n' "morvek-config-$ended-$((ns + 1))-abcdef" \
-    "morvek-fonts-$$-$ns-abcdef" | sort)"
-rmdir "$TMPDIR"/morvek-*-abcdef
+    "morvek-fonts-$$-$ns-abcdef" "morvek-owner-$$-$ns-abcdef" "morvek-test-abcdef" | sort)"
+check "a running process's test folder keeps its file" test -f "$TMPDIR/morvek-test-abcdef/in"
+rm -rf "$TMPDIR"/morvek-*abcdef
 
 if [ -n "$program" ]; then
   name=$(basename "$program")

@@ -57,6 +57,14 @@ TEST(Probe, EndsAChild) {
     EXPECT_EXIT(_exit(0), testing::ExitedWithCode(0), "");
 }
 
+// A death test whose child makes a test's folder, given a file, and ends
+// without removing it.
+TEST(Probe, EndsAChildWithAFolder) {
+    const testing_support::TempDir dir;
+    testing_support::write_file(dir / "left.txt", "scratch");
+    EXPECT_EXIT(_exit(0), testing::ExitedWithCode(0), "");
+}
+
 TEST(Probe, Fails) {
     FAIL() << "as asked";
 }

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <sstream>
@@ -34,7 +35,9 @@ namespace {
 // the process that made them. A folder's name holds its maker's process id
 // and pid namespace, "morvek-{kind}-{pid}-{namespace}-XXXXXX": what a process
 // that ended otherwise (killed, or a death test's child ending with _exit)
-// left beside them goes when a later process ends.
+// left beside them goes when a later process ends. A test's own folder
+// (TempDir), removed by its owner, is made here too, its maker named beside
+// it.
 class ProcessDirs {
   public:
     ProcessDirs() {
@@ -49,9 +52,8 @@ class ProcessDirs {
     // A fresh folder "morvek-{kind}-…" under the temporary folder, empty when
     // none could be made.
     std::filesystem::path make(std::string_view kind) {
-        const std::string name = "morvek-" + std::string(kind) + "-" + std::to_string(getpid()) +
-                                 "-" + std::to_string(namespace_) + "-XXXXXX";
-        std::string tmpl = (std::filesystem::temp_directory_path() / name).string();
+        std::string tmpl =
+            (std::filesystem::temp_directory_path() / named(kind, "XXXXXX")).string();
         if (!mkdtemp(tmpl.data())) return {};
         const std::lock_guard lock(mutex_);
         made_.push_back({tmpl, getpid()});
@@ -73,7 +75,50 @@ class ProcessDirs {
         for (const auto& dir : beside) sweep(dir);
     }
 
+    // A test's own folder "morvek-test-XXXXXX" under the temporary folder (a
+    // name of a fixed length, as tests draw it), empty when none could be
+    // made; `release` removes it. Its maker is named by an empty folder
+    // beside it, "morvek-owner-{pid}-{namespace}-XXXXXX" with the same six
+    // letters, by which the sweep takes it whole once the maker has ended.
+    std::filesystem::path make_test_dir() {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "morvek-test-XXXXXX").string();
+        if (!mkdtemp(tmpl.data())) return {};
+        const std::filesystem::path dir = tmpl;
+        const std::filesystem::path owner = dir.parent_path() / named(OWNER, letters(dir));
+        if (::mkdir(owner.c_str(), 0700) != 0) {
+            std::error_code ec;
+            std::filesystem::remove_all(dir, ec);
+            return {};
+        }
+        const std::lock_guard lock(mutex_);
+        owners_[dir.string()] = owner;
+        return dir;
+    }
+
+    // Removes a folder `make_test_dir` made, its maker's name first.
+    void release(const std::filesystem::path& dir) {
+        {
+            const std::lock_guard lock(mutex_);
+            const auto it = owners_.find(dir.string());
+            if (it != owners_.end()) {
+                ::rmdir(it->second.c_str());
+                owners_.erase(it);
+            }
+        }
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+
   private:
+    std::string named(std::string_view kind, std::string_view letters) const {
+        return "morvek-" + std::string(kind) + "-" + std::to_string(getpid()) + "-" +
+               std::to_string(namespace_) + "-" + std::string(letters);
+    }
+    static std::string letters(const std::filesystem::path& dir) {
+        const std::string name = dir.filename().string();
+        return name.substr(name.size() - 6);
+    }
+
     struct Made {
         std::filesystem::path dir;
         pid_t owner;
@@ -89,9 +134,10 @@ class ProcessDirs {
     };
 
     // The kinds of folder made; the kept folder stays once anything is put
-    // in it.
-    static constexpr std::array<std::string_view, 3> KINDS = {"config", "fonts", "kept"};
+    // in it, an owner stands for a test's own folder.
+    static constexpr std::array<std::string_view, 4> KINDS = {"config", "fonts", "kept", "owner"};
     static constexpr std::string_view KEPT = "kept";
+    static constexpr std::string_view OWNER = "owner";
 
     struct Named {
         std::string_view kind;
@@ -119,6 +165,17 @@ class ProcessDirs {
             ::rmdir(dir.c_str());  // only when empty
             return;
         }
+        if (kind == OWNER) {
+            const std::filesystem::path test = dir.parent_path() / ("morvek-test-" + letters(dir));
+            struct stat st {};
+            if (::lstat(test.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+                st.st_uid == ::geteuid()) {
+                std::error_code ec;
+                std::filesystem::remove_all(test, ec);
+            }
+            ::rmdir(dir.c_str());
+            return;
+        }
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
     }
@@ -143,6 +200,7 @@ class ProcessDirs {
 
     std::mutex mutex_;
     std::vector<Made> made_;
+    std::map<std::string, std::filesystem::path> owners_;  // a test's folder: its maker's name
     unsigned long long namespace_ = 0;
 };
 
@@ -215,15 +273,12 @@ const NoSoundDevice NO_SOUND_DEVICE;
 
 }  // namespace
 
-TempDir::TempDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "morvek-test-XXXXXX").string();
-    if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = tmpl;
+TempDir::TempDir() : path_(process_dirs().make_test_dir()) {
+    if (path_.empty()) throw std::runtime_error("mkdtemp failed");
 }
 
 TempDir::~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
+    process_dirs().release(path_);
 }
 
 FakeOpener::FakeOpener() {

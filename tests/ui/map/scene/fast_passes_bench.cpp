@@ -11,6 +11,7 @@
 
 #include "gfx/gfx.h"
 #include "runtime/diag.h"
+#include "support/bench_dir.h"
 #include "ui/core/display.h"
 #include "ui/draw/render_cache.h"
 #include "ui/map/scene/object_frame.h"
@@ -35,7 +36,7 @@ bool open_window() {
 
 struct Map {
     rules::game::Game game = of::square_256();
-    of::Art art{{&game}};
+    of::Art art{{&game}, bench_support::own_dir()};
 };
 Map& map() {
     static Map m;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "gfx/gfx.h"
+#include "support/support.h"
 #include "ui/core/clock.h"
 #include "ui/core/display.h"
 #include "ui/kit/chrome/chrome_fixture.h"
@@ -82,7 +83,8 @@ class FastPasses : public chrome_test::WindowSuite<W, H> {
     }
 
     rules::game::Game game = of::demo();
-    of::Art art{{&game}};
+    testing_support::TempDir dir;
+    of::Art art{{&game}, dir.path()};
 };
 
 TEST_F(FastPasses, BeginOnlyWhereThePassCanDraw) {
@@ -293,7 +295,7 @@ std::vector<wv::Camera> cameras(const rules::game::Game& game) {
 
 TEST_F(FastPasses, FastPicturesEqualTheOrdinaryOnes) {
     const rules::game::Game big = of::square_256();
-    const of::Art big_art{{&big}};
+    const of::Art big_art{{&big}, dir.path()};
     // The trees lean alike in both pictures: the clock stands still.
     ui::clock::fixed::FIXED.store(true);
     struct Free {
@@ -328,11 +330,12 @@ TEST_F(FastPasses, FastPicturesEqualTheOrdinaryOnes) {
 
 // In a child, both passes in check mode over the demo and the 256 x 256 map
 // through the whole scene: every summary line finds no difference.
-int check_child(const rules::game::Game& demo, const ui::ka_art::KaArt* demo_art) {
+int check_child(const rules::game::Game& demo, const ui::ka_art::KaArt* demo_art,
+                const std::filesystem::path& under) {
     ::setenv("MORVEK_FLAT_FAST", "check", 1);
     ::setenv("MORVEK_DEPTH_FAST", "check", 1);
     const rules::game::Game big = of::square_256();
-    const of::Art big_art{{&big}};
+    const of::Art big_art{{&big}, under};
     wv::SceneArgs args;
     args.live = true;
     testing::internal::CaptureStderr();
@@ -375,7 +378,8 @@ int check_child(const rules::game::Game& demo, const ui::ka_art::KaArt* demo_art
 TEST_F(FastPasses, CheckModeFindsNoDifference) {
     // A fresh process: this one may have read the switches already.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(std::exit(check_child(game, art.get())), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(std::exit(check_child(game, art.get(), dir.path())), ::testing::ExitedWithCode(0),
+                "");
 }
 
 }  // namespace fast_passes_tests

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <time.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -85,9 +84,11 @@ inline rules::game::Game square_256() {
 
 // A test install with a picture for every map object of the games: massifs
 // wide, trees tall, plants small, each with a margin around its opaque box.
+// Made in a folder of its own in `under`, a folder of the caller's process
+// (a test's TempDir, a benchmark's own folder).
 class Art {
   public:
-    explicit Art(const std::vector<const rules::game::Game*>& games) {
+    Art(const std::vector<const rules::game::Game*>& games, const fs::path& under) {
         std::set<std::pair<std::uint32_t, std::uint32_t>> pictures;
         for (const rules::game::Game* g : games)
             for (const auto& o : g->world.map.objects) pictures.insert({o.kind, o.number});
@@ -99,8 +100,7 @@ class Art {
         }
         const art_test::enc::Bytes bytes = art_test::objects_file(list);
         static int made = 0;
-        root_ = fs::temp_directory_path() / ("morvek-object-frame-" + std::to_string(::getpid()) +
-                                             "-" + std::to_string(made++));
+        root_ = under / ("object-frame-" + std::to_string(made++));
         const fs::path at = root_ / "Graphics/Objects/Objects.ugs";
         fs::create_directories(at.parent_path());
         std::ofstream(at, std::ios::binary)
