@@ -16,22 +16,7 @@ export TMPDIR=$tmp/tmp
 mkdir "$TMPDIR" "$tmp/work"
 unset XDG_CONFIG_HOME
 export GTEST_DEATH_TEST_STYLE=threadsafe
-failures=0
-total=0
-
-check() {
-  local name=$1
-  shift
-  total=$((total + 1))
-  if "$@"; then
-    echo "ok   $name"
-  else
-    echo "FAIL $name"
-    failures=$((failures + 1))
-  fi
-}
-
-field() { sed -n "s/^$1 //p" "$tmp/out" | tail -1; }
+source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 
 # The support's folders left in the temporary folder (a kept one only when
 # empty), one a line.
@@ -134,5 +119,4 @@ if [ -n "$program" ]; then
   done
 fi
 
-echo "$((total - failures)) passed, $failures failed"
-[ "$failures" -eq 0 ]
+checks_end

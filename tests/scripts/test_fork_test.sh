@@ -9,22 +9,7 @@ client=$1
 probe=$2
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-failures=0
-total=0
-
-check() {
-  local name=$1
-  shift
-  total=$((total + 1))
-  if "$@"; then
-    echo "ok   $name"
-  else
-    echo "FAIL $name"
-    failures=$((failures + 1))
-  fi
-}
-
-field() { sed -n "s/^$1 //p" "$tmp/out" | tail -1; }
+source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 
 run() {
   rm -f "$tmp/out"
@@ -77,5 +62,4 @@ direct=$!
 wait "$direct"
 check "MORVEK_TEST_FORK=0 runs the test directly" test "$(field pid)" = "$direct"
 
-echo "$((total - failures)) passed, $failures failed"
-[ "$failures" -eq 0 ]
+checks_end
