@@ -77,9 +77,11 @@ void reset_view() {
     update::set({Status::Idle{}});
 }
 
-// This run's picture, kept to look at (MORVEK_TEST_SHOTS, else the kept folder).
+// This run's picture, kept to look at in MORVEK_TEST_SHOTS, else in the kept
+// folder once the test has failed.
 void keep(const gfx::Image& picture, const std::string& name) {
     const char* shots = std::getenv("MORVEK_TEST_SHOTS");
+    if (!shots && !::testing::Test::HasFailure()) return;
     const fs::path dir = shots ? fs::path(shots) : testing_support::kept_dir();
     (void)gfx::write_png(dir / (name + ".png"), picture);
 }

@@ -149,8 +149,11 @@ std::pair<int, int> compare(const gfx::Image& a, const gfx::Image& b) {
     return {most, off};
 }
 
+// The picture in MORVEK_GFX_KEEP_DIR, else in the kept folder once the test
+// has failed.
 void keep(const std::string& name, const gfx::Image& image) {
     const char* dir = std::getenv("MORVEK_GFX_KEEP_DIR");
+    if (!dir && !::testing::Test::HasFailure()) return;
     const std::filesystem::path out =
         (dir ? std::filesystem::path(dir) : testing_support::kept_dir()) / (name + ".png");
     EXPECT_TRUE(gfx::write_png(out, image));
