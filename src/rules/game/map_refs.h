@@ -26,6 +26,8 @@ struct Unknown {
 
     // "units 12, 40; items 7", translated, for the callers' messages.
     std::string text() const;
+    // Nothing lacking.
+    bool empty() const { return units.empty() && items.empty(); }
 
     bool operator==(const Unknown&) const = default;
 };

@@ -207,8 +207,7 @@ std::string Refused::text(std::string_view title) const {
 Made unstarted(std::shared_ptr<const content::Content> content, const ka::kam::Scenario& scenario,
                std::uint8_t hero_class) {
     const content::Content& c = *content;
-    if (map_refs::Unknown unknown = lacking(scenario, c, hero_class);
-        !unknown.units.empty() || !unknown.items.empty())
+    if (map_refs::Unknown unknown = lacking(scenario, c, hero_class); !unknown.empty())
         return base::err(Refused{std::move(unknown)});
     world::World w = world::World::from_scenario(scenario, c);
     const world::HeroStart start = w.hero_start(scenario, c, hero_class);

@@ -274,10 +274,6 @@ base::Result<std::shared_ptr<const Bytes>, std::string> map_file(
     return bytes;
 }
 
-bool lacks_nothing(const map_refs::Unknown& u) {
-    return u.units.empty() && u.items.empty();
-}
-
 // A record on a content without what its map or game names is not rebuilt:
 // the rules would meet ids they cannot look up.
 std::string lacking_text(const map_refs::Unknown& u) {
@@ -313,7 +309,7 @@ base::Result<game::Game, std::string> Snapshot::restore(
         auto scenario = ka::kam::Scenario::from_file_bytes(*bytes);
         if (!scenario) return base::err(scenario.error().message());
         content = install->content;
-        if (auto unknown = map_refs::unknown(*scenario, *content); !lacks_nothing(unknown))
+        if (auto unknown = map_refs::unknown(*scenario, *content); !unknown.empty())
             return base::err(lacking_text(unknown));
         fresh.emplace(world::World::from_scenario(*scenario, *content));
         fresh_events.emplace(events::EventEngine::create(*scenario));
@@ -322,7 +318,7 @@ base::Result<game::Game, std::string> Snapshot::restore(
         save::renumber_old_demo(g, *fresh);
     }
 
-    if (auto unknown = map_refs::unknown_in_game(g, *content); !lacks_nothing(unknown))
+    if (auto unknown = map_refs::unknown_in_game(g, *content); !unknown.empty())
         return base::err(lacking_text(unknown));
 
     // 5-6: the saved world and events over the fresh ones.

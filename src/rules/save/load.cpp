@@ -58,10 +58,6 @@ SaveError needs_mod(const SaveMeta& meta, map_refs::Unknown unknown) {
     return e;
 }
 
-bool empty(const map_refs::Unknown& u) {
-    return u.units.empty() && u.items.empty();
-}
-
 // The plant layer of the built-in world, laid out as a map file's would be.
 std::vector<std::uint16_t> demo_plant_layer(const map::TileMap& map) {
     const std::int64_t stride = std::max<std::int64_t>(std::int64_t{map.width} + 8, 0);
@@ -90,7 +86,7 @@ struct Rebuilt {
 
 SaveResult<Rebuilt> from_map_scenario(const SaveMeta& meta, const ka::kam::Scenario& scenario,
                                       std::shared_ptr<const content::Content> content) {
-    if (auto unknown = map_refs::unknown(scenario, *content); !empty(unknown)) {
+    if (auto unknown = map_refs::unknown(scenario, *content); !unknown.empty()) {
         return base::err(needs_mod(meta, std::move(unknown)));
     }
     Rebuilt r{world::World::from_scenario(scenario, *content),
@@ -166,7 +162,7 @@ SaveResult<Rebuilt> rebuild_listed(const SaveMeta& meta, const MapRef& ref,
     if (!bytes) return base::err(SaveError::of(SaveError::Kind::NeedsInstall));
     const auto scenario = ka::kam::Scenario::from_file_bytes(*bytes);
     if (!scenario) return base::err(does_not_fit(scenario.error().message()));
-    if (!empty(map_refs::unknown(*scenario, *base)))
+    if (!map_refs::unknown(*scenario, *base).empty())
         return base::err(SaveError::of(SaveError::Kind::NeedsInstall));
     auto r = from_map_scenario(meta, *scenario, std::move(base));
     if (r) r->map_bytes = std::move(bytes);
@@ -312,7 +308,7 @@ SaveResult<game::Game> restore(const SaveMeta& meta, game::Game game,
     auto rebuilt = rebuild(meta, embedded, std::move(base), install, listed);
     if (!rebuilt) return base::err(std::move(rebuilt.error()));
     Rebuilt& r = *rebuilt;
-    if (auto unknown = map_refs::unknown_in_game(game, *r.content); !empty(unknown)) {
+    if (auto unknown = map_refs::unknown_in_game(game, *r.content); !unknown.empty()) {
         // A map game on the base content: what it lacks is the install's.
         if (!install && std::holds_alternative<MapRef>(meta.scenario))
             return base::err(SaveError::of(SaveError::Kind::NeedsInstall));

@@ -200,8 +200,7 @@ map_refs::Unknown lacking(const ka::kam::Scenario& scenario, const content::Cont
 
 game::Made from_campaign(std::shared_ptr<const content::Content> content,
                          const ka::kam::Scenario& scenario, const NextMap& next) {
-    if (map_refs::Unknown unknown = lacking(scenario, *content, next);
-        !unknown.units.empty() || !unknown.items.empty())
+    if (map_refs::Unknown unknown = lacking(scenario, *content, next); !unknown.empty())
         return base::err(game::Refused{std::move(unknown)});
     game::Made made = game::unstarted(with_rules(*content, next.experimental), scenario,
                                       class_index(next.hero_class));

@@ -314,7 +314,7 @@ std::optional<std::string> start_run(Port& app, bool all, const std::optional<st
     // cannot play is refused before anything is put aside.
     if (const auto content = app.content(); content && list[*chosen].scenario)
         if (auto lacking = rules::game::lacking(*list[*chosen].scenario, *content, 0);
-            !lacking.units.empty() || !lacking.items.empty())
+            !lacking.empty())
             return rules::game::Refused{std::move(lacking)}.text(list[*chosen].name);
     auto run = std::make_unique<Run>();
     run->cells = cells(all, pan);

@@ -44,8 +44,7 @@ std::optional<std::uint16_t> ending_event(const rules::game::Game& game) {
 // The check the next map's game is made behind.
 bool playable(const ka::kam::Scenario& map, const InstallContent& content,
               const rules::script::NextMap& carry) {
-    const auto unknown = rules::script::lacking(map, *content, carry);
-    return unknown.units.empty() && unknown.items.empty();
+    return rules::script::lacking(map, *content, carry).empty();
 }
 
 std::optional<std::string> campaign_name(const std::optional<rules::game::Game>& game) {

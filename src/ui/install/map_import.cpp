@@ -149,7 +149,7 @@ std::optional<std::vector<std::string>> take_picked(const Picked& picked, const 
     if (content) {
         for (const auto& map : *maps) {
             const auto unknown = rules::map_refs::unknown(map.scenario, *content);
-            if (unknown.units.empty() && unknown.items.empty()) continue;
+            if (unknown.empty()) continue;
             warnings.push_back(i18n::fill(
                 i18n::tr("«{file}» uses units or items that are not in your game ({ids}): it "
                          "needs a mod, and it may work wrongly. It cannot be started."),
@@ -228,7 +228,7 @@ void refuse(std::string_view file_name, std::string_view title,
 bool refused(std::string_view file_name, std::string_view title, const ka::kam::Scenario& scenario,
              const rules::content::Content& content, Lacks lacks) {
     const auto unknown = rules::game::lacking(scenario, content);
-    if (unknown.units.empty() && unknown.items.empty()) return false;
+    if (unknown.empty()) return false;
     refuse(file_name, title, unknown, lacks);
     return true;
 }

@@ -22,6 +22,7 @@
 #include "ui/map/view/view_state.h"
 #include "ui/menu/options/options_apply.h"
 #include "ui/menu/options/options_state.h"
+#include "ui/session/app_load.h"
 #include "ui/staging/scenes.h"
 #include "ui/staging/values.h"
 
@@ -129,11 +130,8 @@ void pack_items(rules::game::Game& game) {
 
 base::Result<rules::game::Game, std::string> staged_game(AppContext& app, std::string_view map) {
     if (auto save = env_text("MORVEK_SCENE_SAVE"); save && !save->empty()) {
-        std::optional<rules::save::LoadInstall> install;
-        if (const auto* located = app.calls.install(); located && app.content)
-            install = rules::save::LoadInstall{located->root, app.content, std::nullopt};
-        auto base = app.screens_content ? app.screens_content : app.builtin;
-        auto loaded = rules::save::load(*save, base, install);
+        // Read as the game's Load reads it.
+        auto loaded = read_save(app, *save);
         if (!loaded)
             return base::err("cannot load the save " + *save + ": " +
                              rules::save::message(loaded.error()));
