@@ -80,15 +80,7 @@ rm -rf "$kept"
 # folders; the next test to end takes them.
 run Probe.Aborts 2>/dev/null
 check "an aborted test ends its client with its signal" test $? -eq $((128 + 6))
-rm -f "$tmp/out"
-(cd "$tmp/work" && PROBE_OUT="$tmp/out" exec "$client" "$probe" --gtest_filter=Probe.Sleeps) \
-  >/dev/null 2>&1 &
-client_pid=$!
-for _ in $(seq 200); do [ -s "$tmp/out" ] && break; sleep 0.05; done
-test_pid=$(field pid)
-kill -KILL "$client_pid"
-wait "$client_pid" 2>/dev/null
-for _ in $(seq 200); do kill -0 "$test_pid" 2>/dev/null || break; sleep 0.05; done
+kill_client "$tmp/work" Probe.Sleeps
 check "the killed test is gone" test -n "$test_pid" -a ! -d "/proc/$test_pid"
 check "what they left stays until a later test ends" test -n "$(left)"
 # Named as the support names them: of this script's process (running), of a

@@ -43,15 +43,7 @@ status=$?
 check "a test's signal ends the client with it" test "$status" -eq $((128 + 6))
 
 # A client killed (ctest's time limit) takes its test with it.
-rm -f "$tmp/out"
-(cd "$tmp" && PROBE_OUT="$tmp/out" exec "$client" "$probe" --gtest_filter=Probe.Sleeps) \
-  >/dev/null 2>&1 &
-client_pid=$!
-for _ in $(seq 100); do [ -s "$tmp/out" ] && break; sleep 0.05; done
-test_pid=$(field pid)
-kill -KILL "$client_pid"
-wait "$client_pid" 2>/dev/null
-for _ in $(seq 100); do kill -0 "$test_pid" 2>/dev/null || break; sleep 0.05; done
+kill_client "$tmp" Probe.Sleeps
 check "a killed client's test is killed" test -n "$test_pid" -a ! -d "/proc/$test_pid"
 
 # MORVEK_TEST_FORK=0 runs the program in the client's own process.
