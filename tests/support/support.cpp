@@ -95,18 +95,21 @@ class ProcessDirs {
         return dir;
     }
 
-    // Removes a folder `make_test_dir` made, its maker's name first.
+    // Removes a folder `make_test_dir` made, then its maker's name. Where a
+    // thread of the test still writes into it and the folder stays, the name
+    // stays too, so that a later process sweeps both once this one ends.
     void release(const std::filesystem::path& dir) {
-        {
-            const std::lock_guard lock(mutex_);
-            const auto it = owners_.find(dir.string());
-            if (it != owners_.end()) {
-                ::rmdir(it->second.c_str());
-                owners_.erase(it);
-            }
-        }
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
+        if (std::filesystem::symlink_status(dir, ec).type() !=
+            std::filesystem::file_type::not_found)
+            return;
+        const std::lock_guard lock(mutex_);
+        const auto it = owners_.find(dir.string());
+        if (it != owners_.end()) {
+            ::rmdir(it->second.c_str());
+            owners_.erase(it);
+        }
     }
 
   private:
